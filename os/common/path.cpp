@@ -1,0 +1,45 @@
+#include "os/path.h"
+
+namespace os {
+
+namespace {
+size_t LastDelimiter(const std::string& path, const char* delimiters) {
+  size_t pos = path.find_last_of(delimiters);
+  return pos;
+}
+}  // namespace
+
+std::string AddBackslash(const std::string& path) {
+  if (path.empty() || path.back() == '\\') return path;
+  return path + '\\';
+}
+
+std::string ExtractFilePath(const std::string& path) {
+  size_t pos = LastDelimiter(path, "\\:");
+  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+  size_t pos = LastDelimiter(path, "\\:");
+  return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+std::string ExtractFileDrive(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    // \\server\share: up to the backslash that ends the share name.
+    size_t server = path.find('\\', 2);
+    if (server == std::string::npos) return path;
+    size_t share = path.find('\\', server + 1);
+    return share == std::string::npos ? path : path.substr(0, share);
+  }
+  return std::string();
+}
+
+std::string ExtractFileExt(const std::string& path) {
+  size_t pos = LastDelimiter(path, ".\\:");
+  if (pos == std::string::npos || path[pos] != '.') return std::string();
+  return path.substr(pos);
+}
+
+}  // namespace os

@@ -1,0 +1,66 @@
+// Files and folders by name: attributes, times, find, create, delete, rename, drives.
+// Names are code page 1252 with backslashes (slashes accepted); on POSIX backslashes
+// become slashes at the system boundary.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace os {
+
+// Windows file attribute bits, the archive's and the program's vocabulary everywhere.
+enum : uint32_t {
+  faReadOnly = 0x01, faHidden = 0x02, faSysFile = 0x04, faVolumeId = 0x08,
+  faDirectory = 0x10, faArchive = 0x20, faNormal = 0x80,
+};
+constexpr uint32_t kInvalidAttributes = 0xFFFFFFFF;
+
+// GetFileAttributes semantics: kInvalidAttributes when the entry cannot be read.
+uint32_t GetAttributes(const std::string& path);
+bool SetAttributes(const std::string& path, uint32_t attributes);
+
+bool FileExists(const std::string& path);       // a file, not a folder
+bool DirectoryExists(const std::string& path);  // a folder
+bool EntryExists(const std::string& path);      // anything of that name
+
+bool CreateDir(const std::string& path);  // one level
+bool DeleteFile(const std::string& path);
+bool RemoveDir(const std::string& path);
+// Fails (ERROR_ALREADY_EXISTS) when NewName exists, as Windows' MoveFile does.
+bool RenameFile(const std::string& oldName, const std::string& newName);
+
+// Last-write time of any entry in UTC file-time units; false when it cannot be read.
+bool GetLastWriteTime(const std::string& path, int64_t& fileTimeUtc);
+
+// The temporary folder with a trailing separator; empty when it cannot be obtained.
+std::string TempFolder();
+// Absolute form of Path against the current folder, "." and ".." resolved.
+std::string ExpandFileName(const std::string& path);
+std::string CurrentDir();
+
+// Drives ("C:" or "C:\"). On POSIX there are no removable drives and the size is that of
+// the file system holding the current folder.
+bool IsRemovableDrive(const std::string& drive);
+int64_t DriveSize(const std::string& drive);  // -1 when not ready
+
+// Find first/next with a mask ("C:\DIR\*.tmp"); RAII.
+struct FindData {
+  std::string Name;  // name only
+  uint32_t Attributes = 0;
+  int64_t Size = 0;
+  int64_t LastWriteUtc = 0;
+};
+class Finder {
+ public:
+  explicit Finder(const std::string& mask);
+  ~Finder();
+  Finder(const Finder&) = delete;
+  Finder& operator=(const Finder&) = delete;
+  // Next entry ("." and ".." are left out); false at the end.
+  bool Next(FindData& out);
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace os

@@ -1,0 +1,19 @@
+// Windows path arithmetic on code page 1252 text (portable: the same rules on every
+// platform, since archive names and the installer's folders are Windows paths).
+#pragma once
+#include <string>
+
+namespace os {
+
+// Appends "\" to a non-empty path that does not end in one; the empty path stays empty.
+std::string AddBackslash(const std::string& path);
+// Everything up to and including the last "\" or ":" (empty when there is none).
+std::string ExtractFilePath(const std::string& path);
+// The text after the last "\" or ":".
+std::string ExtractFileName(const std::string& path);
+// "C:" for a drive path, "\\server\share" for a network path, empty otherwise.
+std::string ExtractFileDrive(const std::string& path);
+// The extension with its dot (".EXE"), empty when there is none.
+std::string ExtractFileExt(const std::string& path);
+
+}  // namespace os

@@ -1,0 +1,1 @@
+// Implementation of the os/ layer for posix: filled in by the os component.

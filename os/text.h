@@ -1,0 +1,23 @@
+// Text inside the program is code page 1252 bytes in std::string. Conversions to the
+// operating system's encodings happen only here.
+#pragma once
+#include <string>
+
+namespace os {
+
+// Spanish literals in UTF-8 source turned into the program's code page 1252.
+// Characters without a code page 1252 form become '?'.
+std::string Cp1252FromUtf8(const std::string& utf8);
+std::string Utf8FromCp1252(const std::string& cp1252);
+std::u16string Utf16FromCp1252(const std::string& cp1252);
+// Characters outside code page 1252 become '?'.
+std::string Cp1252FromUtf16(const std::u16string& utf16);
+
+// Upper-casing on code page 1252 bytes.
+std::string UpperAscii(std::string s);   // a..z only
+std::string UpperLocale(std::string s);  // a..z and the accented letters (as the platform's locale-aware rule)
+
+}  // namespace os
+
+// Short form for literals that reach the user: Es("Instalación") is the 1252 text.
+inline std::string Es(const char* utf8) { return os::Cp1252FromUtf8(utf8); }

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "os/path.h"
+#include "os/text.h"
+
+TEST(Text, SpanishLiteralsBecomeCodePage1252) {
+  EXPECT_EQ(Es("Instalación"), std::string("Instalaci\xF3n"));
+  EXPECT_EQ(Es("¿ Desea continuar ?"), std::string("\xBF Desea continuar ?"));
+  EXPECT_EQ(Es("Nº €"), std::string("N\xBA \x80"));
+  EXPECT_EQ(os::Utf8FromCp1252(Es("Asientos Nóminas")), "Asientos Nóminas");
+  EXPECT_EQ(os::Cp1252FromUtf16(os::Utf16FromCp1252(Es("Técnicas €"))), Es("Técnicas €"));
+}
+
+TEST(Text, UpperCasingRules) {
+  EXPECT_EQ(os::UpperAscii(Es("socbiz ñá")), Es("SOCBIZ ñá"));
+  EXPECT_EQ(os::UpperLocale(Es("socbiz ñá÷ÿ")), Es("SOCBIZ ÑÁ÷Ÿ"));
+}
+
+TEST(Path, Parts) {
+  struct Case { const char* path; const char* folder; const char* name; const char* drive; const char* ext; };
+  const Case cases[] = {
+      {"C:\\QUOR\\RURAR\\Programa\\RURAR.EXE", "C:\\QUOR\\RURAR\\Programa\\", "RURAR.EXE", "C:", ".EXE"},
+      {"390-12\\Esquema_2012.XMD", "390-12\\", "Esquema_2012.XMD", "", ".XMD"},
+      {"\\\\server\\share\\a\\b.txt", "\\\\server\\share\\a\\", "b.txt", "\\\\server\\share", ".txt"},
+      {"C:file", "C:", "file", "C:", ""},
+      {"dir.d\\file", "dir.d\\", "file", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(os::ExtractFilePath(c.path), c.folder) << c.path;
+    EXPECT_EQ(os::ExtractFileName(c.path), c.name) << c.path;
+    EXPECT_EQ(os::ExtractFileDrive(c.path), c.drive) << c.path;
+    EXPECT_EQ(os::ExtractFileExt(c.path), c.ext) << c.path;
+  }
+  EXPECT_EQ(os::AddBackslash(""), "");
+  EXPECT_EQ(os::AddBackslash("C:"), "C:\\");
+  EXPECT_EQ(os::AddBackslash("C:\\"), "C:\\");
+}
