@@ -32,7 +32,13 @@ bool DirectoryExists(const std::string& path);  // a folder
 bool EntryExists(const std::string& path);      // anything of that name
 
 bool CreateDir(const std::string& path);  // one level; 183 when it exists
+// windows.h defines DeleteFile as DeleteFileW: the name is declared without the macro,
+// and DeleteFileW forwards to it for code that sees the macro.
+#pragma push_macro("DeleteFile")
+#undef DeleteFile
 bool DeleteFile(const std::string& path);  // files only (a folder fails with 5)
+inline bool DeleteFileW(const std::string& path) { return DeleteFile(path); }
+#pragma pop_macro("DeleteFile")
 bool RemoveDir(const std::string& path);   // empty folders only (145 otherwise)
 // Fails (ERROR_ALREADY_EXISTS) when NewName exists, as Windows' MoveFile does.
 bool RenameFile(const std::string& oldName, const std::string& newName);

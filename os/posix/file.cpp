@@ -20,8 +20,11 @@ namespace {
 
 constexpr size_t kMaxChunk = 1 << 30;  // one read or write call at most
 
-std::string ErrorText(const std::string& path) {
-  return SysErrorMessage(LastError()) + " (" + path + ")";
+// Throws E with the last error's text followed by " (path)", and the code.
+template <class E>
+[[noreturn]] void Throw(const std::string& path) {
+  const uint32_t code = LastError();
+  throw E(SysErrorMessage(code) + " (" + path + ")", code);
 }
 
 int OpenNative(const std::string& native, int flags) {
@@ -129,14 +132,14 @@ void File::Close() {
   // The descriptor is released even when close reports an error (Linux semantics).
   if (::close(fd) != 0 && written) {
     posix::SetLastErrorFromErrno(errno);
-    throw EWriteError(ErrorText(path_));
+    Throw<EWriteError>(path_);
   }
 }
 
 size_t File::Read(void* buffer, size_t count) {
   if (!IsOpen()) {
     SetLastError(kErrorInvalidHandle);
-    throw EReadError(ErrorText(path_));
+    Throw<EReadError>(path_);
   }
   size_t done = 0;
   char* out = static_cast<char*>(buffer);
@@ -146,7 +149,7 @@ size_t File::Read(void* buffer, size_t count) {
     if (n < 0) {
       if (errno == EINTR) continue;
       posix::SetLastErrorFromErrno(errno);
-      throw EReadError(ErrorText(path_));
+      Throw<EReadError>(path_);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -157,14 +160,14 @@ size_t File::Read(void* buffer, size_t count) {
 void File::ReadExact(void* buffer, size_t count) {
   if (Read(buffer, count) != count) {
     SetLastError(kErrorHandleEof);
-    throw EReadError(ErrorText(path_));
+    Throw<EReadError>(path_);
   }
 }
 
 void File::Write(const void* buffer, size_t count) {
   if (!IsOpen()) {
     SetLastError(kErrorInvalidHandle);
-    throw EWriteError(ErrorText(path_));
+    Throw<EWriteError>(path_);
   }
   const char* in = static_cast<const char*>(buffer);
   size_t done = 0;
@@ -175,7 +178,7 @@ void File::Write(const void* buffer, size_t count) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       posix::SetLastErrorFromErrno(n == 0 ? ENOSPC : errno);
-      throw EWriteError(ErrorText(path_));
+      Throw<EWriteError>(path_);
     }
     done += static_cast<size_t>(n);
   }
@@ -185,8 +188,8 @@ int64_t File::Seek(int64_t offset, Whence whence) {
   const int how = whence == Whence::Begin ? SEEK_SET : whence == Whence::Current ? SEEK_CUR : SEEK_END;
   const off_t position = ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), how);
   if (position < 0) {
-    const uint32_t code = posix::SetLastErrorFromErrno(errno);
-    throw EOSError(ErrorText(path_), code);
+    posix::SetLastErrorFromErrno(errno);
+    Throw<EOSError>(path_);
   }
   return position;
 }
@@ -196,8 +199,8 @@ int64_t File::Position() { return Seek(0, Whence::Current); }
 int64_t File::Size() {
   struct stat st{};
   if (fstat(static_cast<int>(handle_), &st) != 0) {
-    const uint32_t code = posix::SetLastErrorFromErrno(errno);
-    throw EOSError(ErrorText(path_), code);
+    posix::SetLastErrorFromErrno(errno);
+    Throw<EOSError>(path_);
   }
   return st.st_size;
 }
@@ -209,7 +212,7 @@ void File::SetLastWriteTime(int64_t fileTimeUtc) {
   times[1] = posix::TimespecFromFileTime(fileTimeUtc);
   if (futimens(static_cast<int>(handle_), times) != 0) {
     posix::SetLastErrorFromErrno(errno);
-    throw EWriteError(ErrorText(path_));
+    Throw<EWriteError>(path_);
   }
 }
 

@@ -40,8 +40,13 @@ TEST(File, ReadsWritesAndSeeks) {
   EXPECT_EQ(file.Read(word, 5), 5u);
 
   file.Seek(8, os::Whence::Begin);
-  EXPECT_THROW(file.ReadExact(word, 5), EReadError);
-  EXPECT_EQ(os::LastError(), os::kErrorHandleEof);
+  try {
+    file.ReadExact(word, 5);
+    ADD_FAILURE() << "a short read must throw";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Code, os::kErrorHandleEof);
+    EXPECT_EQ(e.Message, os::SysErrorMessage(os::kErrorHandleEof) + " (" + dir / "data.bin" + ")");
+  }
   EXPECT_THROW(file.Seek(-1, os::Whence::Begin), EOSError);
   file.Close();
   EXPECT_FALSE(file.IsOpen());
@@ -101,6 +106,7 @@ TEST(File, ReadOnlyAttributeRefusesWritingAndDeleting) {
   for (os::Disposition d : {os::Disposition::OpenExisting, os::Disposition::CreateAlways}) {
     EXPECT_FALSE(file.Open(path, os::Access::Write, os::Share::None, d));
     EXPECT_EQ(os::LastError(), os::kErrorAccessDenied);
+    file.Close();
   }
   EXPECT_FALSE(os::DeleteFile(path));
   EXPECT_EQ(os::LastError(), os::kErrorAccessDenied);
@@ -163,7 +169,44 @@ TEST(File, DiskFullIsAWriteError) {
   if (!file.Open("/dev/full", os::Access::Write, os::Share::ReadWrite, os::Disposition::OpenExisting))
     GTEST_SKIP() << "no /dev/full";
   const std::string block(4096, 'x');
-  EXPECT_THROW(file.Write(block.data(), block.size()), EWriteError);
-  EXPECT_EQ(os::LastError(), os::kErrorDiskFull);
+  try {
+    file.Write(block.data(), block.size());
+    ADD_FAILURE() << "a write to a full disk must throw";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Code, os::kErrorDiskFull);
+  }
+}
+#endif
+
+#ifdef _WIN32
+// Share modes are the system's own rule on Windows: a second open must allow what the
+// first one does and be allowed by what the first one shares.
+TEST(File, ShareModesAreEnforced) {
+  TempDir dir;
+  const std::string path = dir / "shared.bin";
+  WriteFile(path, "data");
+  struct Case { os::Access firstAccess; os::Share firstShare; os::Access secondAccess; os::Share secondShare; bool opens; };
+  const Case cases[] = {
+      {os::Access::Read, os::Share::None, os::Access::Read, os::Share::ReadWrite, false},
+      {os::Access::ReadWrite, os::Share::None, os::Access::Read, os::Share::ReadWrite, false},
+      {os::Access::Read, os::Share::DenyWrite, os::Access::Read, os::Share::ReadWrite, true},
+      {os::Access::Read, os::Share::DenyWrite, os::Access::ReadWrite, os::Share::ReadWrite, false},
+      {os::Access::Read, os::Share::DenyWrite, os::Access::Read, os::Share::None, false},
+      {os::Access::Write, os::Share::ReadWrite, os::Access::Read, os::Share::ReadWrite, true},
+      {os::Access::Write, os::Share::ReadWrite, os::Access::Read, os::Share::Read, false},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    os::File first, second;
+    ASSERT_TRUE(first.Open(path, c.firstAccess, c.firstShare, os::Disposition::OpenExisting)) << i;
+    EXPECT_EQ(second.Open(path, c.secondAccess, c.secondShare, os::Disposition::OpenExisting), c.opens) << i;
+    if (!c.opens) {
+      EXPECT_EQ(os::LastError(), os::kErrorSharingViolation) << i;
+    }
+  }
+  os::File holder;
+  ASSERT_TRUE(holder.Open(path, os::Access::Read, os::Share::None, os::Disposition::OpenExisting));
+  EXPECT_FALSE(os::DeleteFile(path));
+  EXPECT_EQ(os::LastError(), os::kErrorSharingViolation);
 }
 #endif

@@ -120,6 +120,7 @@ TEST(Fs, FoldersOfTheSystem) {
   EXPECT_EQ(os::ExpandFileName("x\\..\\y\\.\\z"), os::AddBackslash(current) + "y\\z");
   EXPECT_EQ(os::ExpandFileName(temp + "a\\..\\b\\"), temp + "b\\");
   EXPECT_GT(os::DriveSize(os::ExtractFileDrive(current)), 0);
+  EXPECT_FALSE(os::IsRemovableDrive(os::ExtractFileDrive(current)));
 }
 
 TEST(System, LastErrorAndItsText) {
