@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "os/text.h"
+
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
@@ -22,8 +24,8 @@ void TProgressBar::Show(int percent, const std::string& label) {
   int filled = percent < 0 ? 0 : percent > 100 ? kWidth : percent * kWidth / 100;
   std::string bar(filled, '#');
   bar.resize(kWidth, '.');
-  std::string shown = label.size() > 40 ? "..." + label.substr(label.size() - 37) : label;
-  std::fprintf(stderr, "\r[%s] %3d%% %-40s", bar.c_str(), percent, shown.c_str());
+  std::string shown = os::Utf8FromCp1252(label.size() > 40 ? "..." + label.substr(label.size() - 37) : label);
+  std::fprintf(stderr, "\r[%s] %3d%% %s\x1b[K", bar.c_str(), percent, shown.c_str());
   std::fflush(stderr);
   drawn_ = true;
 }

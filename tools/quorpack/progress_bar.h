@@ -1,4 +1,5 @@
 // A one-line progress bar on a terminal's stderr; silent when stderr is not a terminal.
+// Labels are code page 1252 and are shown as UTF-8.
 #pragma once
 #include <string>
 
