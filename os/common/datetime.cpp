@@ -20,16 +20,27 @@ bool ValidTime(const DateTimeParts& p) {
          p.Second < 60 && p.Millisecond >= 0 && p.Millisecond < 1000;
 }
 
+// The calendar types keep only a byte of month and day: range first, then the calendar.
+bool ValidDate(const DateTimeParts& p) {
+  using namespace std::chrono;
+  if (p.Year < 1 || p.Year > 9999 || p.Month < 1 || p.Month > 12 || p.Day < 1 || p.Day > 31)
+    return false;
+  return year_month_day{year{p.Year}, month{static_cast<unsigned>(p.Month)},
+                        day{static_cast<unsigned>(p.Day)}}
+      .ok();
+}
+
+std::chrono::sys_days Days(const DateTimeParts& p) {
+  using namespace std::chrono;
+  return sys_days(year_month_day{year{p.Year}, month{static_cast<unsigned>(p.Month)},
+                                 day{static_cast<unsigned>(p.Day)}});
+}
+
 }  // namespace
 
 bool EncodeDateTime(const DateTimeParts& p, TDateTime& dt) {
-  using namespace std::chrono;
-  if (p.Year < 1 || p.Year > 9999 || !ValidTime(p)) return false;
-  const year_month_day ymd{year{p.Year}, month{static_cast<unsigned>(p.Month)},
-                           day{static_cast<unsigned>(p.Day)}};
-  if (p.Month < 1 || p.Day < 1 || !ymd.ok()) return false;
-  const double days =
-      static_cast<double>(sys_days(ymd).time_since_epoch().count() + kUnixEpochDay);
+  if (!ValidDate(p) || !ValidTime(p)) return false;
+  const double days = static_cast<double>(Days(p).time_since_epoch().count() + kUnixEpochDay);
   const double time =
       ((p.Hour * 60.0 + p.Minute) * 60.0 + p.Second + p.Millisecond / 1000.0) / 86400.0;
   dt = days < 0 ? days - time : days + time;
@@ -60,12 +71,7 @@ bool DecodeDateTime(TDateTime dt, DateTimeParts& p) {
 }
 
 int32_t EncodeFileDate(const DateTimeParts& p) {
-  using namespace std::chrono;
-  if (p.Year < 1980 || p.Year > 2107 || !ValidTime(p) || p.Month < 1 || p.Day < 1)
-    return kNoFileDate;
-  const year_month_day ymd{year{p.Year}, month{static_cast<unsigned>(p.Month)},
-                           day{static_cast<unsigned>(p.Day)}};
-  if (!ymd.ok()) return kNoFileDate;
+  if (p.Year < 1980 || p.Year > 2107 || !ValidDate(p) || !ValidTime(p)) return kNoFileDate;
   const uint32_t date = (static_cast<uint32_t>(p.Year - 1980) << 9) |
                         (static_cast<uint32_t>(p.Month) << 5) | static_cast<uint32_t>(p.Day);
   const uint32_t time = (static_cast<uint32_t>(p.Hour) << 11) |
@@ -75,7 +81,6 @@ int32_t EncodeFileDate(const DateTimeParts& p) {
 }
 
 bool DecodeFileDate(int32_t fileDate, DateTimeParts& p) {
-  using namespace std::chrono;
   const uint32_t packed = static_cast<uint32_t>(fileDate);
   const uint32_t date = packed >> 16, time = packed & 0xFFFF;
   DateTimeParts q;
@@ -85,9 +90,7 @@ bool DecodeFileDate(int32_t fileDate, DateTimeParts& p) {
   q.Hour = static_cast<int>(time >> 11);
   q.Minute = static_cast<int>(time >> 5 & 63);
   q.Second = static_cast<int>(time & 31) * 2;
-  const year_month_day ymd{year{q.Year}, month{static_cast<unsigned>(q.Month)},
-                           day{static_cast<unsigned>(q.Day)}};
-  if (!ymd.ok() || !ValidTime(q)) return false;
+  if (!ValidDate(q) || !ValidTime(q)) return false;
   p = q;
   return true;
 }

@@ -45,6 +45,9 @@ TEST(DateTime, ImpossibleDatesAndValuesAreRefused) {
   EXPECT_FALSE(os::EncodeDateTime(Parts(2013, 2, 29), value));
   EXPECT_FALSE(os::EncodeDateTime(Parts(2013, 13, 1), value));
   EXPECT_FALSE(os::EncodeDateTime(Parts(2013, 1, 1, 24), value));
+  EXPECT_FALSE(os::EncodeDateTime(Parts(2013, 1, 257), value));  // not day 1 of a byte-sized field
+  EXPECT_EQ(os::EncodeFileDate(Parts(2013, 1, 257)), os::kNoFileDate);
+  EXPECT_EQ(os::EncodeFileDate(Parts(2013, 269, 1)), os::kNoFileDate);
   os::DateTimeParts p;
   for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -1e300, 1e300, 3e6})
     EXPECT_FALSE(os::DecodeDateTime(bad, p)) << bad;
