@@ -56,9 +56,11 @@ std::string TCustomExtractor::DestinationFolder(const std::string& entryName) co
     return os::AddBackslash(extractPath_) + p.substr(2);
   }
   if (StartsWithDrive(p) && os::DirectoryExists(p.substr(0, 2) + "\\")) return p;
-  if (StartsWithDrive(extractPath_) && os::DirectoryExists(extractPath_.substr(0, 2) + "\\"))
-    return extractPath_.substr(0, 1) + p.substr(1);
-  return "C" + p.substr(1);
+  // Another drive letter in place of the first character: ExtractPath's, else C.
+  std::string folder = p;
+  bool pathDrive = StartsWithDrive(extractPath_) && os::DirectoryExists(extractPath_.substr(0, 2) + "\\");
+  folder[0] = pathDrive ? extractPath_[0] : 'C';
+  return folder;
 }
 
 void TCustomExtractor::ExtractAll() {

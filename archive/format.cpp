@@ -109,8 +109,7 @@ int32_t ParseHeaderBody(const uint8_t* p, TArchiveHeader& header) {
 }
 
 std::vector<uint8_t> SerializeHeader(const TArchiveHeader& header) {
-  std::vector<uint8_t> out(header.Size());
-  uint8_t* p = out.data();
+  uint8_t p[kHeaderFixedSize] = {};
   std::memcpy(p, header.ApplicationData.data(), kApplicationDataSize);
   PutInt32(p + 52, header.Signature);
   PutInt32(p + 56, header.Version);
@@ -124,7 +123,9 @@ std::vector<uint8_t> SerializeHeader(const TArchiveHeader& header) {
   std::memcpy(p + 125, header.UserData.data(), kUserDataSize);
   std::memcpy(p + 257, header.Reserved.data(), kReservedSize);
   PutInt32(p + 321, static_cast<int32_t>(header.Comment.size()));
-  std::memcpy(p + kHeaderFixedSize, header.Comment.data(), header.Comment.size());
+  std::vector<uint8_t> out(kHeaderFixedSize + header.Comment.size());
+  std::memcpy(out.data(), p, kHeaderFixedSize);
+  if (!header.Comment.empty()) std::memcpy(out.data() + kHeaderFixedSize, header.Comment.data(), header.Comment.size());
   return out;
 }
 
@@ -145,11 +146,9 @@ void ParseEntryFields(const uint8_t* p, TFileEntry& entry) {
 }
 
 std::vector<uint8_t> SerializeEntry(const TFileEntry& entry) {
-  std::vector<uint8_t> out(entry.DiskSize());
-  uint8_t* p = out.data();
-  PutInt32(p, static_cast<int32_t>(entry.Name.size()));
-  std::memcpy(p + 4, entry.Name.data(), entry.Name.size());
-  p += 4 + entry.Name.size();
+  uint8_t length[4];
+  PutInt32(length, static_cast<int32_t>(entry.Name.size()));
+  uint8_t p[kEntryFixedSize - 4] = {};
   EncodeExtended(entry.FileDate, p);
   PutInt32(p + 10, entry.Attributes);
   PutUInt16(p + 14, static_cast<uint16_t>(entry.Segment));
@@ -161,6 +160,10 @@ std::vector<uint8_t> SerializeEntry(const TFileEntry& entry) {
   PutInt32(p + 33, entry.PartSize);
   PutInt32(p + 37, entry.PartStoredSize);
   p[41] = entry.UserTag;
+  std::vector<uint8_t> out(entry.DiskSize());
+  std::memcpy(out.data(), length, sizeof length);
+  if (!entry.Name.empty()) std::memcpy(out.data() + sizeof length, entry.Name.data(), entry.Name.size());
+  std::memcpy(out.data() + sizeof length + entry.Name.size(), p, sizeof p);
   return out;
 }
 

@@ -69,14 +69,14 @@ TEST(Open, RefusalsAndEvents) {
   options.Comment = "Comentario";
   WritePackage(path, {{"a.txt", "uno"}}, options);
 
+  TEventLog log;
+  std::string comment;
   TExtractor x;
   EXPECT_EQ(OpenFailure(x), "\"Extractor\" necesita la propiedad \"Nombre Archivo\"");
   x.SetFileName(dir / "FALTA.EXE");
   EXPECT_EQ(OpenFailure(x), "Este componente no puede crear un archivo");
 
-  TEventLog log;
   log.Attach(x);
-  std::string comment;
   x.OnShowComment = [&](TObject*, const std::string& text) { comment = text; };
   x.OnAcceptArchive = [](TObject*, const TArchiveHeader& h, bool& accept) { accept = h.Comment != "Comentario"; };
   x.SetFileName(path);
@@ -117,8 +117,8 @@ TEST(BusyGuard, RequestsFromInsideAnOperationAreRefused) {
   TempDir dir;
   const std::string path = dir / "PAQ.EXE";
   WriteReferencePackage(path);
-  TExtractor x;
   TScriptedDialogs dialogs;
+  TExtractor x;
   x.SetDialogs(&dialogs);
   x.SetFileName(path);
   x.SetStartOffset(ReadArchiveOffset(path));
@@ -165,8 +165,8 @@ TEST(Progress, EnumerationRoundsHalvesToEven) {
     const std::string path = dir / "PAQ.EXE";
     std::vector<uint8_t> a = NoiseContent(c.first, 7), b = NoiseContent(c.second, 8);  // raw blocks
     WritePackage(path, {{"a", std::string(a.begin(), a.end())}, {"b", std::string(b.begin(), b.end())}});
-    TExtractor x;
     TEventLog log;
+    TExtractor x;
     log.Attach(x);
     x.SetFileName(path);
     x.Open();
@@ -180,8 +180,8 @@ TEST(Progress, EnumerationInsideOpenCountsFromFiftyAndFillsTheCatalogue) {
   TempDir dir;
   const std::string path = dir / "PAQ.EXE";
   WriteReferencePackage(path);
-  TExtractor x;
   TEventLog log;
+  TExtractor x;
   log.Attach(x);
   x.SetFileName(path);
   x.SetStartOffset(ReadArchiveOffset(path));
