@@ -27,7 +27,7 @@ TIniValueReader IniFileReader(const std::string& file) {
       std::vector<wchar_t> value(size, L'\0');
       DWORD length = GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideDefault.c_str(),
                                               value.data(), size, wideFile.c_str());
-      if (length + 1 < size || size >= 65536) return Narrow(value.data());
+      if (length + 1 < size || size >= 65536) return Narrow(std::wstring(value.data()));
     }
   };
 }

@@ -49,19 +49,19 @@ bool TShellLink::SetDescription(const std::string& text) {
 std::string TShellLink::Path() const {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(link_->GetPath(path, MAX_PATH, nullptr, SLGP_UNCPRIORITY))) return std::string();
-  return Narrow(path);
+  return Narrow(std::wstring(path));
 }
 
 std::string TShellLink::WorkingDirectory() const {
   wchar_t folder[MAX_PATH] = {};
   if (FAILED(link_->GetWorkingDirectory(folder, MAX_PATH))) return std::string();
-  return Narrow(folder);
+  return Narrow(std::wstring(folder));
 }
 
 std::string TShellLink::Description() const {
   wchar_t text[INFOTIPSIZE] = {};
   if (FAILED(link_->GetDescription(text, INFOTIPSIZE))) return std::string();
-  return Narrow(text);
+  return Narrow(std::wstring(text));
 }
 
 }  // namespace win32

@@ -71,7 +71,7 @@ std::string GetSpecialFolderPath(int csidl) {
   wchar_t path[MAX_PATH] = {};
   SHGetPathFromIDListW(items, path);  // a virtual folder leaves the path empty
   CoTaskMemFree(items);
-  return AddBackslash(Narrow(path));
+  return AddBackslash(Narrow(std::wstring(path)));
 }
 
 std::string GetDesktopFolder() { return GetSpecialFolderPath(kCsidlDesktopDirectory); }
@@ -89,7 +89,7 @@ std::string GetCurrentUserName() {
   if (length == 0) return "Desconocido";
   std::vector<wchar_t> name(length + 1, L'\0');
   if (!GetUserNameW(name.data(), &length)) return "Desconocido";
-  return os::UpperLocale(Narrow(name.data()));
+  return os::UpperLocale(Narrow(std::wstring(name.data())));
 }
 
 bool IsFileInUse(const std::string& path) {

@@ -1,24 +1,17 @@
-// Helpers shared by env's Windows files: code page 1252 <-> UTF-16 at the API boundary
-// and an owning pointer for COM interfaces. Windows only.
+// Helpers shared by env's Windows files: the system boundary's text conversion (the os
+// layer's) and an owning pointer for COM interfaces. Windows only.
 #pragma once
 #include <windows.h>
 
-#include <cwchar>
 #include <string>
 #include <utility>
 
-#include "os/text.h"
+#include "os/win32/wide.h"
 
 namespace env::win32 {
 
-inline std::wstring Wide(const std::string& cp1252) {
-  std::u16string utf16 = os::Utf16FromCp1252(cp1252);
-  return std::wstring(utf16.begin(), utf16.end());
-}
-
-inline std::string Narrow(const wchar_t* text) {
-  return os::Cp1252FromUtf16(std::u16string(text, text + std::wcslen(text)));
-}
+using os::win32::Narrow;
+using os::win32::Wide;
 
 // Owns one reference of a COM interface; released when the owner goes.
 template <class T>
