@@ -63,7 +63,16 @@ TScratchFolder::TScratchFolder() {
   path_ = Narrow(folder) + "\\";
 }
 
-TScratchFolder::~TScratchFolder() { RemoveTree(Wide(path_.substr(0, path_.size() - 1))); }
+TScratchFolder::~TScratchFolder() {
+  // Processes that the shell starts after saving a link inherit our current folder; a
+  // test that worked from inside the scratch folder waits until they have gone.
+  const std::wstring folder = Wide(path_.substr(0, path_.size() - 1));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    RemoveTree(folder);
+    if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    Sleep(50);
+  }
+}
 
 std::string TScratchFolder::Make(const std::string& relative) const {
   for (size_t pos = relative.find('\\'); pos != std::string::npos; pos = relative.find('\\', pos + 1))
