@@ -63,14 +63,10 @@ std::string FormatVersion(double version) {
   bool roundUp = digits[intCount + 2] >= '5';
   digits.resize(intCount + 2);
   if (roundUp) IncrementDigits(digits);
-  intCount = static_cast<int>(digits.size()) - 2;
-  size_t firstNonZero = digits.find_first_not_of('0');
-  if (firstNonZero != std::string::npos && firstNonZero < static_cast<size_t>(intCount))
-    digits.erase(0, firstNonZero), intCount -= static_cast<int>(firstNonZero);
-  else
-    digits.erase(0, intCount - 1), intCount = 1;
+  intCount = static_cast<int>(digits.size()) - 2;  // one more after a carry
 
-  std::string text = (version < 0 && firstNonZero != std::string::npos) ? "-" : "";
+  // No sign for a value that rounds to zero.
+  std::string text = (version < 0 && digits.find_first_not_of('0') != std::string::npos) ? "-" : "";
   for (int i = 0; i < intCount; ++i) {
     if (i > 0 && (intCount - i) % 3 == 0) text += '.';
     text += digits[i];
