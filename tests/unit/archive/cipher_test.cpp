@@ -64,13 +64,10 @@ class Cipher : public ::testing::Test {
   // The text of the failure that ended the extraction, "" when it succeeded.
   std::string Extract(const std::string& path) {
     x_.SetFileName(path);
-    try {
+    return FailureText([this] {
       x_.Open();
       x_.ExtractAll();
-    } catch (const Exception& e) {
-      return e.Message;
-    }
-    return "";
+    });
   }
 
   TempDir dir_;
@@ -212,14 +209,10 @@ TEST(WriterKeys, RefusesKeysOutsideTenToSixtyFiveCharacters) {
     options.Key = key;
     EXPECT_THROW(archive::TArchiveWriter(dir / "PAQ.EXE", options), Exception) << key;
   }
-  try {
-    archive::TArchiveOptions options;
-    options.Key = "123456789";
-    archive::TArchiveWriter writer(dir / "PAQ.EXE", options);
-    ADD_FAILURE();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "La clave es muy corta. Debe contener almenos 10 caracteres.");
-  }
+  archive::TArchiveOptions options;
+  options.Key = "123456789";
+  EXPECT_EQ(FailureText([&] { archive::TArchiveWriter writer(dir / "PAQ.EXE", options); }),
+            "La clave es muy corta. Debe contener almenos 10 caracteres.");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "archive/exceptions.h"
+#include "archive/format.h"
 #include "archive/trailer.h"
 #include "os/fs.h"
 #include "os/text.h"
@@ -15,12 +16,7 @@ namespace {
 using namespace archive_test;
 
 std::string OpenFailure(TExtractor& x) {
-  try {
-    x.Open();
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "";
+  return FailureText([&] { x.Open(); });
 }
 
 TEST(Open, AcceptsAndRejectsHeaders) {
@@ -105,12 +101,7 @@ TEST(Operations, RefusedOnAClosedArchiveAndWithoutExtractPath) {
   x.SetExtractPath(dir.Path());
   EXPECT_THROW(x.ExtractAll(), EArchiver);
   x.SetExtractPath("");
-  try {
-    x.ExtractAll();
-    ADD_FAILURE();
-  } catch (const EArchiver& e) {
-    EXPECT_EQ(e.Message, Es("Es necesario la trayectoria de extracción"));
-  }
+  EXPECT_EQ(FailureText([&] { x.ExtractAll(); }), Es("Es necesario la trayectoria de extracción"));
 }
 
 TEST(BusyGuard, RequestsFromInsideAnOperationAreRefused) {
@@ -196,6 +187,51 @@ TEST(Progress, EnumerationInsideOpenCountsFromFiftyAndFillsTheCatalogue) {
   EXPECT_EQ(x.FileList()[4].FileEntry.Name, "390-12\\_ QUOR390.INI _");
   x.Close();
   EXPECT_TRUE(x.FileList().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Trailer, MissingShortAndForeignFiles) {
+  TempDir dir;
+  WriteFile(dir / "CORTO.EXE", "MZ");
+  EXPECT_EQ(ReadArchiveOffset(dir / "CORTO.EXE"), 0);
+  WriteFile(dir / "OTRO.EXE", std::string(100, 'x'));  // last 8 bytes carry another magic
+  EXPECT_EQ(ReadArchiveOffset(dir / "OTRO.EXE"), 0);
+  const std::string missing = dir / "FALTA.EXE";
+  std::string failure = FailureText([&] { ReadArchiveOffset(missing); });
+  ASSERT_GT(failure.size(), missing.size() + 3);
+  // The system's text, then " (name)" (the name upper-cased on Windows).
+  EXPECT_EQ(os::UpperLocale(failure.substr(failure.size() - missing.size() - 3)), os::UpperLocale(" (" + missing + ")"));
+}
+
+TEST(Close, CreateReadOnlyRewritesTheHeaderFlag) {
+  TempDir dir;
+  const std::string path = dir / "PAQ.EXE";
+  const int64_t start = WritePackage(path, {{"a.txt", "uno"}}, ReferenceOptions());
+  const std::string before = ReadFile(path);
+  int updates = 0;
+  {
+    TExtractor x;
+    x.OnAfterHeaderUpdate = [&](TObject*) { ++updates; };
+    x.SetFileName(path);
+    x.SetStartOffset(ReadArchiveOffset(path));
+    x.SetOptions(TOptions(x.Options()).Include(oCreateReadOnly));
+    x.Open();
+    x.Close();
+    EXPECT_EQ(updates, 1);
+    x.Open();  // already marked: no second rewrite
+    x.Close();
+    EXPECT_EQ(updates, 1);
+  }
+  const std::string after = ReadFile(path);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(static_cast<uint8_t>(after[start + 76]), static_cast<uint8_t>(before[start + 76]) | archive::hfReadOnly);
+  // Only the flag changed: the package's UserData and everything else stay.
+  std::string expected = before;
+  expected[start + 76] = after[start + 76];
+  EXPECT_EQ(after, expected);
 }
 
 }  // namespace

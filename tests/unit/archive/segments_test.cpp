@@ -120,12 +120,7 @@ TEST_F(Segments, LastSegmentElsewhereIsAskedFor) {
   x_.OnLocateLastSegment = nullptr;
   x_.SetDialogs(nullptr);
   x_.SetFileName(files_[1]);
-  try {
-    x_.Open();
-    ADD_FAILURE();
-  } catch (const EArchiver& e) {
-    EXPECT_EQ(e.Message, "Localiza el ultimo segmento del archivo DATOS");
-  }
+  EXPECT_EQ(FailureText([&] { x_.Open(); }), "Localiza el ultimo segmento del archivo DATOS");
 }
 
 TEST_F(Segments, MissingSegmentIsAskedForByFile) {
@@ -135,12 +130,7 @@ TEST_F(Segments, MissingSegmentIsAskedForByFile) {
   x_.OnError = nullptr;
   x_.Open();
   // No dialogs: refused with the engine's text (inside the file being copied).
-  try {
-    x_.ExtractAll();
-    ADD_FAILURE();
-  } catch (const EArchiver& e) {
-    EXPECT_EQ(e.Message, Es("No es el segmento Nº: 2 del archivo DATOS!"));
-  }
+  EXPECT_EQ(FailureText([&] { x_.ExtractAll(); }), Es("No es el segmento Nº: 2 del archivo DATOS!"));
   // The file dialog: a wrong file first (warned), then the right one.
   x_.SetDialogs(&dialogs_);
   dialogs_.Inputs = {{true, first_}, {true, moved}};
@@ -160,12 +150,7 @@ TEST_F(Segments, ContinuationOfAnotherFileIsRefused) {
   x_.SetErrorAction(eaAbort);
   x_.OnError = nullptr;
   x_.Open();
-  try {
-    x_.ExtractAll();
-    ADD_FAILURE();
-  } catch (const EArchiver& e) {
-    EXPECT_EQ(e.Message, "El segmento no es el siguente en la sequencia");
-  }
+  EXPECT_EQ(FailureText([&] { x_.ExtractAll(); }), "El segmento no es el siguente en la sequencia");
   EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), "primero");
 }
 
