@@ -87,7 +87,10 @@ TEST_F(Segments, FileSpanningThreeSegmentsExtractsWhole) {
   EXPECT_EQ(log_.Progress.front(), 0);
   EXPECT_EQ(log_.Progress.back(), 100);
 
-  // An enumeration walks the same segments; skipping crosses them too.
+  // Verifying and enumerating walk the same segments; skipping crosses them too.
+  x_.VerifyAll();
+  EXPECT_EQ(x_.OperationResult(), 1);
+  EXPECT_EQ(segmentChanges_, 5);  // back to segment 1, then on to 2 and 3
   log_.Events.clear();
   x_.Enumerate();
   EXPECT_EQ(log_.Count("entry "), 3u);
