@@ -38,8 +38,14 @@ class Extraction : public ::testing::Test {
 };
 
 TEST_F(Extraction, ReferencePackageEndToEnd) {
+  std::vector<std::string> display, added;
+  x_.OnDisplayMessage = [&](TObject*, const std::string& text) { display.push_back(text); };
+  x_.OnAddToLog = [&](TObject*, const std::string& text) { added.push_back(text); };
   x_.Open();
   x_.ExtractAll();
+  ASSERT_EQ(display.size(), 5u);
+  EXPECT_EQ(display[0], "Extrayendo Esquema_2012.XMD (24724)");
+  EXPECT_EQ(added[0], "Extrayendo " + target("390-12\\Esquema_2012.XMD") + " (24724)");
   EXPECT_EQ(x_.OperationResult(), 1);
   EXPECT_EQ(log_.Count("extract "), 5u);
   EXPECT_EQ(log_.Count("extracted "), 5u);
@@ -174,6 +180,10 @@ TEST_F(Extraction, RestoreActions) {
 
 TEST_F(Extraction, OverwriteDialogAnswers) {
   x_.SetDialogs(&dialogs_);
+  // The dialogs carry the engine's texts.
+  EXPECT_EQ(dialogs_.GetTexts().ConfirmFileOverwrite, "Confirma sobreescribir archivo");
+  EXPECT_EQ(dialogs_.GetTexts().YesToAll, "Si a &Todo");
+  EXPECT_EQ(dialogs_.GetTexts().Ok, "Aceptar");
   x_.SetRestoreAction(raAsk);
   x_.Open();
   x_.ExtractAll();  // nothing exists yet: no question
