@@ -68,6 +68,9 @@ TEST(Open, RefusalsAndEvents) {
   TEventLog log;
   std::string comment;
   TExtractor x;
+  // Whatever the language, the built-in texts are the Spanish table.
+  x.Messages().FileNameNeeded = "changed";
+  x.SetLanguage(lgEnglish);
   EXPECT_EQ(OpenFailure(x), "\"Extractor\" necesita la propiedad \"Nombre Archivo\"");
   x.SetFileName(dir / "FALTA.EXE");
   EXPECT_EQ(OpenFailure(x), "Este componente no puede crear un archivo");
@@ -177,8 +180,15 @@ TEST(Progress, EnumerationInsideOpenCountsFromFiftyAndFillsTheCatalogue) {
   x.SetFileName(path);
   x.SetStartOffset(ReadArchiveOffset(path));
   x.SetOptions(TOptions(x.Options()).Include(oMaintainFileDirectory));
+  size_t timings = 0;
+  x.OnShowTiming = [&](TObject*, TDateTime elapsed, TDateTime remaining) {
+    ++timings;
+    EXPECT_GE(elapsed, 0);
+    EXPECT_GE(remaining, 0);
+  };
   x.Open();
   ASSERT_EQ(log.Progress.size(), 6u);  // the start, then one step per entry
+  EXPECT_EQ(timings, log.Progress.size());  // after every progress step
   EXPECT_EQ(log.Progress.front(), 50);
   EXPECT_EQ(log.Progress.back(), 100);
   EXPECT_TRUE(std::is_sorted(log.Progress.begin(), log.Progress.end()));
