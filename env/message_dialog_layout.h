@@ -27,6 +27,7 @@ class TMsgDlgButtons {
     for (TMsgDlgBtn b : buttons) Bits |= 1u << b;
   }
   constexpr bool Contains(TMsgDlgBtn b) const { return (Bits >> b) & 1u; }
+  constexpr void Include(TMsgDlgBtn b) { Bits |= 1u << b; }
   int Count() const;
   std::vector<TMsgDlgBtn> Members() const;  // ascending
 

@@ -110,6 +110,25 @@ class ThreadWindowsDisabled {
   std::vector<HWND> Disabled;
 };
 
+// A topmost owner steps down while the dialog is up, so that the dialog is never hidden
+// behind it, and is topmost again once the dialog is gone.
+class OwnerTopmostLowered {
+ public:
+  explicit OwnerTopmostLowered(HWND owner)
+      : Owner(owner && (GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) ? owner : nullptr) {
+    if (Owner) SetWindowPos(Owner, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  ~OwnerTopmostLowered() {
+    if (Owner && IsWindow(Owner))
+      SetWindowPos(Owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  OwnerTopmostLowered(const OwnerTopmostLowered&) = delete;
+  OwnerTopmostLowered& operator=(const OwnerTopmostLowered&) = delete;
+
+ private:
+  HWND Owner;
+};
+
 class TMessageForm {
  public:
   TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
@@ -313,9 +332,6 @@ bool TMessageForm::PreviewKey(const MSG& msg) {
 
 int TMessageForm::ShowModal() {
   CenterOnOwner();
-  const bool ownerTopmost = Owner && (GetWindowLongPtrW(Owner, GWL_EXSTYLE) & WS_EX_TOPMOST);
-  if (ownerTopmost)
-    SetWindowPos(Owner, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   {
     ThreadWindowsDisabled disabled(Handle);
     ShowWindow(Handle, SW_SHOW);
@@ -341,10 +357,8 @@ int TMessageForm::ShowModal() {
     }
     // The owner is enabled again before the dialog goes, so that it gets the activation back.
   }
-  if (Owner && IsWindow(Owner)) SetActiveWindow(Owner);
-  if (ownerTopmost)
-    SetWindowPos(Owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ShowWindow(Handle, SW_HIDE);
+  if (Owner && IsWindow(Owner)) SetActiveWindow(Owner);
   return ModalResult;
 }
 
@@ -400,6 +414,8 @@ std::string ApplicationTitle() { return TitleStore(); }
 
 int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons, int HelpContext,
                       HWND Owner, bool F10MeansYes, const std::string& Caption, int DefaultIndex) {
+  // Declared first, so that the owner is topmost again only after the dialog is destroyed.
+  OwnerTopmostLowered lowered(Owner ? GetAncestor(Owner, GA_ROOT) : nullptr);
   TMessageForm form(Text, Kind, Buttons, HelpContext, Owner, F10MeansYes, Caption, DefaultIndex);
   return form.ShowModal();
 }

@@ -225,4 +225,12 @@ void TControl::SetFont(const TFont& font) {
   Invalidate();
 }
 
+void SetTabOrder(std::initializer_list<TControl*> controls) {
+  HWND after = HWND_TOP;
+  for (TControl* c : controls) {
+    SetWindowPos(c->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = c->Handle();
+  }
+}
+
 }  // namespace ui

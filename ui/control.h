@@ -2,6 +2,7 @@
 // by screen readers and test automation), its layout bounds at 96 DPI, font, enabled and
 // visible state, and the mouse-down and key-down events.
 #pragma once
+#include <initializer_list>
 #include <string>
 
 #include "ui/font.h"
@@ -92,5 +93,8 @@ class TControl {
   TFont ControlFont;
   ATOM NameAtom = 0;
 };
+
+// Puts sibling controls first in the tab order (the top of the z-order), in the given order.
+void SetTabOrder(std::initializer_list<TControl*> controls);
 
 }  // namespace ui
