@@ -23,7 +23,7 @@ int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons 
                       int DefaultIndex);
 
 // The standard error box: the text with the error icon and OK, titled with the application
-// title, modal to the thread's windows.
+// title, modal to the active window.
 void ShowErrorBox(const std::string& text);
 // The error box for an exception that reached a window callback; the silent abort shows nothing.
 void ShowException(const std::exception& e);

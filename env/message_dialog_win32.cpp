@@ -423,7 +423,10 @@ int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons 
 void ShowErrorBox(const std::string& text) {
   std::wstring message = Wide(text);
   std::wstring title = Wide(ApplicationTitle());
-  MessageBoxW(nullptr, message.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  // Owned by the active window, which gets the activation back afterwards; without one,
+  // modal to all the thread's windows.
+  HWND owner = GetActiveWindow();
+  MessageBoxW(owner, message.c_str(), title.c_str(), MB_OK | MB_ICONERROR | (owner ? MB_APPLMODAL : MB_TASKMODAL));
 }
 
 void ShowException(const std::exception& e) {

@@ -57,36 +57,14 @@ void TContainer::PaintBackgroundUnder(const TControl& child, HDC dc) {
   SetViewportOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
 }
 
+void TContainer::Paint(HDC dc) {
+  RECT client;
+  GetClientRect(Handle(), &client);
+  PaintBackground(dc, client);
+}
+
 bool TContainer::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;  // painted with the rest in WM_PAINT, without flicker
-      return true;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(Handle(), &ps);
-      RECT client;
-      GetClientRect(Handle(), &client);
-      HDC memory = CreateCompatibleDC(dc);
-      HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-      HGDIOBJ old = SelectObject(memory, bitmap);
-      PaintBackground(memory, client);
-      BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-             ps.rcPaint.bottom - ps.rcPaint.top, memory, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-      SelectObject(memory, old);
-      DeleteObject(bitmap);
-      DeleteDC(memory);
-      EndPaint(Handle(), &ps);
-      result = 0;
-      return true;
-    }
-    case WM_PRINTCLIENT: {
-      RECT client;
-      GetClientRect(Handle(), &client);
-      PaintBackground(reinterpret_cast<HDC>(wParam), client);
-      result = 0;
-      return true;
-    }
     case WM_COMMAND:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:

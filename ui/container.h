@@ -24,6 +24,8 @@ class TContainer : public TControl {
   TContainer(TContainer* parent, std::string name, const TBounds& bounds);
   // The container's own background in its client coordinates: colour and decorations.
   virtual void PaintBackground(HDC dc, const RECT& client);
+  bool PaintsItself() const override { return true; }
+  void Paint(HDC dc) override;
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <functional>
+
 #include "os/errors.h"
 #include "os/system.h"
 #include "ui/application.h"
@@ -31,7 +33,10 @@ TControl::~TControl() {
 }
 
 TControl* TControl::FromHandle(HWND wnd) {
-  return wnd ? static_cast<TControl*>(GetPropW(wnd, kControlProp)) : nullptr;
+  // The property is a pointer only in the process that set it.
+  DWORD process = 0;
+  if (!wnd || !GetWindowThreadProcessId(wnd, &process) || process != GetCurrentProcessId()) return nullptr;
+  return static_cast<TControl*>(GetPropW(wnd, kControlProp));
 }
 
 TForm* TControl::ParentForm() const {
@@ -132,7 +137,47 @@ bool TControl::MouseDown(TMouseButton button, LPARAM lParam) {
   return false;
 }
 
-bool TControl::HandleMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT&) {
+void TControl::Paint(HDC) {}
+
+namespace {
+
+// Paints through a bitmap the size of the client area, then copies what needs painting.
+void PaintBuffered(HWND wnd, HDC target, const RECT& update, const std::function<void(HDC)>& paint) {
+  RECT client;
+  GetClientRect(wnd, &client);
+  HDC memory = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  paint(memory);
+  BitBlt(target, update.left, update.top, update.right - update.left, update.bottom - update.top, memory, update.left,
+         update.top, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
+}  // namespace
+
+bool TControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (PaintsItself()) {
+    switch (msg) {
+      case WM_ERASEBKGND:
+        result = 1;  // painted with the rest in WM_PAINT
+        return true;
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Wnd, &ps);
+        PaintBuffered(Wnd, dc, ps.rcPaint, [this](HDC memory) { Paint(memory); });
+        EndPaint(Wnd, &ps);
+        result = 0;
+        return true;
+      }
+      case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
+        result = 0;
+        return true;
+    }
+  }
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

@@ -73,6 +73,10 @@ class TControl {
 
   // The component's share of its window's messages; true when handled.
   virtual bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  // Components that draw themselves say so, and draw their whole client area in Paint; the
+  // base paints them through a memory bitmap, without flicker.
+  virtual bool PaintsItself() const { return false; }
+  virtual void Paint(HDC dc);
   LRESULT DefaultHandler(UINT msg, WPARAM wParam, LPARAM lParam);
   void Invalidate() const;
 

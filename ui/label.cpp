@@ -12,14 +12,10 @@ TLabel::TLabel(TContainer* Parent, std::string Name, const TBounds& Bounds, cons
   CreateSystemWindow(L"STATIC", WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX | align, 0, Caption);
 }
 
-void TLabel::Paint(HDC target) {
+void TLabel::Paint(HDC dc) {
   RECT client;
   GetClientRect(Handle(), &client);
-  HDC dc = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
   Parent()->PaintBackgroundUnder(*this, dc);
-
   HGDIOBJ oldFont = SelectObject(dc, Font().Handle());
   SetBkMode(dc, TRANSPARENT);
   UINT flags = DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE;
@@ -39,29 +35,10 @@ void TLabel::Paint(HDC target) {
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, flags);
   }
   SelectObject(dc, oldFont);
-  BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-  SelectObject(dc, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 bool TLabel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(Handle(), &ps);
-      Paint(dc);
-      EndPaint(Handle(), &ps);
-      result = 0;
-      return true;
-    }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
-      result = 0;
-      return true;
-    case WM_ERASEBKGND:
-      result = 1;
-      return true;
     case WM_SETTEXT:
       // The text is kept by the window itself; the static control would paint it at once
       // in its own way, over the transparent picture.

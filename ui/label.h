@@ -15,9 +15,10 @@ class TLabel : public TControl {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  bool PaintsItself() const override { return true; }
+  void Paint(HDC dc) override;
 
  private:
-  void Paint(HDC dc);
   TAlignment Alignment;
   TTextLayout Layout;
 };

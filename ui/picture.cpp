@@ -34,25 +34,4 @@ bool TImage::PaintAsBackground(HDC dc) {
   return true;
 }
 
-bool TImage::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;
-      return true;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(Handle(), &ps);
-      PaintAsBackground(dc);
-      EndPaint(Handle(), &ps);
-      result = 0;
-      return true;
-    }
-    case WM_PRINTCLIENT:
-      PaintAsBackground(reinterpret_cast<HDC>(wParam));
-      result = 0;
-      return true;
-  }
-  return TControl::HandleMessage(msg, wParam, lParam, result);
-}
-
 }  // namespace ui

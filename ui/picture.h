@@ -16,7 +16,8 @@ class TImage : public TControl {
   bool PaintAsBackground(HDC dc) override;
 
  protected:
-  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  bool PaintsItself() const override { return true; }
+  void Paint(HDC dc) override { PaintAsBackground(dc); }
 
  private:
   TBitmap Bitmap;

@@ -21,28 +21,20 @@ void TSpeedButton::Click() {
   if (OnClick) OnClick(*this);
 }
 
-void TSpeedButton::Paint(HDC target) {
+void TSpeedButton::Paint(HDC dc) {
   RECT client;
   GetClientRect(Handle(), &client);
-  HDC dc = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-  HGDIOBJ old = SelectObject(dc, bitmap);
   Parent()->PaintBackgroundUnder(*this, dc);
   bool down = Pressed && Inside;
   RECT face = client;
   DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | (down ? DFCS_PUSHED : 0));
   const TBitmap& glyph = Enabled() ? Glyph : DisabledGlyph;
-  if (!glyph.Empty()) {
-    int width = Scale(glyph.Width());
-    int height = Scale(glyph.Height());
-    int x = (client.right - width) / 2 + (down ? 1 : 0);
-    int y = (client.bottom - height) / 2 + (down ? 1 : 0);
-    glyph.DrawAlpha(dc, x, y, width, height);
-  }
-  BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  if (glyph.Empty()) return;
+  int width = Scale(glyph.Width());
+  int height = Scale(glyph.Height());
+  int x = (client.right - width) / 2 + (down ? 1 : 0);
+  int y = (client.bottom - height) / 2 + (down ? 1 : 0);
+  glyph.DrawAlpha(dc, x, y, width, height);
 }
 
 bool TSpeedButton::PointerInside(LPARAM lParam) const {
@@ -54,17 +46,6 @@ bool TSpeedButton::PointerInside(LPARAM lParam) const {
 
 bool TSpeedButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;
-      return true;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(Handle(), &ps);
-      Paint(dc);
-      EndPaint(Handle(), &ps);
-      result = 0;
-      return true;
-    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       Pressed = Inside = true;

@@ -17,9 +17,10 @@ class TSpeedButton : public TControl {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  bool PaintsItself() const override { return true; }
+  void Paint(HDC dc) override;
 
  private:
-  void Paint(HDC dc);
   bool PointerInside(LPARAM lParam) const;
   TBitmap Glyph;
   TBitmap DisabledGlyph;

@@ -201,7 +201,10 @@ class DriverTestCase(unittest.TestCase):
         self.wait_until(lambda: self.driver.focus(window)["active"] == window, "the window is active")
 
     def find_dialog(self, pid, timeout_ms=20000):
-        return self.driver.find("TMessageForm", "", pid, timeout_ms)
+        """The message dialog of process pid, once it is up and active (keys then reach it)."""
+        dialog = self.driver.find("TMessageForm", "", pid, timeout_ms)
+        self.wait_active(dialog)
+        return dialog
 
     def dialog_parts(self, dialog):
         """The message dialog's controls: its buttons by caption, its text and its icon."""

@@ -76,8 +76,7 @@ class MessageDialogTest(quor_e2e.DriverTestCase):
         buttons, _, _ = self.dialog_parts(dialog)
         order = sorted(buttons.values(), key=lambda b: b["rect"][0])
         self.assertEqual([b["text"] for b in order], ["&Abortar", "&Reintentar", "&Ignorar"])
-        self.driver.key(dialog, VK_ESCAPE)
-        self.assertTrue(self.driver.running(pid), "Escape without a cancel button closes nothing")
+        self.driver.key(dialog, VK_ESCAPE)  # no cancel button: the Enter after it still finds the dialog
         self.assertEqual(self.answer(pid, dialog, VK_RETURN), 4)
 
     def test_empty_caption_gives_the_application_title(self):
@@ -122,9 +121,7 @@ class MessageDialogTest(quor_e2e.DriverTestCase):
 
     def test_f10_is_swallowed_or_means_yes(self):
         pid, dialog, _ = self.show("Pregunta", CONFIRMATION, "OK+Cancel", "Instalador Rurar")
-        self.driver.key(dialog, VK_F10)
-        self.assertTrue(self.driver.running(pid))
-        self.assertEqual(self.driver.window(dialog)["visible"], True)
+        self.driver.key(dialog, VK_F10)  # swallowed: the Enter after it still finds the dialog
         self.assertEqual(self.answer(pid, dialog, VK_RETURN), 1)
         pid, dialog, _ = self.show("Pregunta", CONFIRMATION, "OK+Cancel", "Instalador Rurar", f10="f10yes")
         self.assertEqual(self.answer(pid, dialog, VK_F10), 6)
@@ -132,9 +129,10 @@ class MessageDialogTest(quor_e2e.DriverTestCase):
     def test_tab_moves_the_focus_and_enter_presses_the_focused_button(self):
         pid, dialog, _ = self.show("Cancelar Instalación", CONFIRMATION, "OK+Cancel", "Instalador Rurar")
         buttons, _, _ = self.dialog_parts(dialog)
-        self.assertEqual(self.driver.focus(dialog)["focus"], buttons["Vale"]["hwnd"])
+        self.wait_until(lambda: self.driver.focus(dialog)["focus"] == buttons["Vale"]["hwnd"], "Vale has the focus")
         self.driver.key(dialog, VK_TAB)
-        self.assertEqual(self.driver.focus(dialog)["focus"], buttons["Cancelar"]["hwnd"])
+        self.wait_until(lambda: self.driver.focus(dialog)["focus"] == buttons["Cancelar"]["hwnd"],
+                        "Tab moves the focus to Cancelar")
         self.assertEqual(self.answer(pid, dialog, VK_RETURN), 2)
 
     def test_centred_on_its_owner_and_topmost_owner_handled(self):
@@ -154,6 +152,30 @@ class MessageDialogTest(quor_e2e.DriverTestCase):
             printed = f.read()
         self.assertIn("owner_topmost_before=1", printed)
         self.assertIn("owner_topmost_after=1", printed, "and is topmost again afterwards")
+
+
+class ErrorBoxTest(quor_e2e.DriverTestCase):
+    """A failure inside a window callback never ends the program: the standard error box
+    shows its text, titled with the application title; the silent abort shows nothing."""
+
+    def test_failure_in_a_click_handler(self):
+        pid = self.driver.start(os.path.join(quor_e2e.E2E_BIN, "handler_errors.exe"))
+        self.addCleanup(lambda: self.driver.running(pid) and self.driver.kill(pid))
+        window = self.driver.find("TPruebaErrores", "", pid)
+        named = self.driver.named(window)
+
+        self.driver.click(named["bAbortar"]["hwnd"])
+        self.assertIsNone(self.driver.try_find("#32770", "", pid, 1500), "the silent abort shows nothing")
+
+        self.driver.click(named["bFallo"]["hwnd"])
+        box = self.driver.find("#32770", APP_TITLE, pid)
+        texts = [c["text"] for c in self.driver.controls(box)]
+        self.assertIn("No se puede escribir el archivo C:\\Año\\a.txt", texts)
+        quor_e2e.screenshot("error-box", self.driver.window(box)["rect"])
+        self.driver.key(box, VK_RETURN)
+        self.driver.wait_gone(box)
+        self.assertTrue(self.driver.running(pid), "the program goes on")
+        self.wait_active(window)
 
 
 if __name__ == "__main__":

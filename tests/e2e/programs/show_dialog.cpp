@@ -6,21 +6,14 @@
 // 600 x 400 owns the dialog; "topmost" makes that window topmost as well.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <cstdio>
 #include <string>
 
 #include "env/message_dialog.h"
 #include "os/text.h"
+#include "tests/e2e/programs/arguments.h"
 
 namespace {
-
-std::string Argument(wchar_t** argv, int argc, int i, const char* fallback) {
-  if (i >= argc) return fallback;
-  std::wstring w = argv[i];
-  return os::Cp1252FromUtf16(std::u16string(w.begin(), w.end()));
-}
 
 std::string Unescape(const std::string& s) {
   std::string out;
@@ -65,20 +58,19 @@ HWND CreateOwner(bool topmost) {
 }  // namespace
 
 int main() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv || argc < 5) {
+  std::vector<std::string> args = CommandLineArguments();
+  if (args.size() < 5) {
     std::fprintf(stderr, "usage: show_dialog <text> <kind> <buttons> <caption> [owner] [f10yes] [default]\n");
     return 100;
   }
+  auto optional = [&](size_t i, const char* fallback) { return i < args.size() ? args[i] : std::string(fallback); };
   SetApplicationTitle(Es("Instalación Rurar Quor"));
-  std::string ownerKind = Argument(argv, argc, 5, "none");
+  std::string ownerKind = optional(5, "none");
   HWND owner = ownerKind == "none" ? nullptr : CreateOwner(ownerKind == "topmost");
   if (owner) std::printf("owner_topmost_before=%d\n", (GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
-  int result = ShowMessageDialog(Unescape(Argument(argv, argc, 1, "")), static_cast<TMsgDlgType>(_wtoi(argv[2])),
-                                 ParseButtons(Argument(argv, argc, 3, "")), 0, owner,
-                                 Argument(argv, argc, 6, "-") == "f10yes", Argument(argv, argc, 4, ""),
-                                 std::stoi(Argument(argv, argc, 7, "0")));
+  int result = ShowMessageDialog(Unescape(args[1]), static_cast<TMsgDlgType>(std::stoi(args[2])),
+                                 ParseButtons(args[3]), 0, owner, optional(6, "-") == "f10yes", args[4],
+                                 std::stoi(optional(7, "0")));
   std::printf("result=%d\n", result);
   if (owner) {
     bool topmost = GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST;
@@ -86,6 +78,5 @@ int main() {
     DestroyWindow(owner);
   }
   std::fflush(stdout);
-  LocalFree(argv);
   return result;
 }
