@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 // The plain exception class: a message and nothing else.
 class Exception : public std::exception {
@@ -28,14 +29,20 @@ class EOSError : public Exception {
   uint32_t Code;
 };
 
-// A read past the end of a file or a failed read of the stream being parsed.
+// A read past the end of a file or a failed read of the stream being parsed. Code is the
+// system's error code when there is one (0 otherwise): the thread's last error is not
+// reliable once an exception has unwound (the runtime's own calls may reset it).
 class EReadError : public Exception {
  public:
-  using Exception::Exception;
+  explicit EReadError(std::string message, uint32_t code = 0)
+      : Exception(std::move(message)), Code(code) {}
+  uint32_t Code;
 };
 
-// A failed write, flush or close: never reported as success.
+// A failed write, flush or close: never reported as success. Code as for EReadError.
 class EWriteError : public Exception {
  public:
-  using Exception::Exception;
+  explicit EWriteError(std::string message, uint32_t code = 0)
+      : Exception(std::move(message)), Code(code) {}
+  uint32_t Code;
 };

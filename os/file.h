@@ -1,5 +1,6 @@
 // A file opened with access and share modes (RAII). Reads and writes are exact or throw:
-// a short read is EReadError, a failed write or close is EWriteError.
+// a short read is EReadError, a failed write or close is EWriteError; the texts are the
+// system's text for the error followed by " (path)".
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,8 @@
 namespace os {
 
 enum class Access { Read, Write, ReadWrite };
-// What others may do while the file is open (Windows share modes; advisory on POSIX).
+// What others may do while the file is open: Windows share modes. On POSIX they are
+// advisory only (nothing is locked): a second open of the same file always succeeds.
 enum class Share { None, Read, ReadWrite, DenyWrite = Read };
 enum class Disposition {
   OpenExisting,  // fail when missing
@@ -23,30 +25,34 @@ enum class Whence { Begin, Current, End };
 class File {
  public:
   File() = default;
-  ~File();
+  ~File();  // closes quietly; call Close() to learn whether the close succeeded
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
   // Opens Path (code page 1252, backslashes or slashes). On failure returns false and
-  // leaves the error code in LastError().
+  // leaves the error code in LastError(): 2 missing file, 3 missing folder, 5 a folder
+  // or a read-only file opened for writing, 32 a sharing violation, 80 CreateNew on an
+  // existing name. An open file is closed first.
   bool Open(const std::string& path, Access access, Share share, Disposition disposition);
-  bool IsOpen() const;
+  bool IsOpen() const { return handle_ != -1; }
   // Releases the handle; throws EWriteError when the system reports a failed close of a
-  // file that was written.
+  // file that was written. The handle is released in every case.
   void Close();
 
-  // Reads up to Count bytes; returns the number read (0 at end of file). Throws on error.
+  // Reads up to Count bytes; returns the number read (0 at end of file). Throws
+  // EReadError on error.
   size_t Read(void* buffer, size_t count);
   // Reads exactly Count bytes or throws EReadError.
   void ReadExact(void* buffer, size_t count);
   // Writes all Count bytes or throws EWriteError (disk full included).
   void Write(const void* buffer, size_t count);
+  // Throw EOSError on failure (a negative position, a handle that cannot seek).
   int64_t Seek(int64_t offset, Whence whence);
   int64_t Position();
   int64_t Size();
-  // Sets the last-write time (UTC, 100-ns units since 1601-01-01). Throws on failure.
+  // Sets the last-write time (UTC, 100-ns units since 1601-01-01). Throws EWriteError.
   void SetLastWriteTime(int64_t fileTimeUtc);
 
   const std::string& Path() const { return path_; }

@@ -1,6 +1,9 @@
 // Files and folders by name: attributes, times, find, create, delete, rename, drives.
-// Names are code page 1252 with backslashes (slashes accepted); on POSIX backslashes
-// become slashes at the system boundary.
+// Names are code page 1252 with backslashes (slashes accepted). Names handed back (find,
+// folders) use backslashes on every platform. On POSIX backslashes become slashes and
+// code page 1252 becomes UTF-8 at the system boundary; a UTF-8 name without a code page
+// 1252 form comes back with '?' in place of the missing characters.
+// Failures leave their code in LastError() (os/system.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,6 +18,12 @@ enum : uint32_t {
 constexpr uint32_t kInvalidAttributes = 0xFFFFFFFF;
 
 // GetFileAttributes semantics: kInvalidAttributes when the entry cannot be read.
+// On POSIX: faDirectory from the mode; faReadOnly when every write bit is clear;
+// faHidden for a name that starts with "."; faArchive on every file that is not a
+// folder; faSysFile and faVolumeId never. SetAttributes there changes only the write
+// bits (faReadOnly clears all of them, no faReadOnly restores the owner's); the other
+// bits are accepted and ignored. The read-only attribute is honoured as on Windows:
+// a read-only file cannot be opened for writing nor deleted (error 5), even by root.
 uint32_t GetAttributes(const std::string& path);
 bool SetAttributes(const std::string& path, uint32_t attributes);
 
@@ -22,27 +31,35 @@ bool FileExists(const std::string& path);       // a file, not a folder
 bool DirectoryExists(const std::string& path);  // a folder
 bool EntryExists(const std::string& path);      // anything of that name
 
-bool CreateDir(const std::string& path);  // one level
-bool DeleteFile(const std::string& path);
-bool RemoveDir(const std::string& path);
+bool CreateDir(const std::string& path);  // one level; 183 when it exists
+// windows.h defines DeleteFile as DeleteFileW: the name is declared without the macro,
+// and DeleteFileW forwards to it for code that sees the macro.
+#pragma push_macro("DeleteFile")
+#undef DeleteFile
+bool DeleteFile(const std::string& path);  // files only (a folder fails with 5)
+inline bool DeleteFileW(const std::string& path) { return DeleteFile(path); }
+#pragma pop_macro("DeleteFile")
+bool RemoveDir(const std::string& path);   // empty folders only (145 otherwise)
 // Fails (ERROR_ALREADY_EXISTS) when NewName exists, as Windows' MoveFile does.
 bool RenameFile(const std::string& oldName, const std::string& newName);
 
 // Last-write time of any entry in UTC file-time units; false when it cannot be read.
 bool GetLastWriteTime(const std::string& path, int64_t& fileTimeUtc);
 
-// The temporary folder with a trailing separator; empty when it cannot be obtained.
+// The temporary folder with a trailing backslash; empty when it cannot be obtained.
 std::string TempFolder();
 // Absolute form of Path against the current folder, "." and ".." resolved.
 std::string ExpandFileName(const std::string& path);
-std::string CurrentDir();
+std::string CurrentDir();  // without a trailing backslash (except a root)
 
 // Drives ("C:" or "C:\"). On POSIX there are no removable drives and the size is that of
 // the file system holding the current folder.
 bool IsRemovableDrive(const std::string& drive);
 int64_t DriveSize(const std::string& drive);  // -1 when not ready
 
-// Find first/next with a mask ("C:\DIR\*.tmp"); RAII.
+// Find first/next with a mask ("C:\DIR\*.tmp"); RAII. "*" and "?" match as on Windows,
+// without regard to case ("*.*" matches every name). Nothing found, or a missing
+// folder, is the end of the search (LastError 18, 2 or 3).
 struct FindData {
   std::string Name;  // name only
   uint32_t Attributes = 0;

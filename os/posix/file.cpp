@@ -1,0 +1,219 @@
+// Files on POSIX. Share modes are advisory here: nothing is locked, so a second open of
+// an open file succeeds (the installer's sharing rules are a Windows matter and are
+// tested there). The read-only attribute (all write bits clear) is honoured as Windows
+// honours it: such a file is never opened for writing, not even by root.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <utility>
+
+#include "os/file.h"
+#include "os/posix/native.h"
+#include "os/system.h"
+
+namespace os {
+
+namespace {
+
+constexpr size_t kMaxChunk = 1 << 30;  // one read or write call at most
+
+// Throws E with the last error's text followed by " (path)", and the code.
+template <class E>
+[[noreturn]] void Throw(const std::string& path) {
+  const uint32_t code = LastError();
+  throw E(SysErrorMessage(code) + " (" + path + ")", code);
+}
+
+int OpenNative(const std::string& native, int flags) {
+  int fd;
+  do fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens for CreateAlways/OpenAlways and tells whether the file was created now, so that
+// an existing read-only file is refused before it is truncated.
+int OpenOrCreate(const std::string& native, int accessFlags, bool& created) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = OpenNative(native, accessFlags | O_CREAT | O_EXCL);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = OpenNative(native, accessFlags);
+    if (fd >= 0 || errno != ENOENT) {
+      created = false;
+      return fd;
+    }
+    // Deleted between the two calls: try again.
+  }
+  return -1;
+}
+
+}  // namespace
+
+File::~File() {
+  if (handle_ != -1) ::close(static_cast<int>(handle_));
+}
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      written_(std::exchange(other.written_, false)),
+      path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != -1) ::close(static_cast<int>(handle_));
+    handle_ = std::exchange(other.handle_, -1);
+    written_ = std::exchange(other.written_, false);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+bool File::Open(const std::string& path, Access access, Share, Disposition disposition) {
+  Close();
+  const std::string native = posix::NativePath(path);
+  const bool writing = access != Access::Read;
+  int accessFlags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+  // Truncating needs a writable descriptor, whatever the caller reads.
+  if (disposition == Disposition::CreateAlways && !writing) accessFlags = O_RDWR;
+
+  bool created = false;
+  int fd = -1;
+  switch (disposition) {
+    case Disposition::OpenExisting:
+      fd = OpenNative(native, accessFlags);
+      break;
+    case Disposition::CreateNew:
+      // Never an existing entry, never through a symbolic link.
+      fd = OpenNative(native, accessFlags | O_CREAT | O_EXCL | O_NOFOLLOW);
+      created = true;
+      break;
+    case Disposition::CreateAlways:
+    case Disposition::OpenAlways:
+      fd = OpenOrCreate(native, accessFlags, created);
+      break;
+  }
+  if (fd < 0) {
+    posix::SetLastErrorFromErrno(errno, native, kErrorFileExists);
+    return false;
+  }
+
+  struct stat st{};
+  uint32_t refused = 0;
+  if (fstat(fd, &st) != 0) refused = posix::SetLastErrorFromErrno(errno, native);
+  else if (S_ISDIR(st.st_mode)) refused = kErrorAccessDenied;
+  else if ((writing || disposition == Disposition::CreateAlways) && !created &&
+           S_ISREG(st.st_mode) && posix::IsReadOnlyMode(st.st_mode))
+    refused = kErrorAccessDenied;
+  else if (disposition == Disposition::CreateAlways && !created && S_ISREG(st.st_mode) &&
+           ftruncate(fd, 0) != 0)
+    refused = posix::SetLastErrorFromErrno(errno, native);
+  if (refused != 0) {
+    ::close(fd);
+    SetLastError(refused);
+    return false;
+  }
+  handle_ = fd;
+  written_ = false;
+  path_ = path;
+  return true;
+}
+
+void File::Close() {
+  if (handle_ == -1) return;
+  const int fd = static_cast<int>(std::exchange(handle_, -1));
+  const bool written = std::exchange(written_, false);
+  // The descriptor is released even when close reports an error (Linux semantics).
+  if (::close(fd) != 0 && written) {
+    posix::SetLastErrorFromErrno(errno);
+    Throw<EWriteError>(path_);
+  }
+}
+
+size_t File::Read(void* buffer, size_t count) {
+  if (!IsOpen()) {
+    SetLastError(kErrorInvalidHandle);
+    Throw<EReadError>(path_);
+  }
+  size_t done = 0;
+  char* out = static_cast<char*>(buffer);
+  while (done < count) {
+    const size_t chunk = count - done < kMaxChunk ? count - done : kMaxChunk;
+    const ssize_t n = ::read(static_cast<int>(handle_), out + done, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      posix::SetLastErrorFromErrno(errno);
+      Throw<EReadError>(path_);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void File::ReadExact(void* buffer, size_t count) {
+  if (Read(buffer, count) != count) {
+    SetLastError(kErrorHandleEof);
+    Throw<EReadError>(path_);
+  }
+}
+
+void File::Write(const void* buffer, size_t count) {
+  if (!IsOpen()) {
+    SetLastError(kErrorInvalidHandle);
+    Throw<EWriteError>(path_);
+  }
+  const char* in = static_cast<const char*>(buffer);
+  size_t done = 0;
+  if (count > 0) written_ = true;
+  while (done < count) {
+    const size_t chunk = count - done < kMaxChunk ? count - done : kMaxChunk;
+    const ssize_t n = ::write(static_cast<int>(handle_), in + done, chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      posix::SetLastErrorFromErrno(n == 0 ? ENOSPC : errno);
+      Throw<EWriteError>(path_);
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+int64_t File::Seek(int64_t offset, Whence whence) {
+  const int how = whence == Whence::Begin ? SEEK_SET : whence == Whence::Current ? SEEK_CUR : SEEK_END;
+  const off_t position = ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), how);
+  if (position < 0) {
+    posix::SetLastErrorFromErrno(errno);
+    Throw<EOSError>(path_);
+  }
+  return position;
+}
+
+int64_t File::Position() { return Seek(0, Whence::Current); }
+
+int64_t File::Size() {
+  struct stat st{};
+  if (fstat(static_cast<int>(handle_), &st) != 0) {
+    posix::SetLastErrorFromErrno(errno);
+    Throw<EOSError>(path_);
+  }
+  return st.st_size;
+}
+
+void File::SetLastWriteTime(int64_t fileTimeUtc) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  times[1] = posix::TimespecFromFileTime(fileTimeUtc);
+  if (futimens(static_cast<int>(handle_), times) != 0) {
+    posix::SetLastErrorFromErrno(errno);
+    Throw<EWriteError>(path_);
+  }
+}
+
+}  // namespace os

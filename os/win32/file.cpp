@@ -1,0 +1,178 @@
+// Files on the wide-character API; share modes are FILE_SHARE_* and are enforced by the
+// system.
+#include <windows.h>
+
+#include <utility>
+
+#include "os/file.h"
+#include "os/system.h"
+#include "os/win32/wide.h"
+
+namespace os {
+
+namespace {
+
+constexpr DWORD kMaxChunk = 1u << 30;  // one ReadFile or WriteFile call at most
+
+HANDLE H(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Throws E with the last error's text followed by " (path)", and the code.
+template <class E>
+[[noreturn]] void Throw(const std::string& path) {
+  const uint32_t code = LastError();
+  throw E(SysErrorMessage(code) + " (" + path + ")", code);
+}
+
+DWORD DesiredAccess(Access access) {
+  switch (access) {
+    case Access::Read: return GENERIC_READ;
+    case Access::Write: return GENERIC_WRITE;
+    case Access::ReadWrite: break;
+  }
+  return GENERIC_READ | GENERIC_WRITE;
+}
+
+DWORD ShareMode(Share share) {
+  switch (share) {
+    case Share::None: return 0;
+    case Share::Read: return FILE_SHARE_READ;
+    case Share::ReadWrite: break;
+  }
+  return FILE_SHARE_READ | FILE_SHARE_WRITE;
+}
+
+DWORD CreationDisposition(Disposition disposition) {
+  switch (disposition) {
+    case Disposition::OpenExisting: return OPEN_EXISTING;
+    case Disposition::CreateAlways: return CREATE_ALWAYS;
+    case Disposition::CreateNew: return CREATE_NEW;
+    case Disposition::OpenAlways: break;
+  }
+  return OPEN_ALWAYS;
+}
+
+// Windows refuses to write or truncate a read-only file; Wine running as root maps the
+// attribute to Unix write bits that root passes, so the refusal is made here as well.
+bool RefusedAsReadOnly(const std::wstring& path, Access access, Disposition disposition) {
+  if (access == Access::Read && disposition != Disposition::CreateAlways) return false;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !(attributes & FILE_ATTRIBUTE_READONLY))
+    return false;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return true;
+}
+
+}  // namespace
+
+File::~File() {
+  if (handle_ != -1) CloseHandle(H(handle_));
+}
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      written_(std::exchange(other.written_, false)),
+      path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != -1) CloseHandle(H(handle_));
+    handle_ = std::exchange(other.handle_, -1);
+    written_ = std::exchange(other.written_, false);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+
+bool File::Open(const std::string& path, Access access, Share share, Disposition disposition) {
+  Close();
+  const std::wstring wide = win32::Wide(path);
+  if (disposition != Disposition::CreateNew && RefusedAsReadOnly(wide, access, disposition))
+    return false;
+  // CREATE_NEW fails on any existing name, a link included, without following it.
+  HANDLE h = CreateFileW(wide.c_str(), DesiredAccess(access), ShareMode(share), nullptr,
+                         CreationDisposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<intptr_t>(h);
+  written_ = false;
+  path_ = path;
+  return true;
+}
+
+void File::Close() {
+  if (handle_ == -1) return;
+  const HANDLE h = H(std::exchange(handle_, -1));
+  const bool written = std::exchange(written_, false);
+  if (!CloseHandle(h) && written) Throw<EWriteError>(path_);
+}
+
+size_t File::Read(void* buffer, size_t count) {
+  if (!IsOpen()) {
+    SetLastError(kErrorInvalidHandle);
+    Throw<EReadError>(path_);
+  }
+  char* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const DWORD chunk = count - done < kMaxChunk ? static_cast<DWORD>(count - done) : kMaxChunk;
+    DWORD n = 0;
+    if (!ReadFile(H(handle_), out + done, chunk, &n, nullptr)) Throw<EReadError>(path_);
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+void File::ReadExact(void* buffer, size_t count) {
+  if (Read(buffer, count) != count) {
+    SetLastError(kErrorHandleEof);
+    Throw<EReadError>(path_);
+  }
+}
+
+void File::Write(const void* buffer, size_t count) {
+  if (!IsOpen()) {
+    SetLastError(kErrorInvalidHandle);
+    Throw<EWriteError>(path_);
+  }
+  const char* in = static_cast<const char*>(buffer);
+  if (count > 0) written_ = true;
+  size_t done = 0;
+  while (done < count) {
+    const DWORD chunk = count - done < kMaxChunk ? static_cast<DWORD>(count - done) : kMaxChunk;
+    DWORD n = 0;
+    if (!WriteFile(H(handle_), in + done, chunk, &n, nullptr)) Throw<EWriteError>(path_);
+    if (n == 0) {  // nothing written and no error: the disk is full
+      SetLastError(kErrorDiskFull);
+      Throw<EWriteError>(path_);
+    }
+    done += n;
+  }
+}
+
+int64_t File::Seek(int64_t offset, Whence whence) {
+  const DWORD how = whence == Whence::Begin ? FILE_BEGIN : whence == Whence::Current ? FILE_CURRENT : FILE_END;
+  LARGE_INTEGER distance{}, position{};
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(H(handle_), distance, &position, how))
+    Throw<EOSError>(path_);
+  return position.QuadPart;
+}
+
+int64_t File::Position() { return Seek(0, Whence::Current); }
+
+int64_t File::Size() {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(H(handle_), &size)) Throw<EOSError>(path_);
+  return size.QuadPart;
+}
+
+void File::SetLastWriteTime(int64_t fileTimeUtc) {
+  FILETIME ft{};
+  ft.dwLowDateTime = static_cast<DWORD>(fileTimeUtc);
+  ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(fileTimeUtc) >> 32);
+  if (!SetFileTime(H(handle_), nullptr, nullptr, &ft)) Throw<EWriteError>(path_);
+}
+
+}  // namespace os

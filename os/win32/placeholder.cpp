@@ -1,1 +1,0 @@
-// Implementation of the os/ layer for win32: filled in by the os component.

@@ -1,0 +1,97 @@
+#include "tools/quorpack/json.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "os/text.h"
+
+void TJsonWriter::Separate() {
+  if (needComma_) out_ += ',';
+  needComma_ = false;
+}
+
+TJsonWriter& TJsonWriter::BeginObject() {
+  Separate();
+  out_ += '{';
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::EndObject() {
+  out_ += '}';
+  needComma_ = true;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::BeginArray() {
+  Separate();
+  out_ += '[';
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::EndArray() {
+  out_ += ']';
+  needComma_ = true;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::Key(const std::string& name) {
+  String(name);
+  out_ += ':';
+  needComma_ = false;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::String(const std::string& cp1252) {
+  Separate();
+  out_ += '"';
+  for (unsigned char c : os::Utf8FromCp1252(cp1252)) {
+    switch (c) {
+      case '"': out_ += "\\\""; break;
+      case '\\': out_ += "\\\\"; break;
+      case '\n': out_ += "\\n"; break;
+      case '\r': out_ += "\\r"; break;
+      case '\t': out_ += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out_ += buf;
+        } else {
+          out_ += static_cast<char>(c);
+        }
+    }
+  }
+  out_ += '"';
+  needComma_ = true;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::Number(int64_t value) {
+  Separate();
+  out_ += std::to_string(value);
+  needComma_ = true;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::Number(double value) {
+  Separate();
+  if (!std::isfinite(value)) {
+    out_ += "null";  // JSON has no NaN or infinity
+  } else {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", value);
+    // The shortest text that reads back as the same double.
+    for (int precision = 1; precision <= 17; ++precision) {
+      char shorter[40];
+      std::snprintf(shorter, sizeof shorter, "%.*g", precision, value);
+      if (std::strtod(shorter, nullptr) == value) {
+        std::snprintf(buf, sizeof buf, "%s", shorter);
+        break;
+      }
+    }
+    out_ += buf;
+  }
+  needComma_ = true;
+  return *this;
+}

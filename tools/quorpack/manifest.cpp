@@ -1,0 +1,132 @@
+#include "tools/quorpack/manifest.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "os/errors.h"
+#include "os/text.h"
+
+namespace {
+
+constexpr int32_t kUpdatePackageMarker = 1962503;
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+[[noreturn]] void Fail(int line, const std::string& what) {
+  throw Exception(Es("Manifiesto, línea ") + std::to_string(line) + ": " + what);
+}
+
+std::string Limited(int line, const std::string& value, size_t limit, const char* key) {
+  std::string text = os::Cp1252FromUtf8(value);
+  if (text.size() > limit)
+    Fail(line, std::string(key) + Es(": como máximo ") + std::to_string(limit) + Es(" caracteres"));
+  return text;
+}
+
+char InstallCode(int line, const std::string& value) {
+  std::string text = os::Cp1252FromUtf8(value);
+  if (text.size() != 1) Fail(line, Es("el código de instalación es un solo carácter"));
+  return text[0];
+}
+
+void ParseDate(int line, const std::string& value, TPackageManifest& m) {
+  int y = 0, mo = 0, d = 0;
+  char tail = 0;
+  if (std::sscanf(value.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) != 3 || y < 1900 || y > 2027 ||
+      mo < 1 || mo > 12 || d < 1 || d > 31)
+    Fail(line, Es("la fecha se escribe AAAA-MM-DD, entre 1900 y 2027"));
+  m.Year = y;
+  m.Month = mo;
+  m.Day = d;
+}
+
+double ParseVersion(int line, const std::string& value) {
+  char* end = nullptr;
+  double v = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0' || !(v >= 0 && v < 1e9)) Fail(line, Es("versión no válida: ") + value);
+  return v;
+}
+
+void SetKey(int line, const std::string& key, const std::string& value, TPackageManifest& m) {
+  if (key == "program-code") m.ProgramCode = Limited(line, value, 17, "program-code");
+  else if (key == "version") m.ProgramVersion = ParseVersion(line, value);
+  else if (key == "update") {
+    if (value == "yes") m.UpdateMarker = kUpdatePackageMarker;
+    else if (value == "no") m.UpdateMarker = 0;
+    else Fail(line, Es("update vale yes o no"));
+  } else if (key == "date") ParseDate(line, value, m);
+  else if (key == "package-code") m.PackageCode = Limited(line, value, 20, "package-code");
+  else if (key == "target-module") m.TargetModule = Limited(line, value, 20, "target-module");
+  else if (key == "comment") m.Comment = Limited(line, value, 65535, "comment");
+  else if (key == "default-code") m.DefaultCode = InstallCode(line, value);
+  else Fail(line, Es("clave desconocida: ") + key);
+}
+
+}  // namespace
+
+bool WildcardMatch(const std::string& pattern, const std::string& text) {
+  auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  size_t p = 0, t = 0, star = std::string::npos, mark = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || up(pattern[p]) == up(text[t]))) {
+      ++p;
+      ++t;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = t;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+char TPackageManifest::CodeFor(const std::string& storedPath) const {
+  for (const auto& [pattern, code] : Codes)
+    if (WildcardMatch(pattern, storedPath)) return code;
+  return DefaultCode;
+}
+
+TPackageManifest ParseManifest(const std::string& utf8Text) {
+  TPackageManifest m;
+  bool inCodes = false;
+  int lineNo = 0;
+  size_t pos = 0;
+  while (pos <= utf8Text.size()) {
+    size_t end = utf8Text.find('\n', pos);
+    if (end == std::string::npos) end = utf8Text.size();
+    std::string line = Trim(utf8Text.substr(pos, end - pos));
+    pos = end + 1;
+    ++lineNo;
+    if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line = Trim(line.substr(3));
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line.front() == '[') {
+      if (line != "[codes]") Fail(lineNo, Es("sección desconocida: ") + line);
+      inCodes = true;
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) Fail(lineNo, Es("se esperaba clave = valor"));
+    std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+    if (key.empty()) Fail(lineNo, Es("falta la clave"));
+    if (inCodes) {
+      std::string pattern = os::Cp1252FromUtf8(key);
+      for (char& c : pattern)
+        if (c == '/') c = '\\';
+      m.Codes.emplace_back(pattern, InstallCode(lineNo, value));
+    } else {
+      SetKey(lineNo, key, value, m);
+    }
+  }
+  return m;
+}
