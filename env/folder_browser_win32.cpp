@@ -2,22 +2,12 @@
 
 #include <shlobj.h>
 
-#include "os/text.h"
+#include "os/win32/wide.h"
 
 namespace {
 
 constexpr UINT kFlagsNewStyle = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;                // 0x41
 constexpr UINT kFlagsClassic = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_VALIDATE;      // 0x25
-
-std::wstring Wide(const std::string& text) {
-  std::u16string u = os::Utf16FromCp1252(text);
-  return std::wstring(u.begin(), u.end());
-}
-
-std::string Narrow(const wchar_t* text) {
-  std::u16string u(text, text + wcslen(text));
-  return os::Cp1252FromUtf16(u);
-}
 
 // Holds a shell item list or a buffer from the shell's allocator and frees it on every path.
 class ShellMemory {
@@ -74,7 +64,7 @@ bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, 
     IShellFolder* desktop = nullptr;
     if (SUCCEEDED(SHGetDesktopFolder(&desktop)) && desktop) {
       ComRef desktopRef(desktop);
-      std::wstring root = Wide(Root);
+      std::wstring root = os::win32::Wide(Root);
       PIDLIST_RELATIVE parsed = nullptr;
       if (SUCCEEDED(desktop->ParseDisplayName(Owner, nullptr, root.data(), nullptr, &parsed, nullptr)))
         rootList = reinterpret_cast<PIDLIST_ABSOLUTE>(parsed);
@@ -82,8 +72,8 @@ bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, 
   }
   ShellMemory rootMemory(malloc, rootList);
 
-  std::wstring title = Wide(Title);
-  std::wstring start = Wide(Folder);
+  std::wstring title = os::win32::Wide(Title);
+  std::wstring start = os::win32::Wide(Folder);
   BROWSEINFOW info{};
   info.hwndOwner = Owner;
   info.pidlRoot = rootList;
@@ -100,6 +90,6 @@ bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, 
   ShellMemory chosenMemory(malloc, chosen);
   wchar_t* path = static_cast<wchar_t*>(displayName.Get());
   if (!SHGetPathFromIDListW(chosen, path)) return false;
-  Folder = Narrow(path);
+  Folder = os::win32::Narrow(path, wcslen(path));
   return true;
 }

@@ -11,13 +11,11 @@
 #include "os/errors.h"
 #include "os/system.h"
 #include "os/text.h"
+#include "os/win32/wide.h"
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
-  std::u16string u = os::Utf16FromCp1252(text);
-  return std::wstring(u.begin(), u.end());
-}
+using os::win32::Wide;
 
 std::string& TitleStore() {
   static std::string title;

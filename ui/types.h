@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "os/win32/wide.h"
+
 namespace ui {
 
 class TControl;
@@ -44,7 +46,7 @@ using TKeyEvent = std::function<void(TControl& Sender, WORD& Key, TShiftState Sh
 using TCloseQueryEvent = std::function<void(TControl& Sender, bool& CanClose)>;
 
 // UTF-16 for the wide Windows API, from and to the program's code page 1252 text.
-std::wstring Wide(const std::string& text);
-std::string Narrow(const std::wstring& text);
+using os::win32::Narrow;
+using os::win32::Wide;
 
 }  // namespace ui

@@ -28,17 +28,13 @@
 #include <vector>
 
 #include "os/text.h"
+#include "os/win32/wide.h"
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  std::u16string u = os::Utf16FromCp1252(os::Cp1252FromUtf8(utf8));
-  return std::wstring(u.begin(), u.end());
-}
-
-std::string Utf8(const std::wstring& text) {
-  return os::Utf8FromCp1252(os::Cp1252FromUtf16(std::u16string(text.begin(), text.end())));
-}
+// Commands and answers are UTF-8; the installer's texts are all code page 1252.
+std::wstring Wide(const std::string& utf8) { return os::win32::Wide(os::Cp1252FromUtf8(utf8)); }
+std::string Utf8(const std::wstring& text) { return os::Utf8FromCp1252(os::win32::Narrow(text)); }
 
 std::string Quote(const std::string& s) {
   std::string out = "\"";

@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "os/text.h"
+#include "os/win32/wide.h"
 
 inline std::vector<std::string> CommandLineArguments() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   for (int i = 0; wide && i < count; ++i) {
-    std::wstring w = wide[i];
-    arguments.push_back(os::Cp1252FromUtf16(std::u16string(w.begin(), w.end())));
+    arguments.push_back(os::win32::Narrow(wide[i], wcslen(wide[i])));
   }
   if (wide) LocalFree(wide);
   return arguments;
