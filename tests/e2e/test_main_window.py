@@ -10,6 +10,7 @@ from quor_e2e import SC_CLOSE, VK_ESCAPE, VK_RETURN, VK_TAB, WM_SYSCOMMAND
 INSTALAR = os.path.join(quor_e2e.BUILD_DIR, "bin", "instalar.exe")
 WS_POPUP, WS_CAPTION, WS_THICKFRAME = 0x80000000, 0x00C00000, 0x00040000
 WS_EX_LAYERED = 0x00080000
+GUI_INMOVESIZE = 0x2
 BS_DEFPUSHBUTTON = 1
 DIRECTORY = " Introduzca Nombre Directorio "
 
@@ -170,36 +171,57 @@ class MainWindowTest(quor_e2e.DriverTestCase):
         self.assertEqual(self.driver.wait_exit(pid), 0)
 
     def test_dragging_by_the_background_and_labels_but_not_the_frames(self):
-        # Any mouse button starts the platform's move command; the left one is the drag a
-        # person makes, which ends when the button is released.
+        # The left button: the window follows the pointer until the button is released.
         pid, window = self.start_installer()
         paths = by_path(self.driver.controls(window))
         moved_from = self.driver.window(window)["rect"][:2]
         for name, x, y in [("Image1", 60, 200), ("LabelFecha", 20, 10), ("LabelVersion", 300, 10),
                            ("LabelPrograma", 20, 12)]:
             with self.subTest(drag=name):
-                self.drag(paths["Panel1/Panel2/" + name]["hwnd"], x, y, 30, 20, "left")
-                now = self.driver.window(window)["rect"][:2]
-                self.assertEqual(now, [moved_from[0] + 30, moved_from[1] + 20])
-                moved_from = now
+                self.assertTrue(self.drag(window, paths["Panel1/Panel2/" + name]["hwnd"], x, y, 30, 20))
+                self.wait_until(lambda: self.driver.window(window)["rect"][:2] == [moved_from[0] + 30, moved_from[1] + 20],
+                                f"the window follows the pointer from {name}")
+                moved_from = self.driver.window(window)["rect"][:2]
         frame = paths["Panel1/Panel2/PanelFrame/FFramePrograma"]
-        self.drag(frame["hwnd"], 20, 20, 30, 20, "left")
-        self.assertEqual(self.driver.window(window)["rect"][:2], moved_from, "the frames do not start a drag")
+        self.assertFalse(self.drag(window, frame["hwnd"], 20, 20, 30, 20), "the frames do not start a drag")
+        self.assertEqual(self.driver.window(window)["rect"][:2], moved_from)
         quor_e2e.screenshot("main-window-moved", self.driver.window(window)["rect"])
 
-    def drag(self, hwnd, x, y, dx, dy, button):
-        """Presses a mouse button at client point x, y of hwnd, moves the pointer by dx, dy in
-        steps and releases the button, at a person's pace."""
+    def test_any_mouse_button_starts_the_move(self):
+        # With another button than the left one the platform's move loop keeps going after
+        # the release; Escape ends it, leaving the window where it was.
+        pid, window = self.start_installer()
+        paths = by_path(self.driver.controls(window))
+        where = self.driver.window(window)["rect"][:2]
+        for name, button in [("LabelVersion", "right"), ("LabelPrograma", "middle"), ("Image1", "right")]:
+            with self.subTest(press=name, button=button):
+                left, top = self.driver.window(paths["Panel1/Panel2/" + name]["hwnd"])["client_origin"]
+                self.driver.mouse(0, left + 20, top + 10, button, "move")
+                self.driver.mouse(0, left + 20, top + 10, button, "down")
+                self.wait_until(lambda: self.driver.focus(window)["flags"] & GUI_INMOVESIZE, "the move starts")
+                self.driver.mouse(0, left + 20, top + 10, button, "up")
+                self.driver.key(window, VK_ESCAPE)
+                self.wait_until(lambda: not self.driver.focus(window)["flags"] & GUI_INMOVESIZE, "the move ends")
+                self.assertEqual(self.driver.window(window)["rect"][:2], where)
+        self.assertIsNone(self.driver.try_find("TMessageForm", "", pid, 1000), "the Escape went to the move")
+
+    def drag(self, window, hwnd, x, y, dx, dy):
+        """Presses the left button at client point x, y of hwnd, moves the pointer by dx, dy
+        and releases it; True when the press started moving the window."""
         left, top = self.driver.window(hwnd)["client_origin"]
         x, y = left + x, top + y
-        self.driver.mouse(0, x, y, button, "move")
-        self.driver.mouse(0, x, y, button, "down")
-        time.sleep(0.4)
+        self.driver.mouse(0, x, y, "left", "move")
+        self.driver.mouse(0, x, y, "left", "down")
+        moving = lambda: self.driver.focus(window)["flags"] & GUI_INMOVESIZE
+        deadline = time.monotonic() + 2
+        while not moving() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        started = bool(moving())
         for step in range(1, 6):
-            self.driver.mouse(0, x + dx * step // 5, y + dy * step // 5, button, "move")
-            time.sleep(0.1)
-        self.driver.mouse(0, x + dx, y + dy, button, "up")
-        time.sleep(0.4)
+            self.driver.mouse(0, x + dx * step // 5, y + dy * step // 5, "left", "move")
+        self.driver.mouse(0, x + dx, y + dy, "left", "up")
+        self.wait_until(lambda: not moving(), "the move has ended")
+        return started
 
 if __name__ == "__main__":
     quor_e2e.main()

@@ -11,7 +11,8 @@
 //   mouse <hwnd> <x> <y> <button> <down|up|move>   real input at client coordinates
 //                                          (screen coordinates when hwnd is 0)
 //   settext <hwnd> <text> | gettext <hwnd>
-//   focus <hwnd>                           -> the focused and the active window of its thread
+//   focus <hwnd>                           -> the focused and the active window of its thread,
+//                                             and its state flags (moving, menus)
 //   post <hwnd> <message> <wparam> <lparam>
 //   wait_gone <hwnd> <ms> | wait_exit <pid> <ms> | kill <pid>
 //   sample_alpha <hwnd> <pid> <ms> [<stop>] -> the alpha values seen until the process ends
@@ -230,11 +231,12 @@ std::string Controls(HWND w) {
   return out + "]}";
 }
 
-HWND FocusOf(HWND w, HWND* active = nullptr) {
+HWND FocusOf(HWND w, HWND* active = nullptr, DWORD* flags = nullptr) {
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);
   if (!GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info)) return nullptr;
   if (active) *active = info.hwndActive;
+  if (flags) *flags = info.flags;
   return info.hwndFocus;
 }
 
@@ -365,9 +367,10 @@ std::string Run(const std::vector<std::string>& a) {
   if (c == "focus") {
     need(2);
     HWND active = nullptr;
-    HWND focus = FocusOf(ToHandle(a[1]), &active);
+    DWORD flags = 0;
+    HWND focus = FocusOf(ToHandle(a[1]), &active, &flags);
     return std::string("{\"focus\":") + Number(HandleValue(focus)) + ",\"active\":" + Number(HandleValue(active)) +
-           ",\"foreground\":" + Number(HandleValue(GetForegroundWindow())) + "}";
+           ",\"foreground\":" + Number(HandleValue(GetForegroundWindow())) + ",\"flags\":" + Number(flags) + "}";
   }
   if (c == "post") {
     need(5);
