@@ -48,9 +48,9 @@ TForm2::TForm2()
   Image1.SendToBack();
   bInstalar.SetDefault(true);
 
-  for (ui::TControl* c : {static_cast<ui::TControl*>(this), static_cast<ui::TControl*>(&Image1),
-                          static_cast<ui::TControl*>(&LabelFecha), static_cast<ui::TControl*>(&LabelVersion),
-                          static_cast<ui::TControl*>(&LabelPrograma), static_cast<ui::TControl*>(&PanelFrame)})
+  // The window is moved by its background: the picture, the three labels and the frames' panel.
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{this, &Image1, &LabelFecha, &LabelVersion,
+                                                               &LabelPrograma, &PanelFrame})
     c->OnMouseDown = [this](ui::TControl& s, ui::TMouseButton b, int x, int y) { MoverPantalla(s, b, x, y); };
   KeyPreview = true;
   OnKeyDown = [this](ui::TControl& s, WORD& key, ui::TShiftState shift) { FormKeyDown(s, key, shift); };

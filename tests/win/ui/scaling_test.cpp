@@ -10,7 +10,10 @@
 // The window is laid out at 96 DPI; at another DPI every position, size and font scales.
 TEST(Scaling, PositionsSizesAndFontsFollowTheDpi) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "windows need a display (scripts/test starts an Xvfb)";
-  ui::SetScreenDpi(144);
+  struct DpiFor144 {
+    DpiFor144() { ui::SetScreenDpi(144); }
+    ~DpiFor144() { ui::SetScreenDpi(96); }
+  } dpi;
   {
     ui::TForm form(L"TScalingForm", "ScalingForm", "", 200, 100, true, false);
     ui::TPanel panel(&form, "Panel", {10, 20, 101, 51});
@@ -29,5 +32,4 @@ TEST(Scaling, PositionsSizesAndFontsFollowTheDpi) {
     ASSERT_TRUE(GetObjectW(label.Font().Handle(), sizeof(font), &font));
     EXPECT_EQ(font.lfHeight, -17);  // -11 at 96 DPI
   }
-  ui::SetScreenDpi(96);
 }
