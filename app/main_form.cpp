@@ -199,6 +199,7 @@ void TForm2::ShowFrame(int Index, bool DisableCurrent) {
 }
 
 void TForm2::BeginInstallView() {
+  FocusBeforeInstall = GetFocus();
   PanelFrame.SetEnabled(false);
   Frames[CurrentFrame]->SetEnabled(false);
   Frames[2]->SetEnabled(true);
@@ -218,6 +219,13 @@ void TForm2::EndInstallView() {
   bCancelar.SetCaption(Es("Salir"));
   Frames[2]->SetEnabled(false);
   ShowFrame(CurrentFrame, true);
+  // The focus goes back where it was (the folder entry, or "Instalar"), not to "Salir",
+  // which it reached while the controls before it were disabled.
+  HWND focus = FocusBeforeInstall;
+  FocusBeforeInstall = nullptr;
+  if (focus && IsWindow(focus) && IsWindowEnabled(focus) && IsWindowVisible(focus) && GetFocus() != focus &&
+      GetActiveWindow() == Handle())
+    ::SetFocus(focus);
 }
 
 void TForm2::FormActivate(ui::TControl&) {

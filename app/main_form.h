@@ -102,6 +102,7 @@ class TForm2 : public ui::TForm {
   void FadeOut();
 
   std::string OwnPath;
+  HWND FocusBeforeInstall = nullptr;
   app::TInstallerEnvironment Environment;
   std::unique_ptr<TFFramePrograma> Programa;
   std::unique_ptr<TFFrameInstalar> Instalar;
