@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/format.h"
 #include "os/errors.h"
 #include "os/text.h"
 
 namespace {
 
-constexpr int32_t kUpdatePackageMarker = 1962503;
+using archive::kUpdatePackageMarker;
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");

@@ -6,6 +6,7 @@
 //   version       = 1.2               the program's version (0 = none)
 //   update        = no                yes: an update package (update marker 1962503)
 //   date          = 2013-01-21        the program's date, 1900-01-01 .. 2027-12-31
+//                                     (absent: the day the package is built)
 //   package-code  = AEAT-390-12       up to 20 characters
 //   target-module = RURAR             up to 20 characters; empty = none
 //   comment       = text              the archive comment (optional)
@@ -23,7 +24,7 @@ struct TPackageManifest {
   std::string ProgramCode;
   double ProgramVersion = 0;
   int32_t UpdateMarker = 0;
-  int Day = 1, Month = 1, Year = 2000;
+  int Day = 0, Month = 0, Year = 0;  // 0: not given
   std::string PackageCode;
   std::string TargetModule;
   std::string Comment;
