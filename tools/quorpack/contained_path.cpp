@@ -27,8 +27,8 @@ std::vector<std::string> Components(const std::string& path) {
   return parts;
 }
 
-// "..", ".", "...", ". ." and the like: Windows trims trailing dots and blanks.
-bool OnlyDotsAndBlanks(const std::string& part) { return part.find_first_not_of(". ") == std::string::npos; }
+// "..", "...", ". ." and the like (Windows trims trailing dots and blanks); "." stays put.
+bool Climbs(const std::string& part) { return part != "." && part.find_first_not_of(". ") == std::string::npos; }
 
 bool IsDeviceName(const std::string& part) {
   std::string base = os::UpperAscii(part.substr(0, part.find('.')));
@@ -56,7 +56,7 @@ std::string ContainedFolder(const std::string& root, const std::string& name) {
   }
   const std::string invalid = archive::FormatText(Es("Nombre no válido en el paquete: \"%s\""), {name});
   for (const std::string& part : Components(rest)) {
-    if (OnlyDotsAndBlanks(part))
+    if (Climbs(part))
       throw Exception(archive::FormatText(Es("El nombre \"%s\" sale de la carpeta de destino: no se extrae"), {name}));
     if (IsDeviceName(part) || HasInvalidCharacter(part)) throw Exception(invalid);
   }
@@ -67,6 +67,7 @@ std::string ContainedFolder(const std::string& root, const std::string& name) {
   std::string folder = os::AddBackslash(root);
   if (!lead.empty()) folder += lead + "\\";
   std::vector<std::string> parts = Components(os::ExtractFilePath(rest));
-  for (const std::string& part : parts) folder += part + "\\";
+  for (const std::string& part : parts)
+    if (part != ".") folder += part + "\\";
   return folder;
 }
