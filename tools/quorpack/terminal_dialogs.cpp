@@ -30,6 +30,14 @@ TButton Button(const std::string& text, TDialogAnswer answer) {
   return {shown, static_cast<char>(std::tolower(static_cast<unsigned char>(key))), answer};
 }
 
+// "[caption] ", built by appending: GCC 12 at -O3 warns falsely about a literal + string.
+std::string Bracketed(const std::string& caption) {
+  std::string text = "[";
+  text += caption;
+  text += "] ";
+  return text;
+}
+
 std::string Describe(const TDialogFile& file) {
   return archive::ShortenDialogPath(file.Name) + "  " + archive::DialogSizeAndDate(file.Size, file.Date);
 }
@@ -44,7 +52,7 @@ bool TConsoleTerminal::ReadLine(std::string& line, bool masked) { return ReadTer
 
 bool TTerminalDialogs::Ask(const std::string& caption, const std::string& prompt, std::string& value, bool masked) {
   if (!terminal_.Interactive()) return false;
-  std::string question = "[" + caption + "] " + prompt;
+  std::string question = Bracketed(caption) + prompt;
   if (!masked && !value.empty()) question += " [" + value + "]";
   terminal_.Write(question + " ");
   std::string answer;
@@ -81,13 +89,13 @@ TDialogAnswer TTerminalDialogs::Choose(const std::string& question, bool withYes
 }
 
 TDialogAnswer TTerminalDialogs::AskOverwrite(const TDialogFile& existing, const TDialogFile& incoming) {
-  std::string question = "[" + Texts.ConfirmFileOverwrite + "]\n  " + Texts.ReplaceFile + " " + Describe(existing) +
+  std::string question = Bracketed(Texts.ConfirmFileOverwrite) + "\n  " + Texts.ReplaceFile + " " + Describe(existing) +
                          "\n  " + Texts.WithFile + " " + Describe(incoming) + "\n";
   return Choose(question, true, true, TDialogAnswer::Cancel);
 }
 
 TDialogAnswer TTerminalDialogs::AskContinue(const std::string& errorMessage, const TDialogFile& entry) {
-  std::string question = "[" + Texts.Confirmation + "]\n  " + Texts.Error + " : " + errorMessage + "\n  " +
+  std::string question = Bracketed(Texts.Confirmation) + "\n  " + Texts.Error + " : " + errorMessage + "\n  " +
                          Texts.AFile + " : " + Describe(entry) + "\n" + Texts.CanContinue + " ";
   return Choose(question, true, false, TDialogAnswer::No);
 }
@@ -103,7 +111,7 @@ std::string TTerminalDialogs::Caption(TMessageKind kind) const {
 }
 
 void TTerminalDialogs::ShowMessageBox(const std::string& text, TMessageKind kind) {
-  terminal_.Write("[" + Caption(kind) + "] " + text + "\n");
+  terminal_.Write(Bracketed(Caption(kind)) + text + "\n");
 }
 
 void AttachDialogs(TArchiverRoot& component, TTerminalDialogs& dialogs, TTerminal& terminal) {
