@@ -38,18 +38,31 @@ TParallelEncoder::~TParallelEncoder() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void TParallelEncoder::Begin(TDataSource* source) {
-  Drain();
+void TParallelEncoder::Begin(TDataSource* source, TDataSource* next) {
+  if (!source) {
+    source_ = nullptr;
+    return;
+  }
+  if (source == next_ && workers_ > 1) {
+    // Its first blocks may be in the ring already, behind what is left of the last source.
+    while (inFlight_ > 0 && slots_[head_].Source != source) TakeHead().Error = nullptr;
+    if (!reading_) reading_ = next;                  // read whole already: on to the one after it
+    else if (reading_ != source) reading_ = source;  // the last source was left unfinished
+  } else {
+    Drain();
+    reading_ = source;
+  }
   source_ = source;
-  sourceEnded_ = source == nullptr;
+  next_ = next;
 }
 
 bool TParallelEncoder::Next(std::vector<uint8_t>& block, size_t& dataSize) {
+  if (!source_) return false;
   if (workers_ == 1) {
-    if (sourceEnded_) return false;
+    if (reading_ != source_) return false;
     dataSize = ReadChunk(*source_, chunk_.data(), chunk_.size());
     if (dataSize == 0) {
-      sourceEnded_ = true;
+      reading_ = nullptr;
       return false;
     }
     encoder_->Encode(chunk_.data(), dataSize, block);
@@ -58,15 +71,10 @@ bool TParallelEncoder::Next(std::vector<uint8_t>& block, size_t& dataSize) {
 
   StartWorkers();
   ReadAhead();
-  if (inFlight_ == 0) return false;
-  TSlot& slot = slots_[head_];
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    blockDone_.wait(lock, [&slot] { return slot.State == TSlotState::Done; });
-    slot.State = TSlotState::Free;
-  }
-  head_ = (head_ + 1) % slots_.size();
-  --inFlight_;
+  // Blocks come in the order of the data: once the head belongs to the next source, this
+  // one is done.
+  if (inFlight_ == 0 || slots_[head_].Source != source_) return false;
+  TSlot& slot = TakeHead();
   if (slot.Error) {
     std::exception_ptr error = std::exchange(slot.Error, nullptr);
     std::rethrow_exception(error);
@@ -76,15 +84,29 @@ bool TParallelEncoder::Next(std::vector<uint8_t>& block, size_t& dataSize) {
   return true;
 }
 
+TParallelEncoder::TSlot& TParallelEncoder::TakeHead() {
+  TSlot& slot = slots_[head_];
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    blockDone_.wait(lock, [&slot] { return slot.State == TSlotState::Done; });
+    slot.State = TSlotState::Free;
+  }
+  head_ = (head_ + 1) % slots_.size();
+  --inFlight_;
+  return slot;
+}
+
 void TParallelEncoder::ReadAhead() {
-  while (!sourceEnded_ && inFlight_ < slots_.size()) {
+  while (reading_ && inFlight_ < slots_.size()) {
     // A free slot belongs to this thread alone until it is queued.
     TSlot& slot = slots_[tail_];
-    slot.Size = ReadChunk(*source_, slot.Data.data(), slot.Data.size());
+    slot.Size = ReadChunk(*reading_, slot.Data.data(), slot.Data.size());
     if (slot.Size == 0) {
-      sourceEnded_ = true;
-      break;
+      // On to the announced source once the current one is exhausted.
+      reading_ = reading_ == source_ && next_ && next_ != source_ ? next_ : nullptr;
+      continue;
     }
+    slot.Source = reading_;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       slot.State = TSlotState::Queued;

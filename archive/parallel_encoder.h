@@ -28,9 +28,12 @@ class TParallelEncoder {
   TParallelEncoder(const TParallelEncoder&) = delete;
   TParallelEncoder& operator=(const TParallelEncoder&) = delete;
 
-  // Starts on a new source (nullptr: a source without data). Blocks of the previous
-  // source that were not taken are dropped.
-  void Begin(TDataSource* source);
+  // Starts on a new source (nullptr: an entry without data, which leaves the read-ahead
+  // alone). Next, when given, is read ahead as soon as Source is exhausted, so that the
+  // workers go on across the end of a file; it must be the next source begun (entries
+  // without data may come between) and stay alive until then. Blocks read ahead from
+  // any other source are dropped.
+  void Begin(TDataSource* source, TDataSource* next = nullptr);
   // The next encoded block of the source and the number of data bytes it holds; false at
   // the end of the source. A failure of the source or of an encoder surfaces here.
   bool Next(std::vector<uint8_t>& block, size_t& dataSize);
@@ -40,17 +43,20 @@ class TParallelEncoder {
   struct TSlot {
     std::vector<uint8_t> Data;
     size_t Size = 0;
+    TDataSource* Source = nullptr;
     std::vector<uint8_t> Block;
     std::exception_ptr Error;
     TSlotState State = TSlotState::Free;
   };
 
-  // Reads the source into every free slot and queues them for the workers.
+  // Reads the sources into every free slot and queues them for the workers.
   void ReadAhead();
   void StartWorkers();
   void Work(TBlockEncoder& encoder);
   // Waits until no slot is being encoded, then frees them all.
   void Drain();
+  // Waits for the block at the head and takes it out of the ring.
+  TSlot& TakeHead();
 
   int32_t blockSize_;
   int level_;
@@ -59,8 +65,9 @@ class TParallelEncoder {
   std::unique_ptr<TBlockEncoder> encoder_;  // one worker: the calling thread's encoder
   std::vector<uint8_t> chunk_;
 
-  TDataSource* source_ = nullptr;
-  bool sourceEnded_ = true;
+  TDataSource* source_ = nullptr;  // the source whose blocks Next hands out
+  TDataSource* next_ = nullptr;    // announced to follow it
+  TDataSource* reading_ = nullptr; // the source being read ahead; nullptr when none is left
 
   std::vector<TSlot> slots_;
   size_t head_ = 0;      // the next slot to hand out

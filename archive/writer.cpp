@@ -108,7 +108,7 @@ class TArchiveWriter::TLayout {
     if (!finished_) Abandon();
   }
 
-  void AddEntry(const TEntryOptions& options, TDataSource* source, bool folder) {
+  void AddEntry(const TEntryOptions& options, TDataSource* source, bool folder, TDataSource* next = nullptr) {
     TFileEntry entry;
     entry.Name = options.Name;
     entry.FileDate = options.FileDate;
@@ -120,7 +120,7 @@ class TArchiveWriter::TLayout {
     int64_t size = source ? source->Size() : 0;
     if (size > INT32_MAX) throw Exception(Es("Archivo demasiado grande: ") + entry.Name);
     entry.Size = static_cast<int32_t>(size);
-    encoder_.Begin(source);
+    encoder_.Begin(source, next);
 
     bool haveBlock = NextBlock(source);
     Reserve(entry.DiskSize() + (haveBlock ? block_.size() : 0));
@@ -334,8 +334,8 @@ TArchiveWriter::~TArchiveWriter() {
   if (!innerPath_.empty() && os::FileExists(innerPath_)) os::DeleteFile(innerPath_);
 }
 
-void TArchiveWriter::AddSource(const TEntryOptions& entry, TDataSource& source) {
-  (inner_ ? inner_ : layout_)->AddEntry(entry, &source, false);
+void TArchiveWriter::AddSource(const TEntryOptions& entry, TDataSource& source, TDataSource* next) {
+  (inner_ ? inner_ : layout_)->AddEntry(entry, &source, false, next);
 }
 
 void TArchiveWriter::AddFile(const TEntryOptions& entry, const std::string& sourcePath) {

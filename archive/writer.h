@@ -85,7 +85,9 @@ class TArchiveWriter {
 
   void AddFile(const TEntryOptions& entry, const std::string& sourcePath);
   void AddData(const TEntryOptions& entry, const std::vector<uint8_t>& data);
-  void AddSource(const TEntryOptions& entry, TDataSource& source);
+  // Next, when given, is the source of the next entry with data: its blocks are read and
+  // encoded ahead while this entry ends. It must be added next (folders may come between).
+  void AddSource(const TEntryOptions& entry, TDataSource& source, TDataSource* next = nullptr);
   // A folder entry (the name gets its trailing backslash).
   void AddFolder(const TEntryOptions& entry);
   // Completes headers and totals and writes the trailer. Returns the archive start S.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
 
 #include "archive/trailer.h"
 #include "archive/writer.h"
@@ -175,23 +176,35 @@ int RunBuild(const std::vector<std::string>& args, TCommandIO& io) {
     int64_t total = 0, done = 0;
     for (const TSourceItem& item : items) total += item.Size;
     TProgressBar bar(io.Err, io.Progress);
+    auto show = [&](const std::string& label) { bar.Show(total ? static_cast<int>(done * 100 / total) : 100, label); };
+    // Each file is opened while the one before it ends, so that the writer reads and
+    // encodes ahead across the end of a file.
+    auto open = [&](size_t from) -> std::unique_ptr<TProgressSource> {
+      while (from < items.size() && items[from].Folder) ++from;
+      if (from == items.size()) return nullptr;
+      const std::string& label = items[from].StoredName;
+      return std::make_unique<TProgressSource>(items[from].Path, [&, label](size_t n) {
+        done += static_cast<int64_t>(n);
+        show(label);
+      });
+    };
     archive::TArchiveWriter writer(out, options);
-    for (const TSourceItem& item : items) {
+    std::unique_ptr<TProgressSource> upcoming = open(0);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const TSourceItem& item = items[i];
       archive::TEntryOptions entry;
       entry.Name = item.StoredName;
       entry.FileDate = item.FileDate;
       entry.Attributes = static_cast<int32_t>(item.Attributes);
       entry.UserTag = static_cast<uint8_t>(manifest.CodeFor(item.Folder ? item.StoredName + "\\" : item.StoredName));
-      bar.Show(total ? static_cast<int>(done * 100 / total) : 0, item.StoredName);
+      show(item.StoredName);
       if (item.Folder) {
         writer.AddFolder(entry);
         continue;
       }
-      TProgressSource source(item.Path, [&](size_t n) {
-        done += static_cast<int64_t>(n);
-        bar.Show(total ? static_cast<int>(done * 100 / total) : 100, item.StoredName);
-      });
-      writer.AddSource(entry, source);
+      std::unique_ptr<TProgressSource> source = std::move(upcoming);
+      upcoming = open(i + 1);
+      writer.AddSource(entry, *source, upcoming.get());
     }
     writer.Finish();
     bar.Finish();

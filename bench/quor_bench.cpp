@@ -1,0 +1,278 @@
+// The benchmarks of the archive engine and quorpack, measured in one run and printed as
+// ratios, never as bare times:
+//  - the floor the format sets: zlib's uncompress plus the block checksum over the same
+//    blocks, in memory;
+//  - `quorpack test` and `quorpack extract` (to disk) against that floor;
+//  - extraction against unzip extracting the same files from a zip made with zip -9;
+//  - `quorpack build` on two threads against one;
+//  - the peak memory of test and extraction for two package sizes.
+// The content is generated (deterministic): text, executable-like binaries and data that
+// is already compressed. Every measure is the best of its repetitions.
+//
+//   quor_bench --quorpack PATH --work FOLDER [--megabytes N] [--repetitions R]
+//              [Google Benchmark flags]
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/checksum.h"
+#include "bench/child_process.h"
+#include "bench/content.h"
+#include "bench/package_blocks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+struct TSettings {
+  std::string Quorpack;
+  std::string Work = "build/bench";
+  int64_t Megabytes = 128;
+  int Repetitions = 5;
+};
+
+// The packages and their sources, prepared before anything is measured.
+struct TWorkspace {
+  std::string Stub, BigContent, SmallContent, BigPackage, SmallPackage, Zip, Output, Log;
+  TContentSummary Big, Small;
+  TPackageBlocks Blocks;  // of the big package
+};
+
+// Best time and largest peak memory of every benchmark, by name.
+struct TResult {
+  double Seconds = 0;
+  double PeakKb = 0;
+};
+
+class TRatioReporter : public benchmark::BenchmarkReporter {
+ public:
+  std::map<std::string, TResult> Results;
+
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.error_occurred) {
+        std::fprintf(stderr, "quor_bench: %s failed: %s\n", name.c_str(), run.error_message.c_str());
+        continue;
+      }
+      double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      TResult& r = Results[name];
+      if (r.Seconds == 0 || seconds < r.Seconds) r.Seconds = seconds;
+      auto peak = run.counters.find("peak_kb");
+      if (peak != run.counters.end()) r.PeakKb = std::max(r.PeakKb, static_cast<double>(peak->second));
+      std::printf("  measured %s (run %lld)\n", name.c_str(), static_cast<long long>(run.repetition_index + 1));
+      std::fflush(stdout);
+    }
+  }
+};
+
+void Check(const TChildRun& run, const std::string& what) {
+  if (!run.Succeeded) throw std::runtime_error(what + " failed: " + run.Errors);
+}
+
+std::vector<std::string> BuildCommand(const TSettings& s, const TWorkspace& w, const std::string& content,
+                                      const std::string& out, int threads) {
+  return {s.Quorpack, "build", "--threads", std::to_string(threads), "--stub", w.Stub, "--out", out, content};
+}
+
+TWorkspace Prepare(const TSettings& s) {
+  TWorkspace w;
+  fs::create_directories(s.Work);
+  const fs::path work = fs::absolute(s.Work);
+  w.Stub = (work / "stub.exe").string();
+  w.BigContent = (work / "content-big").string();
+  w.SmallContent = (work / "content-small").string();
+  w.BigPackage = (work / "BIG.EXE").string();
+  w.SmallPackage = (work / "SMALL.EXE").string();
+  w.Zip = (work / "big.zip").string();
+  w.Output = (work / "out").string();
+  w.Log = (work / "child.log").string();
+  {
+    std::ofstream stub(w.Stub, std::ios::binary);
+    stub << "MZ" << std::string(4094, '\0');
+  }
+  std::printf("preparing: content of %lld MiB and %lld MiB, packages, zip -9\n", static_cast<long long>(s.Megabytes),
+              static_cast<long long>(s.Megabytes / 8));
+  std::fflush(stdout);
+  w.Big = WriteContent(w.BigContent, s.Megabytes * 1024 * 1024, 1);
+  w.Small = WriteContent(w.SmallContent, s.Megabytes * 1024 * 1024 / 8, 2);
+  Check(RunChild(BuildCommand(s, w, w.BigContent, w.BigPackage, 2), w.Log), "quorpack build");
+  Check(RunChild(BuildCommand(s, w, w.SmallContent, w.SmallPackage, 2), w.Log), "quorpack build");
+  fs::remove(w.Zip);
+  Check(RunChild({"sh", "-c", "cd \"$0\" && zip -9 -r -q -X \"$1\" .", w.BigContent, w.Zip}, w.Log), "zip -9");
+  w.Blocks = LoadPackageBlocks(w.BigPackage);
+  return w;
+}
+
+// A child process per iteration, timed alone (Before runs outside the time).
+void ChildBenchmark(benchmark::State& state, const std::vector<std::string>& argv, const TWorkspace& w,
+                    int64_t bytes, const std::function<void()>& before) {
+  double peak = 0;
+  for (auto _ : state) {
+    if (before) before();
+    TChildRun run = RunChild(argv, w.Log);
+    if (!run.Succeeded) {
+      state.SkipWithError(("failed: " + run.Errors).c_str());
+      break;
+    }
+    state.SetIterationTime(run.Seconds);
+    peak = std::max(peak, static_cast<double>(run.PeakKb));
+  }
+  state.SetBytesProcessed(bytes * static_cast<int64_t>(state.iterations()));
+  state.counters["peak_kb"] = peak;
+}
+
+// The floor: what checking and inflating the blocks costs alone, in memory.
+void Floor(benchmark::State& state, const TPackageBlocks& package) {
+  std::vector<Bytef> out(static_cast<size_t>(package.BlockSize));
+  for (auto _ : state) {
+    for (const TStoredBlock& block : package.Blocks) {
+      if (archive::BlockChecksum(block.Data, block.Size) != block.Check) {
+        state.SkipWithError("checksum");
+        return;
+      }
+      if (!block.Compressed) continue;
+      uLongf produced = static_cast<uLongf>(out.size());
+      if (uncompress(out.data(), &produced, block.Data, static_cast<uLong>(block.Size)) != Z_OK) {
+        state.SkipWithError("uncompress");
+        return;
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetBytesProcessed(package.DataBytes * static_cast<int64_t>(state.iterations()));
+}
+
+void Register(const TSettings& s, const TWorkspace& w) {
+  const int64_t big = w.Blocks.DataBytes;
+  const int64_t small = w.Small.Bytes;
+  auto clean = [&w] { fs::remove_all(w.Output); };
+  auto child = [&](const char* name, std::vector<std::string> argv, int64_t bytes, std::function<void()> before) {
+    benchmark::RegisterBenchmark(name, [argv, bytes, before, &w](benchmark::State& state) {
+      ChildBenchmark(state, argv, w, bytes, before);
+    })->UseManualTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
+  };
+  benchmark::RegisterBenchmark("floor", [&w](benchmark::State& state) { Floor(state, w.Blocks); })
+      ->UseRealTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
+  child("test", {s.Quorpack, "test", w.BigPackage}, big, nullptr);
+  child("extract", {s.Quorpack, "extract", w.BigPackage, "-o", w.Output}, big, clean);
+  child("unzip", {"unzip", "-q", "-o", w.Zip, "-d", w.Output}, big, clean);
+  child("test_small", {s.Quorpack, "test", w.SmallPackage}, small, nullptr);
+  child("extract_small", {s.Quorpack, "extract", w.SmallPackage, "-o", w.Output}, small, clean);
+  const std::string built = (fs::absolute(s.Work) / "BUILT.EXE").string();
+  child("build_1", BuildCommand(s, w, w.BigContent, built, 1), big, nullptr);
+  child("build_2", BuildCommand(s, w, w.BigContent, built, 2), big, nullptr);
+}
+
+void PrintRatio(const char* what, double ratio, double target) {
+  std::printf("  %-52s %6.2fx   >= %.2fx  %s\n", what, ratio, target, ratio >= target ? "met" : "MISSED");
+}
+
+void PrintMemory(const char* what, double bigKb, double smallKb, int64_t bigMiB, int64_t smallMiB) {
+  const double limit = 8 * 1024;
+  std::printf("  %-24s %8.1f MiB (%lld MiB)  %8.1f MiB (%lld MiB)   < 8 MiB  %s\n", what, bigKb / 1024,
+              static_cast<long long>(bigMiB), smallKb / 1024, static_cast<long long>(smallMiB),
+              bigKb < limit && smallKb < limit ? "met" : "MISSED");
+}
+
+void PrintTable(const TSettings& s, const TWorkspace& w, const std::map<std::string, TResult>& r) {
+  for (const char* name : {"floor", "test", "extract", "unzip", "test_small", "extract_small", "build_1", "build_2"})
+    if (!r.count(name) || r.at(name).Seconds <= 0) throw std::runtime_error(std::string("no result for ") + name);
+  size_t compressed = 0;
+  for (const TStoredBlock& b : w.Blocks.Blocks) compressed += b.Compressed;
+  std::printf("\nQuor benchmarks, measured in one run (best of %d runs each)\n", s.Repetitions);
+  std::printf("  build measured: quorpack %s, %s build, GCC %s, zlib %s\n", s.Quorpack.c_str(), QUOR_BUILD_TYPE,
+              __VERSION__, zlibVersion());
+  std::printf("  package: %.1f MiB of data in %d files, %.1f MiB stored, %zu blocks (%zu compressed)\n",
+              static_cast<double>(w.Blocks.DataBytes) / kMiB, w.Big.Files,
+              static_cast<double>(w.Blocks.File.size()) / kMiB, w.Blocks.Blocks.size(), compressed);
+  std::printf("  floor: zlib uncompress + block checksum over the same blocks, in memory\n\n");
+  std::printf("  %-52s %7s   %s\n", "measure", "ratio", "target");
+  const double floor = r.at("floor").Seconds;
+  PrintRatio("quorpack test, speed against the floor", floor / r.at("test").Seconds, 0.9);
+  PrintRatio("quorpack extract to disk, speed against the floor", floor / r.at("extract").Seconds, 0.8);
+  PrintRatio("quorpack extract against unzip (zip -9, same files)", r.at("unzip").Seconds / r.at("extract").Seconds,
+             1.3);
+  PrintRatio("quorpack build, 2 threads against 1", r.at("build_1").Seconds / r.at("build_2").Seconds, 1.6);
+  std::printf("\n  %-24s %-24s %-24s %s\n", "peak memory", "big package", "small package", "target");
+  const int64_t bigMiB = w.Blocks.DataBytes >> 20, smallMiB = w.Small.Bytes >> 20;
+  PrintMemory("quorpack test", r.at("test").PeakKb, r.at("test_small").PeakKb, bigMiB, smallMiB);
+  PrintMemory("quorpack extract", r.at("extract").PeakKb, r.at("extract_small").PeakKb, bigMiB, smallMiB);
+}
+
+// Takes this program's own options out of the command line; the rest is Google Benchmark's.
+TSettings ParseSettings(int& argc, char** argv) {
+  TSettings s;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw std::runtime_error("missing value of " + a);
+      return argv[++i];
+    };
+    if (a == "--quorpack") s.Quorpack = value();
+    else if (a == "--work") s.Work = value();
+    else if (a == "--megabytes") s.Megabytes = std::stoll(value());
+    else if (a == "--repetitions") s.Repetitions = std::stoi(value());
+    else argv[kept++] = argv[i];
+  }
+  argc = kept;
+  if (s.Quorpack.empty()) throw std::runtime_error("usage: quor_bench --quorpack PATH [--work FOLDER] "
+                                                   "[--megabytes N] [--repetitions R]");
+  if (s.Megabytes < 8 || s.Repetitions < 1) throw std::runtime_error("--megabytes 8 or more, --repetitions 1 or more");
+  s.Quorpack = fs::absolute(s.Quorpack).string();
+  return s;
+}
+
+// The machine's load average over the last minute (other work competes for the cores).
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one;
+  in >> one;
+  return one.empty() ? "?" : one;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    TSettings settings = ParseSettings(argc, argv);
+    // The repetitions of the measures are interleaved at random, so that a change in the
+    // machine's load falls on both sides of a ratio alike (a flag given later wins).
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+    TWorkspace workspace = Prepare(settings);
+    Register(settings, workspace);
+    const std::string loadBefore = LoadAverage();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    fs::remove_all(workspace.Output);
+    PrintTable(settings, workspace, reporter.Results);
+    std::printf("\n  load average of the machine (%u cores): %s before, %s after\n",
+                std::thread::hardware_concurrency(), loadBefore.c_str(), LoadAverage().c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quor_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
