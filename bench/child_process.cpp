@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -13,7 +13,7 @@ extern char** environ;
 
 TChildRun RunChild(const std::vector<std::string>& argv, const std::string& errorLog) {
   const std::string peakFile = errorLog + ".peak";
-  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M %U %S", "-o", peakFile};
   timed.insert(timed.end(), argv.begin(), argv.end());
   std::vector<char*> args;
   for (const std::string& a : timed) args.push_back(const_cast<char*>(a.c_str()));
@@ -36,8 +36,10 @@ TChildRun RunChild(const std::vector<std::string>& argv, const std::string& erro
   waitpid(pid, &status, 0);
   run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ifstream peak(peakFile);
-  for (std::string line; std::getline(peak, line);)  // the last line; a failure is reported before it
-    run.PeakKb = std::atol(line.c_str());
+  for (std::string line; std::getline(peak, line);) {  // the last line; a failure is reported before it
+    double user = 0, system = 0;
+    if (std::sscanf(line.c_str(), "%ld %lf %lf", &run.PeakKb, &user, &system) == 3) run.CpuSeconds = user + system;
+  }
   run.Succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!run.Succeeded) {
     std::ifstream log(errorLog);

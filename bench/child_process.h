@@ -7,7 +7,8 @@
 #include <vector>
 
 struct TChildRun {
-  double Seconds = 0;
+  double Seconds = 0;     // wall time
+  double CpuSeconds = 0;  // user + system time of the child
   long PeakKb = 0;
   bool Succeeded = false;
   std::string Errors;  // the child's standard error when it failed

@@ -53,7 +53,8 @@ struct TWorkspace {
 
 // Best time and largest peak memory of every benchmark, by name.
 struct TResult {
-  double Seconds = 0;
+  double Seconds = 0;     // wall time
+  double CpuSeconds = 0;  // processor time
   double PeakKb = 0;
 };
 
@@ -70,11 +71,16 @@ class TRatioReporter : public benchmark::BenchmarkReporter {
         std::fprintf(stderr, "quor_bench: %s failed: %s\n", name.c_str(), run.error_message.c_str());
         continue;
       }
-      double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const double iterations = static_cast<double>(run.iterations);
+      double seconds = run.real_accumulated_time / iterations;
+      // A child's processor time comes as a counter; the floor's is this process's own.
+      auto cpu = run.counters.find("cpu_s");
+      double cpuSeconds = cpu != run.counters.end() ? cpu->second.value : run.cpu_accumulated_time / iterations;
       TResult& r = Results[name];
       if (r.Seconds == 0 || seconds < r.Seconds) r.Seconds = seconds;
+      if (r.CpuSeconds == 0 || cpuSeconds < r.CpuSeconds) r.CpuSeconds = cpuSeconds;
       auto peak = run.counters.find("peak_kb");
-      if (peak != run.counters.end()) r.PeakKb = std::max(r.PeakKb, static_cast<double>(peak->second));
+      if (peak != run.counters.end()) r.PeakKb = std::max(r.PeakKb, peak->second.value);
       std::printf("  measured %s (run %lld)\n", name.c_str(), static_cast<long long>(run.repetition_index + 1));
       std::fflush(stdout);
     }
@@ -122,7 +128,7 @@ TWorkspace Prepare(const TSettings& s) {
 // A child process per iteration, timed alone (Before runs outside the time).
 void ChildBenchmark(benchmark::State& state, const std::vector<std::string>& argv, const TWorkspace& w,
                     int64_t bytes, const std::function<void()>& before) {
-  double peak = 0;
+  double peak = 0, cpu = 0;
   for (auto _ : state) {
     if (before) before();
     TChildRun run = RunChild(argv, w.Log);
@@ -132,9 +138,11 @@ void ChildBenchmark(benchmark::State& state, const std::vector<std::string>& arg
     }
     state.SetIterationTime(run.Seconds);
     peak = std::max(peak, static_cast<double>(run.PeakKb));
+    cpu += run.CpuSeconds;
   }
   state.SetBytesProcessed(bytes * static_cast<int64_t>(state.iterations()));
   state.counters["peak_kb"] = peak;
+  state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 // The floor: what checking and inflating the blocks costs alone, in memory.
@@ -179,8 +187,12 @@ void Register(const TSettings& s, const TWorkspace& w) {
   child("build_2", BuildCommand(s, w, w.BigContent, built, 2), big, nullptr);
 }
 
-void PrintRatio(const char* what, double ratio, double target) {
-  std::printf("  %-52s %6.2fx   >= %.2fx  %s\n", what, ratio, target, ratio >= target ? "met" : "MISSED");
+// The target is judged on the wall-clock ratio; the processor-time ratio shows the same
+// comparison with the waiting for a busy machine's cores taken out.
+void PrintRatio(const char* what, double wall, double cpu, double target) {
+  char cpuText[16] = "";
+  if (cpu > 0) std::snprintf(cpuText, sizeof cpuText, "%.2fx", cpu);
+  std::printf("  %-52s %6.2fx %7s   >= %.2fx  %s\n", what, wall, cpuText, target, wall >= target ? "met" : "MISSED");
 }
 
 void PrintMemory(const char* what, double bigKb, double smallKb, int64_t bigMiB, int64_t smallMiB) {
@@ -202,13 +214,16 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const std::map<std::str
               static_cast<double>(w.Blocks.DataBytes) / kMiB, w.Big.Files,
               static_cast<double>(w.Blocks.File.size()) / kMiB, w.Blocks.Blocks.size(), compressed);
   std::printf("  floor: zlib uncompress + block checksum over the same blocks, in memory\n\n");
-  std::printf("  %-52s %7s   %s\n", "measure", "ratio", "target");
-  const double floor = r.at("floor").Seconds;
-  PrintRatio("quorpack test, speed against the floor", floor / r.at("test").Seconds, 0.9);
-  PrintRatio("quorpack extract to disk, speed against the floor", floor / r.at("extract").Seconds, 0.8);
-  PrintRatio("quorpack extract against unzip (zip -9, same files)", r.at("unzip").Seconds / r.at("extract").Seconds,
-             1.3);
-  PrintRatio("quorpack build, 2 threads against 1", r.at("build_1").Seconds / r.at("build_2").Seconds, 1.6);
+  std::printf("  %-52s %7s %7s   %s\n", "measure (speed ratio)", "wall", "cpu", "target");
+  auto wall = [&r](const char* a, const char* b) { return r.at(a).Seconds / r.at(b).Seconds; };
+  auto cpu = [&r](const char* a, const char* b) { return r.at(a).CpuSeconds / r.at(b).CpuSeconds; };
+  PrintRatio("quorpack test against the floor", wall("floor", "test"), cpu("floor", "test"), 0.9);
+  PrintRatio("quorpack extract to disk against the floor", wall("floor", "extract"), cpu("floor", "extract"), 0.8);
+  PrintRatio("quorpack extract against unzip (zip -9, same files)", wall("unzip", "extract"),
+             cpu("unzip", "extract"), 1.3);
+  PrintRatio("quorpack build, 2 threads against 1", wall("build_1", "build_2"), 0, 1.6);
+  std::printf("  %-52s %6.2f\n", "  processor cores kept busy by the 2-thread build",
+              r.at("build_2").CpuSeconds / r.at("build_2").Seconds);
   std::printf("\n  %-24s %-24s %-24s %s\n", "peak memory", "big package", "small package", "target");
   const int64_t bigMiB = w.Blocks.DataBytes >> 20, smallMiB = w.Small.Bytes >> 20;
   PrintMemory("quorpack test", r.at("test").PeakKb, r.at("test_small").PeakKb, bigMiB, smallMiB);
