@@ -109,7 +109,10 @@ void InfoText(std::ostream& out, const std::string& package, const TArchiveHeade
                                      (h.UpdateMarker() == archive::kUpdatePackageMarker ? Es(" (actualización)") : "")},
       {"Fecha del programa", day},
       {"Código de paquete", h.PackageCode()},
+      {"Texto de usuario", h.UserText()},
       {"Módulo destino", h.TargetModule()},
+      {"Fecha del paquete", FormatDate(h.PackageDate()).substr(0, 10)},
+      {"Valor de usuario", std::to_string(h.UserValue())},
       {"Comentario", h.Comment},
   };
   for (const auto& [label, value] : lines) {
