@@ -140,82 +140,106 @@ std::string AskNewKey(TTerminal& terminal) {
   return asker.EnterCryptKey();  // the component's rules: 10 characters, typed twice
 }
 
+struct TBuildRequest {
+  std::string Folder, Out;
+  bool AskKey = false;  // --ask-key: asked once the folder has been read
+  TPackageManifest Manifest;
+  archive::TArchiveOptions Options;
+};
+
+// The command line, the manifest and the stub, checked before anything is written.
+TBuildRequest ReadRequest(const std::vector<std::string>& args) {
+  TArguments arguments(args, {"--stub", "--out", "--manifest", "--key", "--segment-size", "--threads"},
+                       {"--ask-key", "--solid"});
+  const auto& positionals = arguments.Positionals();
+  if (positionals.size() != 1)
+    throw TUsageError{positionals.empty() ? Es("falta la carpeta") : Es("sobra: ") + positionals[1]};
+  TBuildRequest request;
+  request.Folder = positionals[0];
+  request.Out = arguments.Value("--out");
+  const std::string stub = arguments.Value("--stub");
+  if (stub.empty()) throw TUsageError{Es("falta --stub EXE")};
+  if (request.Out.empty()) throw TUsageError{Es("falta --out PAQUETE")};
+  if (!archive::HasExeExtension(request.Out))
+    throw TUsageError{Es("el paquete lleva la extensión .EXE (el instalador solo busca su archivo en un .EXE)")};
+  if (arguments.Has("--key") && arguments.Has("--ask-key")) throw TUsageError{Es("--key o --ask-key, no ambas")};
+
+  archive::TArchiveOptions& options = request.Options;
+  if (arguments.Has("--segment-size"))
+    options.SegmentSize = ParseCount("--segment-size", arguments.Value("--segment-size"), 1, INT32_MAX, true);
+  options.Workers = 2;
+  if (arguments.Has("--threads"))
+    options.Workers = static_cast<int>(ParseCount("--threads", arguments.Value("--threads"), 1, kMaxThreads, false));
+  options.Solid = arguments.Has("--solid");
+  if (arguments.Has("--manifest")) request.Manifest = ParseManifest(ReadTextFile(arguments.Value("--manifest")));
+  ApplyManifest(request.Manifest, options);
+  options.ArchiveId = NewArchiveId();
+  options.StubPath = stub;
+  CheckStub(stub);
+  CheckOutsideFolder(request.Out, request.Folder);
+  options.Key = arguments.Value("--key");
+  request.AskKey = arguments.Has("--ask-key");
+  return request;
+}
+
+// Writes the package; returns its files (the first one first).
+std::vector<std::string> WritePackage(const TBuildRequest& request, const std::vector<TSourceItem>& items,
+                                      int64_t total, TProgressBar& bar) {
+  int64_t done = 0;
+  auto show = [&](const std::string& label) { bar.Show(total ? static_cast<int>(done * 100 / total) : 100, label); };
+  // Each file is opened while the one before it ends, so that the writer reads and
+  // encodes ahead across the end of a file.
+  auto open = [&](size_t from) -> std::unique_ptr<TProgressSource> {
+    while (from < items.size() && items[from].Folder) ++from;
+    if (from == items.size()) return nullptr;
+    const std::string& label = items[from].StoredName;
+    return std::make_unique<TProgressSource>(items[from].Path, [&, label](size_t n) {
+      done += static_cast<int64_t>(n);
+      show(label);
+    });
+  };
+  archive::TArchiveWriter writer(request.Out, request.Options);
+  std::unique_ptr<TProgressSource> upcoming = open(0);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TSourceItem& item = items[i];
+    archive::TEntryOptions entry;
+    entry.Name = item.StoredName;
+    entry.FileDate = item.FileDate;
+    entry.Attributes = static_cast<int32_t>(item.Attributes);
+    entry.UserTag = static_cast<uint8_t>(request.Manifest.CodeFor(item.Folder ? item.StoredName + "\\" : item.StoredName));
+    show(item.StoredName);
+    if (item.Folder) {
+      writer.AddFolder(entry);
+      continue;
+    }
+    std::unique_ptr<TProgressSource> source = std::move(upcoming);
+    upcoming = open(i + 1);
+    writer.AddSource(entry, *source, upcoming.get());
+  }
+  writer.Finish();
+  return writer.SegmentFiles();
+}
+
 }  // namespace
 
 int RunBuild(const std::vector<std::string>& args, TCommandIO& io) {
   return RunCommand(args, kUsage, io, [&] {
-    TArguments arguments(args, {"--stub", "--out", "--manifest", "--key", "--segment-size", "--threads"},
-                         {"--ask-key", "--solid"});
-    const auto& positionals = arguments.Positionals();
-    if (positionals.size() != 1) throw TUsageError{positionals.empty() ? Es("falta la carpeta") : Es("sobra: ") + positionals[1]};
-    const std::string folder = positionals[0];
-    const std::string stub = arguments.Value("--stub"), out = arguments.Value("--out");
-    if (stub.empty()) throw TUsageError{Es("falta --stub EXE")};
-    if (out.empty()) throw TUsageError{Es("falta --out PAQUETE")};
-    if (!archive::HasExeExtension(out))
-      throw TUsageError{Es("el paquete lleva la extensión .EXE (el instalador solo busca su archivo en un .EXE)")};
-    if (arguments.Has("--key") && arguments.Has("--ask-key")) throw TUsageError{Es("--key o --ask-key, no ambas")};
-
-    archive::TArchiveOptions options;
-    if (arguments.Has("--segment-size"))
-      options.SegmentSize = ParseCount("--segment-size", arguments.Value("--segment-size"), 1, INT32_MAX, true);
-    options.Workers = arguments.Has("--threads")
-                          ? static_cast<int>(ParseCount("--threads", arguments.Value("--threads"), 1, kMaxThreads, false))
-                          : 2;
-    options.Solid = arguments.Has("--solid");
-    TPackageManifest manifest;
-    if (arguments.Has("--manifest")) manifest = ParseManifest(ReadTextFile(arguments.Value("--manifest")));
-    ApplyManifest(manifest, options);
-    options.ArchiveId = NewArchiveId();
-    options.StubPath = stub;
-    CheckStub(stub);
-    CheckOutsideFolder(out, folder);
-    const std::vector<TSourceItem> items = ScanFolder(folder);
-    options.Key = arguments.Has("--ask-key") ? AskNewKey(io.Terminal) : arguments.Value("--key");
-
-    int64_t total = 0, done = 0;
+    TBuildRequest request = ReadRequest(args);
+    const std::vector<TSourceItem> items = ScanFolder(request.Folder);
+    if (request.AskKey) request.Options.Key = AskNewKey(io.Terminal);
+    int64_t total = 0;
     for (const TSourceItem& item : items) total += item.Size;
     TProgressBar bar(io.Err, io.Progress);
-    auto show = [&](const std::string& label) { bar.Show(total ? static_cast<int>(done * 100 / total) : 100, label); };
-    // Each file is opened while the one before it ends, so that the writer reads and
-    // encodes ahead across the end of a file.
-    auto open = [&](size_t from) -> std::unique_ptr<TProgressSource> {
-      while (from < items.size() && items[from].Folder) ++from;
-      if (from == items.size()) return nullptr;
-      const std::string& label = items[from].StoredName;
-      return std::make_unique<TProgressSource>(items[from].Path, [&, label](size_t n) {
-        done += static_cast<int64_t>(n);
-        show(label);
-      });
-    };
-    archive::TArchiveWriter writer(out, options);
-    std::unique_ptr<TProgressSource> upcoming = open(0);
-    for (size_t i = 0; i < items.size(); ++i) {
-      const TSourceItem& item = items[i];
-      archive::TEntryOptions entry;
-      entry.Name = item.StoredName;
-      entry.FileDate = item.FileDate;
-      entry.Attributes = static_cast<int32_t>(item.Attributes);
-      entry.UserTag = static_cast<uint8_t>(manifest.CodeFor(item.Folder ? item.StoredName + "\\" : item.StoredName));
-      show(item.StoredName);
-      if (item.Folder) {
-        writer.AddFolder(entry);
-        continue;
-      }
-      std::unique_ptr<TProgressSource> source = std::move(upcoming);
-      upcoming = open(i + 1);
-      writer.AddSource(entry, *source, upcoming.get());
-    }
-    writer.Finish();
+    const std::vector<std::string> files = WritePackage(request, items, total, bar);
     bar.Finish();
 
-    Say(io.Out, Es("Paquete creado: ") + out + " (" + std::to_string(items.size()) + Es(" entradas, ") +
+    Say(io.Out, Es("Paquete creado: ") + request.Out + " (" + std::to_string(items.size()) + Es(" entradas, ") +
                     FormatCount(total) + " bytes de datos)");
-    for (const std::string& segment : writer.SegmentFiles()) {
-      os::File file;
-      int64_t size = file.Open(segment, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting)
-                         ? file.Size() : -1;
-      Say(io.Out, "  " + segment + ": " + FormatCount(size) + " bytes");
+    for (const std::string& file : files) {
+      os::File opened;
+      int64_t size = opened.Open(file, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting)
+                         ? opened.Size() : -1;
+      Say(io.Out, "  " + file + ": " + FormatCount(size) + " bytes");
     }
     return kExitGood;
   });
