@@ -191,8 +191,8 @@ void Register(const TSettings& s, const TWorkspace& w) {
 // comparison with the waiting for a busy machine's cores taken out.
 void PrintRatio(const char* what, double wall, double cpu, double target) {
   char cpuText[16] = "";
-  if (cpu > 0) std::snprintf(cpuText, sizeof cpuText, "%.2fx", cpu);
-  std::printf("  %-52s %6.2fx %7s   >= %.2fx  %s\n", what, wall, cpuText, target, wall >= target ? "met" : "MISSED");
+  if (cpu > 0) std::snprintf(cpuText, sizeof cpuText, "%.3fx", cpu);
+  std::printf("  %-52s %6.3fx %7s   >= %.2fx  %s\n", what, wall, cpuText, target, wall >= target ? "met" : "MISSED");
 }
 
 void PrintMemory(const char* what, double bigKb, double smallKb, int64_t bigMiB, int64_t smallMiB) {
