@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cmath>
 
+#include "archive/entry_names.h"
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
+#include "os/datetime.h"
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/system.h"
@@ -41,6 +43,12 @@ std::string ParentFolder(const std::string& folder) {
 std::string WithoutTrailingSeparator(std::string folder) {
   while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   return folder;
+}
+
+// The system's text for the last error followed by " (path)".
+[[noreturn]] void ThrowSystemError(const std::string& path) {
+  const uint32_t code = os::LastError();
+  throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
 }
 
 }  // namespace
@@ -138,6 +146,10 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
       return false;
     case raUpdate:
     case raUpdateExisting: {
+      // An entry whose date is no calendar date (NaN, infinite, beyond the years 1..9999)
+      // is never newer than an existing file.
+      os::DateTimeParts entryDate;
+      if (!os::DecodeDateTime(currentEntry_.FileDate, entryDate)) return false;
       int32_t age = os::FileAge(target);
       return age == os::kNoFileDate ||
              WholeMilliseconds(os::FileDateToDateTime(age)) < WholeMilliseconds(currentEntry_.FileDate);
@@ -173,6 +185,15 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
 }
 
 void TCustomExtractor::ExtractEntry(const std::string& target) {
+  const double bytesBefore = bytesProcessed_;
+  const TFileEntry entry = currentEntry_;
+  // A name the destination rules must not write (archive/entry_names.h) fails this file
+  // before anything, the overwrite question included, touches the disk.
+  if (!archive::IsWritableEntryName(entry.Name)) {
+    const EArchiver refusal(FormatText(Messages().CannotCreateFile, {target}));
+    if (!DispatchError(refusal, entry, bytesBefore)) throw refusal;
+    return;
+  }
   if (!ShouldWrite(target)) {
     SkipEntry();
     return;
@@ -183,8 +204,6 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
     DisplayMessage(FormatText(Messages().ExtractingFile, {os::ExtractFileName(target), int64_t{currentEntry_.Size}}),
                    FormatText(Messages().ExtractingFile, {target, int64_t{currentEntry_.Size}}));
   }
-  const double bytesBefore = bytesProcessed_;
-  const TFileEntry entry = currentEntry_;
   try {
     std::string folder = os::ExtractFilePath(target);
     ForceFolders(folder);
@@ -196,8 +215,7 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
     int64_t fileTime = 0;
     if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) out.SetLastWriteTime(fileTime);
     out.Close();
-    if (!os::SetAttributes(target, static_cast<uint32_t>(entry.Attributes)))
-      throw Exception(os::SysErrorMessage(os::LastError()) + " (" + target + ")");
+    if (!os::SetAttributes(target, static_cast<uint32_t>(entry.Attributes))) ThrowSystemError(target);
     if (OnFileExtracted) OnFileExtracted(this, entry, folder);
     NextSegmentIfAtEnd();
   } catch (const EAbort&) {
@@ -227,8 +245,9 @@ os::File TCustomExtractor::OpenTarget(const std::string& target) {
   if (exists) {
     // Clear read-only and the like, so that the file can be overwritten.
     uint32_t attributes = os::GetAttributes(target);
-    if (attributes != os::kInvalidAttributes)
-      os::SetAttributes(target, attributes & (os::faDirectory | os::faVolumeId));
+    if (attributes != os::kInvalidAttributes &&
+        !os::SetAttributes(target, attributes & (os::faDirectory | os::faVolumeId)))
+      ThrowSystemError(target);
   }
   os::File out;
   bool opened;
@@ -243,22 +262,33 @@ os::File TCustomExtractor::OpenTarget(const std::string& target) {
 void TCustomExtractor::CopyBlocks(os::File* out) {
   if (currentEntry_.Size == 0) return;
   TFlagScope copying(copying_);
-  if (out) out->Seek(currentEntry_.FileOffset, os::Whence::Begin);
+  // The parts follow each other from the file's start (a part read alone, with
+  // oOpenSingleSegment, may begin further on) and their data fills exactly Size bytes:
+  // anything else is damage, never a file of another size reported as extracted.
+  if (currentEntry_.FileOffset != 0 && !SingleSegment()) ThrowBadCRC();
+  int64_t end = currentEntry_.FileOffset;
+  if (out) out->Seek(end, os::Whence::Begin);
   for (;;) {
     int64_t consumed = 0;
     while (consumed < currentEntry_.PartStoredSize) {
       if (SingleSegment() && AtSegmentEnd()) return;
       int64_t blockConsumed = 0;
       TBlockData data = ReadBlock(currentEntry_.PartStoredSize - consumed, blockConsumed);
+      if (end + static_cast<int64_t>(data.Size) > currentEntry_.Size) ThrowBadCRC();
       if (out) out->Write(data.Data, data.Size);
+      end += static_cast<int64_t>(data.Size);
       bytesProcessed_ += static_cast<double>(blockConsumed);
       ProgressStep();
       consumed += blockConsumed;
     }
-    if (archive::IsFinalPart(currentEntry_) || SingleSegment()) return;
-    // The next part starts the next segment with its continuation entry.
-    if (!NextSegmentIfAtEnd()) ThrowBadCRC();
-    if (out) out->Seek(currentEntry_.FileOffset, os::Whence::Begin);
+    if (archive::IsFinalPart(currentEntry_)) {
+      if (end != currentEntry_.Size) ThrowBadCRC();
+      return;
+    }
+    if (SingleSegment()) return;
+    // The next part starts the next segment with its continuation entry, where this one
+    // ended.
+    if (!NextSegmentIfAtEnd() || currentEntry_.FileOffset != end) ThrowBadCRC();
   }
 }
 
