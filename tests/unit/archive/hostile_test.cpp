@@ -169,6 +169,9 @@ TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
       {"Segment -1, EntryOffset 0x7FFFFFFF", Entry(0, efSegment), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "done", ""},
       {"StoredSize and PartSize -1", Entry(0, efStoredSize), std::vector<uint8_t>(8, 0xFF), "done", ""},
       {"UserTag 0xFF", Entry(0, efUserTag), {0xFF}, "done", ""},
+      {"Attributes -1", Entry(0, efAttributes), Int32Bytes(-1), "done", ""},
+      {"Attributes: a folder", Entry(0, efAttributes), Int32Bytes(0x10), "done", ""},
+      {"Attributes 0", Entry(0, efAttributes), Int32Bytes(0), "done", ""},
       // The first block.
       {"BlockLength 0, checksum 0", Entry(0, efFirstBlock), std::vector<uint8_t>(8, 0), "file", kUncompress},
       {"BlockLength -1", Entry(0, efFirstBlock), Int32Bytes(-1), "file", kBadCRC},
