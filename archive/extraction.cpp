@@ -82,7 +82,7 @@ void TCustomExtractor::ExtractAll() {
     bytesToProcess_ = totalToProcess_;
     if (!SingleSegment()) ChangeSegment(1);
     ReadCurrentHeader();
-    operationResult_ = -1;
+    WalkingEntries();
     int index = 0;
     while (MoreEntries()) {
       entrySegment_ = header_.SegmentNumber;
@@ -116,7 +116,7 @@ void TCustomExtractor::VerifyAll() {
     bytesToProcess_ = totalToProcess_;
     if (!SingleSegment()) ChangeSegment(1);
     ReadCurrentHeader();
-    operationResult_ = -1;
+    WalkingEntries();
     while (MoreEntries()) {
       entrySegment_ = header_.SegmentNumber;
       entryPosition_ = stream_.Position();
@@ -133,6 +133,12 @@ void TCustomExtractor::VerifyAll() {
     throw;
   }
   EndOperation();
+}
+
+void TCustomExtractor::WalkingEntries() {
+  // A cancel requested before the first entry (in OnStartOperation or the first progress
+  // step) keeps its -2: a cancelled extraction never reads as a failed one.
+  if (!abortRequested_) operationResult_ = -1;
 }
 
 bool TCustomExtractor::ShouldWrite(const std::string& target) {
