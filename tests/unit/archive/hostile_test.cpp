@@ -341,3 +341,62 @@ TEST(HostileNames, RefusedOrKeptInsideTheExtractionFolder) {
 }
 
 }  // namespace
+
+// The extractor with the temporary file of a solid archive in view.
+class TSolidView : public TExtractor {
+ public:
+  const std::string& TempFileName() const { return tempFileName_; }
+};
+
+// A solid package whose one entry holds hostile bytes: the unpacked inner archive gets the
+// same checks as any package, no temporary file outlives the failure, and an inner archive
+// that calls itself solid is not unpacked again.
+TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
+  TempDir dir;
+  const std::string inner = dir / "INTERIOR.ARC";
+  archive::TArchiveOptions innerOptions;
+  innerOptions.WriteTrailer = false;
+  WritePackage(inner, {{"dentro.txt", "dentro"}}, innerOptions);
+  const std::string innerBytes = ReadFile(inner);
+  struct Case {
+    std::string what;
+    std::string bytes;  // the solid entry's content
+    std::string text;   // Open's failure; "" when it opens
+  };
+  std::string longSegment = innerBytes, selfSolid = innerBytes;
+  archive::PutInt32(reinterpret_cast<uint8_t*>(longSegment.data()) + hSegmentSize,
+                    static_cast<int32_t>(innerBytes.size() + 1));
+  selfSolid[hFlags] = static_cast<char>(selfSolid[hFlags] | archive::hfSolid);
+  const Case cases[] = {
+      {"no archive", std::string(400, 'x'), "Firma Erronea: el archivo \"%s\" no es valido"},
+      {"segment past the end of the inner file", longSegment, "%r"},
+      {"an inner archive that says it is solid", selfSolid, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string package = dir / "SOLIDO.EXE";
+    WritePackage(package, {{"SOLIDO.ARC", c.bytes}});
+    PatchFile(package, hFlags, {archive::hfOwnArchive | archive::hfLastSegment | archive::hfSolid});
+    TSolidView x;
+    std::string temp;
+    x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };
+    x.SetFileName(package);
+    x.SetExtractPath(dir / "dest");
+    x.SetRestoreAction(raOverwrite);
+    const std::string failure = FailureText([&] { x.Open(); });
+    ASSERT_FALSE(temp.empty());
+    std::string expected = c.text;
+    if (expected == "%r") expected = os::SysErrorMessage(os::kErrorHandleEof) + " (" + temp + ")";
+    else expected = archive::FormatText(expected, {temp});
+    EXPECT_EQ(failure, expected);
+    if (failure.empty()) {
+      // Unpacked once: the nested archive is read as it stands, its solid flag ignored.
+      x.ExtractAll();
+      EXPECT_EQ(ReadFile(dir / "dest\\dentro.txt"), "dentro");
+      x.Close();
+    }
+    EXPECT_FALSE(x.IsOpen());
+    EXPECT_FALSE(os::FileExists(temp)) << temp;
+    EXPECT_EQ(x.FileName(), package);
+  }
+}
