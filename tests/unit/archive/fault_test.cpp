@@ -56,19 +56,12 @@ class Faults : public ::testing::Test {
     package_ = dir_ / "PAQ.EXE";
     archive::TArchiveOptions options;
     options.Stub = Bytes("MZ");
-    archive::TArchiveWriter writer(package_, options);
-    archive::TEntryOptions entry;
-    entry.FileDate = ReferenceFileDate();
-    for (const auto& [name, content] : Files()) {
-      entry.Name = name;
-      writer.AddData(entry, content);
-    }
-    writer.Finish();
+    WriteFilesPackage(package_, Files(), options);
     x_.SetFileName(package_);
     x_.SetStartOffset(ReadArchiveOffset(package_));
     x_.SetRestoreAction(raOverwrite);
   }
-  static std::vector<std::pair<std::string, std::vector<uint8_t>>> Files() {
+  static TFileContents Files() {
     return {{"datos\\primero.txt", Bytes("primero")},
             {"datos\\grande.bin", NoiseContent(600 * 1024, 3)},
             {"datos\\ultimo.txt", Bytes("ultimo")}};
@@ -220,18 +213,8 @@ TEST(SegmentFaults, SegmentVanishesBetweenTwoReads) {
   archive::TArchiveOptions options;
   options.BlockSize = 4096;
   options.SegmentSize = 9000;
-  const std::vector<uint8_t> large = NoiseContent(20000, 11);
-  {
-    archive::TArchiveWriter writer(first, options);
-    archive::TEntryOptions entry;
-    entry.FileDate = ReferenceFileDate();
-    entry.Name = "a.txt";
-    writer.AddData(entry, Bytes("primero"));
-    entry.Name = "grande.bin";
-    writer.AddData(entry, large);
-    writer.Finish();
-    ASSERT_EQ(writer.SegmentFiles().size(), 3u);
-  }
+  WriteFilesPackage(first, {{"a.txt", Bytes("primero")}, {"grande.bin", NoiseContent(20000, 11)}}, options);
+  ASSERT_TRUE(os::FileExists(dir / "DATOS.002"));  // three segments
   TExtractor x;
   x.SetFileName(first);
   x.SetStartOffset(ReadArchiveOffset(first));

@@ -42,7 +42,7 @@ class HostilePackage : public ::testing::Test {
     archive::TArchiveOptions options;
     options.BlockSize = 1024;
     options.Stub = Bytes("MZ" + std::string(62, '\0'));
-    start_ = WritePackageOf(path_, Files(), options);
+    start_ = WriteFilesPackage(path_, Files(), options);
     original_ = ReadFile(path_);
     TExtractor x;
     x.SetFileName(path_);
@@ -53,21 +53,9 @@ class HostilePackage : public ::testing::Test {
     segmentSize_ = x.Header().SegmentSize;
   }
 
-  static std::vector<std::pair<std::string, std::vector<uint8_t>>> Files() {
+  static TFileContents Files() {
     return {{"datos\\texto.txt", TextContent(5000, 7)}, {"datos\\ruido.bin", NoiseContent(2000, 8)},
             {"vacio.txt", {}}};
-  }
-  static int64_t WritePackageOf(const std::string& path,
-                                const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
-                                const archive::TArchiveOptions& options) {
-    archive::TArchiveWriter writer(path, options);
-    archive::TEntryOptions entry;
-    entry.FileDate = ReferenceFileDate();
-    for (const auto& [name, content] : files) {
-      entry.Name = name;
-      writer.AddData(entry, content);
-    }
-    return writer.Finish();
   }
 
   int64_t Header(int field) const { return start_ + field; }
