@@ -269,6 +269,8 @@ TEST(HostileNames, RefusedOrKeptInsideTheExtractionFolder) {
       {"leading backslash", "\\raiz\\x.txt", false, "raiz\\x.txt"},
       {"reserved word inside a name", "datos\\CONSOLA.txt", false, "datos\\CONSOLA.txt"},
       {"accents", Es("datos\\canción ñ.txt"), false, Es("datos\\canción ñ.txt")},
+      // Left to the system: Linux and Wine hold it (Windows without long paths would
+      // refuse it as "No puedo crear el directorio").
       {"path over 260 characters", longFolders, false, longFolders},
   };
   for (const Case& c : cases) {
