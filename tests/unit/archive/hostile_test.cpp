@@ -240,7 +240,7 @@ TEST(HostileNames, RefusedOrKeptInsideTheExtractionFolder) {
     bool folder;
     std::string inside;  // where it lands below the extraction folder; empty: refused
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"parent folder", "..\\fuera.txt", false, ""},
       {"parent folder further down", "datos\\..\\..\\fuera.txt", false, ""},
       {"parent folder as a folder entry", "..\\..\\", true, ""},
@@ -273,6 +273,10 @@ TEST(HostileNames, RefusedOrKeptInsideTheExtractionFolder) {
       // refuse it as "No puedo crear el directorio").
       {"path over 260 characters", longFolders, false, longFolders},
   };
+  // A drive that does not exist, where C: does not either (POSIX): the rule gives
+  // "C:\Modelos\", which names no folder there, and the entry is refused. (Where C: exists
+  // the rule writes there, outside any test folder; extract_test shows the folder it picks.)
+  if (!os::DirectoryExists("C:\\")) cases.push_back({"drive that does not exist", "R:\\Modelos\\x.txt", false, ""});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
