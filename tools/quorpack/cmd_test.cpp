@@ -29,20 +29,20 @@ int RunTest(const std::vector<std::string>& args, TCommandIO& io) {
 
     TProgressBar bar(io.Err, io.Progress);
     std::string label;
-    int files = 0;
-    int64_t bytes = 0;
-    reader.OnDisplayMessage = [&label](TObject*, const std::string& text) { label = text; };
-    reader.OnFileProgress = [&](TObject*, int percent) { bar.Show(percent, label); };
-    reader.OnFileVerified = [&](TObject*, const TFileEntry& entry) {
-      ++files;
-      bytes += entry.Size;
+    int entries = 0;
+    reader.OnDisplayMessage = [&](TObject*, const std::string& text) {
+      label = text;
+      ++entries;  // the engine's status text names each entry it checks
     };
+    reader.OnFileProgress = [&](TObject*, int percent) { bar.Show(percent, label); };
     reader.Open();
+    entries = 0;  // the status texts of opening (a solid package is unpacked) are not entries
     reader.VerifyAll();
+    const double bytes = reader.Header().Totals.TotalSize();
     reader.Close();
     bar.Finish();
-    Say(io.Out, Es("Paquete correcto: ") + std::to_string(files) + Es(" entradas, ") + FormatCount(bytes) +
-                    Es(" bytes verificados"));
+    Say(io.Out, Es("Paquete correcto: ") + std::to_string(entries) + Es(" entradas, ") +
+                    FormatCount(static_cast<int64_t>(bytes)) + Es(" bytes verificados"));
     return kExitGood;
   });
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "archive/entry_names.h"
 #include "archive/messages.h"
 #include "os/errors.h"
 #include "os/path.h"
@@ -27,22 +28,9 @@ std::vector<std::string> Components(const std::string& path) {
   return parts;
 }
 
-// "..", "...", ". ." and the like (Windows trims trailing dots and blanks); "." stays put.
-bool Climbs(const std::string& part) { return part != "." && part.find_first_not_of(". ") == std::string::npos; }
-
-bool IsDeviceName(const std::string& part) {
-  std::string base = os::UpperAscii(part.substr(0, part.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' &&
-         base[3] <= '9';
-}
-
-bool HasInvalidCharacter(const std::string& part) {
-  for (unsigned char c : part)
-    if (c < 0x20 || std::string("<>:\"|?*").find(static_cast<char>(c)) != std::string::npos) return true;
-  return false;
-}
+// ".", "..", "...", ". " and the like: Windows trims trailing dots and blanks, so these
+// climb or vanish.
+bool Climbs(const std::string& part) { return part.find_first_not_of(". ") == std::string::npos; }
 
 }  // namespace
 
@@ -54,20 +42,15 @@ std::string ContainedFolder(const std::string& root, const std::string& name) {
     lead = rest.substr(0, 1);
     rest = rest.substr(2);
   }
-  const std::string invalid = archive::FormatText(Es("Nombre no válido en el paquete: \"%s\""), {name});
-  for (const std::string& part : Components(rest)) {
+  const std::vector<std::string> parts = Components(rest);
+  for (const std::string& part : parts)
     if (Climbs(part))
       throw Exception(archive::FormatText(Es("El nombre \"%s\" sale de la carpeta de destino: no se extrae"), {name}));
-    if (IsDeviceName(part) || HasInvalidCharacter(part)) throw Exception(invalid);
-  }
-  // The extractor appends the text after the last backslash; a slash there would name
-  // folders that nobody creates.
-  if (os::ExtractFileName(rest).find('/') != std::string::npos) throw Exception(invalid);
+  if (!archive::IsWritableEntryName(name))
+    throw Exception(archive::FormatText(Es("Nombre no válido en el paquete: \"%s\""), {name}));
 
   std::string folder = os::AddBackslash(root);
   if (!lead.empty()) folder += lead + "\\";
-  std::vector<std::string> parts = Components(os::ExtractFilePath(rest));
-  for (const std::string& part : parts)
-    if (part != ".") folder += part + "\\";
+  for (const std::string& part : Components(os::ExtractFilePath(rest))) folder += part + "\\";
   return folder;
 }

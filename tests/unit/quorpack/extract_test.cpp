@@ -14,18 +14,16 @@ TEST(Extract, DriveAndNetworkNamesLandInsideTheFolder) {
   WritePackage(package, {{"C:\\Quor\\Temp\\a.txt", "a"},
                          {"\\\\servidor\\recurso\\b.txt", "b"},
                          {"\\raiz\\c.txt", "c"},
-                         {"d:e.txt", "e"},
-                         {"ok/sub\\f.txt", "f"}});
+                         {"ok\\sub\\f.txt", "f"}});
   TRun run = Invoke(RunExtract, {package, "-o", dir / "out"});
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(ReadFile(dir / "out\\C\\Quor\\Temp\\a.txt"), "a");
   EXPECT_EQ(ReadFile(dir / "out\\servidor\\recurso\\b.txt"), "b");
   EXPECT_EQ(ReadFile(dir / "out\\raiz\\c.txt"), "c");
-  EXPECT_EQ(ReadFile(dir / "out\\d\\e.txt"), "e");
   EXPECT_EQ(ReadFile(dir / "out\\ok\\sub\\f.txt"), "f");
   EXPECT_FALSE(os::FileExists("C:\\Quor\\Temp\\a.txt"));
-  EXPECT_EQ(run.Out, "Extrayendo a.txt (1)\nExtrayendo b.txt (1)\nExtrayendo c.txt (1)\nExtrayendo e.txt (1)\n"
-                     "Extrayendo f.txt (1)\n" + Line(Es("Extraídos 5 archivos en ") + dir / "out"));
+  EXPECT_EQ(run.Out, "Extrayendo a.txt (1)\nExtrayendo b.txt (1)\nExtrayendo c.txt (1)\n"
+                     "Extrayendo f.txt (1)\n" + Line(Es("Extraídos 4 archivos en ") + dir / "out"));
 }
 
 TEST(Extract, NamesThatClimbOutAreRefused) {
@@ -33,7 +31,8 @@ TEST(Extract, NamesThatClimbOutAreRefused) {
       // name, true: climbs out (else: a name Windows cannot hold)
       {"..\\evil.txt", true},        {"a\\..\\..\\evil.txt", true}, {"a/../../evil.txt", true},
       {"C:..\\evil.txt", true},      {"\\\\..\\evil.txt", true},    {"a\\.. \\..\\evil.txt", true},
-      {"a\\...\\evil.txt", true},    {"a\\CON", false},             {"nul.txt", false},
+      {"a\\...\\evil.txt", true},    {"a\\.\\evil.txt", true},    {"a\\CON", false},             {"nul.txt", false},
+      {"d:evil.txt", false},         {"\\\\?\\C:\\evil.txt", false},
       {"a\\b:evil.txt", false},      {"a\\b/evil.txt", false},      {"a\\b?.txt", false},
   };
   for (const auto& [name, climbs] : cases) {
@@ -54,7 +53,7 @@ TEST(Extract, NamesThatClimbOutAreRefused) {
 TEST(Extract, ContainedFolderKeepsTheEnginesFileNamePart) {
   EXPECT_EQ(ContainedFolder("R", "x.txt"), "R\\");
   EXPECT_EQ(ContainedFolder("R", "Vacia\\"), "R\\Vacia\\");
-  EXPECT_EQ(ContainedFolder("R\\", "C:\\a\\.\\b\\x"), "R\\C\\a\\b\\");
+  EXPECT_EQ(ContainedFolder("R\\", "C:\\a\\b\\x"), "R\\C\\a\\b\\");
   EXPECT_EQ(ContainedFolder("R", "\\\\srv\\share\\x"), "R\\srv\\share\\");
 }
 

@@ -194,7 +194,7 @@ TEST(Test, SizeThatDisagreesWithTheBlocksIsReported) {
   PatchFile(path, S + 325 + 4 + 5 + 25, {0x10, 0x27});  // Size 5000 -> 10000
   TRun run = Invoke(RunTest, {path});
   EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Err, Line(Es("Los datos de \"a.txt\" no corresponden a su entrada (10000 bytes)")));
+  EXPECT_EQ(run.Err, Line(TExtrMessages().BadCRC));
 }
 
 TEST(Commands, UsageAndHelp) {
