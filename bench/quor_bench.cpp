@@ -15,8 +15,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -73,9 +75,9 @@ class TRatioReporter : public benchmark::BenchmarkReporter {
       }
       const double iterations = static_cast<double>(run.iterations);
       double seconds = run.real_accumulated_time / iterations;
-      // A child's processor time comes as a counter; the floor's is this process's own.
+      // Processor time comes as a counter: the child's, or the floor's timed part.
       auto cpu = run.counters.find("cpu_s");
-      double cpuSeconds = cpu != run.counters.end() ? cpu->second.value : run.cpu_accumulated_time / iterations;
+      double cpuSeconds = cpu != run.counters.end() ? cpu->second.value : 0;
       TResult& r = Results[name];
       if (r.Seconds == 0 || seconds < r.Seconds) r.Seconds = seconds;
       if (r.CpuSeconds == 0 || cpuSeconds < r.CpuSeconds) r.CpuSeconds = cpuSeconds;
@@ -145,25 +147,43 @@ void ChildBenchmark(benchmark::State& state, const std::vector<std::string>& arg
   state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
-// The floor: what checking and inflating the blocks costs alone, in memory.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The floor: what checking and inflating the blocks costs alone, in memory. Each block is
+// first copied into a small buffer outside the time, so that the floor reads it from the
+// cache as the engine does after its read, and is never slowed by the package's size.
 void Floor(benchmark::State& state, const TPackageBlocks& package) {
-  std::vector<Bytef> out(static_cast<size_t>(package.BlockSize));
+  std::vector<Bytef> in(static_cast<size_t>(package.BlockSize) * 2), out(static_cast<size_t>(package.BlockSize));
+  double cpu = 0;
   for (auto _ : state) {
+    double seconds = 0;
     for (const TStoredBlock& block : package.Blocks) {
-      if (archive::BlockChecksum(block.Data, block.Size) != block.Check) {
+      std::memcpy(in.data(), block.Data, block.Size);
+      const double cpuStart = ThreadCpuSeconds();
+      auto start = std::chrono::steady_clock::now();
+      if (archive::BlockChecksum(in.data(), block.Size) != block.Check) {
         state.SkipWithError("checksum");
         return;
       }
-      if (!block.Compressed) continue;
-      uLongf produced = static_cast<uLongf>(out.size());
-      if (uncompress(out.data(), &produced, block.Data, static_cast<uLong>(block.Size)) != Z_OK) {
-        state.SkipWithError("uncompress");
-        return;
+      if (block.Compressed) {
+        uLongf produced = static_cast<uLongf>(out.size());
+        if (uncompress(out.data(), &produced, in.data(), static_cast<uLong>(block.Size)) != Z_OK) {
+          state.SkipWithError("uncompress");
+          return;
+        }
+        benchmark::DoNotOptimize(out.data());
       }
-      benchmark::DoNotOptimize(out.data());
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      cpu += ThreadCpuSeconds() - cpuStart;
     }
+    state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(package.DataBytes * static_cast<int64_t>(state.iterations()));
+  state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 void Register(const TSettings& s, const TWorkspace& w) {
@@ -176,7 +196,7 @@ void Register(const TSettings& s, const TWorkspace& w) {
     })->UseManualTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
   };
   benchmark::RegisterBenchmark("floor", [&w](benchmark::State& state) { Floor(state, w.Blocks); })
-      ->UseRealTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
+      ->UseManualTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
   child("test", {s.Quorpack, "test", w.BigPackage}, big, nullptr);
   child("extract", {s.Quorpack, "extract", w.BigPackage, "-o", w.Output}, big, clean);
   child("unzip", {"unzip", "-q", "-o", w.Zip, "-d", w.Output}, big, clean);
