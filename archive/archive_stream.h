@@ -1,0 +1,38 @@
+// The archive file being read: a file opened for reading (writes by others denied), the
+// archive start inside it and the current position. Reads are exact and a seek never
+// goes past the end of the file: both fail with the stream's read error.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "os/file.h"
+
+class TArchiveStream {
+ public:
+  // False with the system's error code in os::LastError() when the file cannot be opened.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+  const std::string& Path() const { return file_.Path(); }
+
+  // The archive start S: offsets in the archive are counted from here.
+  int64_t Start() const { return start_; }
+  void SetStart(int64_t start) { start_ = start; }
+  int64_t Position() const { return position_; }
+  int64_t Size() const { return size_; }
+  int64_t Remaining() const { return size_ - position_; }
+
+  void Read(void* buffer, size_t count);
+  void SeekTo(int64_t position);
+  void Skip(int64_t count) { SeekTo(position_ + count); }
+
+  // The read error of this stream (the system's text for the end of file and the path).
+  [[noreturn]] void ThrowReadError() const;
+
+ private:
+  os::File file_;
+  int64_t start_ = 0;
+  int64_t position_ = 0;
+  int64_t size_ = 0;
+};

@@ -1,0 +1,49 @@
+#include "archive/block_encoder.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "archive/checksum.h"
+#include "archive/format.h"
+#include "os/errors.h"
+
+namespace archive {
+
+TBlockEncoder::TBlockEncoder(int32_t blockSize, int level, const std::string& key)
+    : blockSize_(blockSize), level_(level), key_(key), compressed_(compressBound(static_cast<uLong>(blockSize))) {
+  if (!key_.empty()) {
+    cipher_ = std::make_unique<TBlowFish>();
+    cipher_->SetKey(key_);
+  }
+}
+
+void TBlockEncoder::Encode(const uint8_t* data, size_t size, std::vector<uint8_t>& block) {
+  if (size > static_cast<size_t>(blockSize_)) throw Exception("Bloque mayor que BlockSize");
+  uLongf packed = static_cast<uLongf>(compressed_.size());
+  bool compressed = compress2(compressed_.data(), &packed, data, static_cast<uLong>(size), level_) == Z_OK &&
+                    packed < size;
+  const uint8_t* plain = compressed ? compressed_.data() : data;
+  size_t plainSize = compressed ? packed : size;
+
+  size_t stored = plainSize;
+  size_t padding = 0;
+  if (cipher_) {
+    padding = (8 - plainSize % 8) % 8;
+    stored = plainSize + padding + 1;
+  }
+  block.assign(kBlockHeaderSize + stored, 0);
+  uint8_t* body = block.data() + kBlockHeaderSize;
+  std::memcpy(body, plain, plainSize);
+  TBlockHeader head;
+  head.BlockCheck = BlockChecksum(body, plainSize);
+  head.BlockLength = compressed ? static_cast<int32_t>(stored) : -static_cast<int32_t>(stored);
+  if (cipher_) {
+    // The padding bytes are zero already; the count follows the enciphered groups.
+    cipher_->EncryptBuffer(body, plainSize + padding);
+    body[stored - 1] = static_cast<uint8_t>(padding);
+  }
+  SerializeBlockHeader(head, block.data());
+}
+
+}  // namespace archive

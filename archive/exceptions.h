@@ -1,0 +1,20 @@
+// The engine's exceptions: a finished text from the component's messages.
+#pragma once
+#include "os/errors.h"
+
+class EArchiver : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EArchiverUncompress : public EArchiver {
+ public:
+  using EArchiver::EArchiver;
+};
+class EArchiverBadCRC : public EArchiver {
+ public:
+  using EArchiver::EArchiver;
+};
+class EArchiverBadKey : public EArchiver {
+ public:
+  using EArchiver::EArchiver;
+};

@@ -1,0 +1,270 @@
+// ExtractAll: every entry of the open archive written below ExtractPath, with the
+// restore action, the destination folders, the blocks, the file's date and attributes,
+// and the per-file error dispatch.
+#include <cctype>
+#include <cmath>
+
+#include "archive/exceptions.h"
+#include "archive/extractor.h"
+#include "os/fs.h"
+#include "os/path.h"
+#include "os/system.h"
+
+using archive::FormatText;
+
+namespace {
+
+bool IsDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+bool StartsWithDrive(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0]);
+}
+
+// \\server\share with both names present.
+bool NamesServerAndShare(const std::string& path, std::string& root) {
+  size_t server = path.find('\\', 2);
+  if (server == std::string::npos || server == 2) return false;
+  size_t share = path.find('\\', server + 1);
+  if (share == server + 1) return false;
+  root = path.substr(0, share);
+  return root.size() > server + 1;
+}
+
+// Milliseconds, so that equal dates compare equal whatever their floating rounding.
+int64_t WholeMilliseconds(TDateTime value) { return std::llround(value * 86400000.0); }
+
+std::string ParentFolder(const std::string& folder) {
+  size_t slash = folder.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+}
+
+std::string WithoutTrailingSeparator(std::string folder) {
+  while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+std::string TCustomExtractor::DestinationFolder(const std::string& entryName) const {
+  if (!options_.Contains(oRestorePath)) return extractPath_;
+  std::string p = os::ExtractFilePath(entryName);
+  bool network = p.size() >= 2 && p[0] == '\\' && p[1] == '\\';
+  if (p.find(':') == std::string::npos && !network) return os::AddBackslash(extractPath_) + p;
+  if (network) {
+    std::string root;
+    if (NamesServerAndShare(p, root) && os::DirectoryExists(root)) return p;
+    return os::AddBackslash(extractPath_) + p.substr(2);
+  }
+  if (StartsWithDrive(p) && os::DirectoryExists(p.substr(0, 2) + "\\")) return p;
+  // Another drive letter in place of the first character: ExtractPath's, else C.
+  std::string folder = p;
+  bool pathDrive = StartsWithDrive(extractPath_) && os::DirectoryExists(extractPath_.substr(0, 2) + "\\");
+  folder[0] = pathDrive ? extractPath_[0] : 'C';
+  return folder;
+}
+
+void TCustomExtractor::ExtractAll() {
+  if (RefuseWhenBusy()) return;
+  if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
+  operationResult_ = 0;
+  operationKind_ = TOperationKind::Extracting;
+  StartOperation();
+  try {
+    RequireOpenArchive();
+    bytesToProcess_ = totalToProcess_;
+    if (!SingleSegment()) ChangeSegment(1);
+    ReadCurrentHeader();
+    operationResult_ = -1;
+    int index = 0;
+    while (MoreEntries()) {
+      entrySegment_ = header_.SegmentNumber;
+      entryPosition_ = stream_.Position();
+      ReadEntry(currentEntry_);
+      std::string destPath = DestinationFolder(currentEntry_.Name);
+      bool accept = true;
+      if (OnExtractFile) OnExtractFile(this, currentEntry_, destPath, accept);
+      if (OnExtractFileByIndex) OnExtractFileByIndex(this, index, destPath, accept);
+      if (accept)
+        ExtractEntry(os::AddBackslash(destPath) + os::ExtractFileName(currentEntry_.Name));
+      else
+        SkipEntry();
+      ++index;
+    }
+    operationResult_ = 1;
+  } catch (...) {
+    EndOperation();
+    throw;
+  }
+  EndOperation();
+}
+
+bool TCustomExtractor::ShouldWrite(const std::string& target) {
+  if (!os::FileExists(target))
+    return restoreAction_ != raExistingOnly && restoreAction_ != raUpdateExisting;
+  switch (restoreAction_) {
+    case raOverwrite:
+    case raExistingOnly:
+      return true;
+    case raSkip:
+      return false;
+    case raUpdate:
+    case raUpdateExisting: {
+      int32_t age = os::FileAge(target);
+      return age == os::kNoFileDate ||
+             WholeMilliseconds(os::FileDateToDateTime(age)) < WholeMilliseconds(currentEntry_.FileDate);
+    }
+    case raAsk:
+      break;
+  }
+  if (overwriteYesToAll_) return true;
+  // Without dialogs nothing is overwritten unasked.
+  if (!dialogs_) return false;
+  TDialogFile existing{target, 0, os::FileDateToDateTime(os::FileAge(target))};
+  os::File file;
+  if (file.Open(target, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting))
+    existing.Size = file.Size();
+  TDialogFile incoming{currentEntry_.Name, currentEntry_.Size, currentEntry_.FileDate};
+  TDialogAnswer answer;
+  {
+    TTimingPause pause(*this);
+    answer = dialogs_->AskOverwrite(existing, incoming);
+  }
+  switch (answer) {
+    case TDialogAnswer::YesToAll:
+      overwriteYesToAll_ = true;
+      return true;
+    case TDialogAnswer::Yes:
+      return true;
+    case TDialogAnswer::No:
+      return false;
+    case TDialogAnswer::Cancel:
+      break;
+  }
+  Abort();
+}
+
+void TCustomExtractor::ExtractEntry(const std::string& target) {
+  if (!ShouldWrite(target)) {
+    SkipEntry();
+    return;
+  }
+  if (unpacking_) {
+    DisplayMessage(Messages().UncompressingSolidArchive, Messages().UncompressingSolidArchive);
+  } else {
+    DisplayMessage(FormatText(Messages().ExtractingFile, {os::ExtractFileName(target), int64_t{currentEntry_.Size}}),
+                   FormatText(Messages().ExtractingFile, {target, int64_t{currentEntry_.Size}}));
+  }
+  const double bytesBefore = bytesProcessed_;
+  const TFileEntry entry = currentEntry_;
+  try {
+    std::string folder = os::ExtractFilePath(target);
+    ForceFolders(folder);
+    if (entry.Flags & archive::efFolder) return;
+    os::File out = OpenTarget(target);
+    CopyBlocks(out);
+    ++filesDone_;
+    int32_t fileDate = os::DateTimeToFileDate(entry.FileDate);
+    int64_t fileTime = 0;
+    if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) out.SetLastWriteTime(fileTime);
+    out.Close();
+    if (!os::SetAttributes(target, static_cast<uint32_t>(entry.Attributes)))
+      throw Exception(os::SysErrorMessage(os::LastError()) + " (" + target + ")");
+    if (OnFileExtracted) OnFileExtracted(this, entry, folder);
+    NextSegmentIfAtEnd();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& error) {
+    if (!DispatchError(error, entry, bytesBefore)) throw;
+  }
+}
+
+void TCustomExtractor::ForceFolders(const std::string& folder) {
+  if (folder.empty()) throw Exception(Messages().CannotCreateDir);
+  // From the root down: the missing levels are collected first, then created in order.
+  std::vector<std::string> missing;
+  std::string level = WithoutTrailingSeparator(folder);
+  while (!level.empty() && !os::DirectoryExists(level)) {
+    missing.push_back(level);
+    std::string parent = ParentFolder(level);
+    if (parent.size() <= 2) break;  // a drive ("C:"), the network prefix or the root
+    level = parent;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) os::CreateDir(*it);
+  if (!os::DirectoryExists(folder)) throw EArchiver(Messages().CannotCreateDir + " " + folder);
+}
+
+os::File TCustomExtractor::OpenTarget(const std::string& target) {
+  bool exists = os::FileExists(target);
+  if (exists) {
+    // Clear read-only and the like, so that the file can be overwritten.
+    uint32_t attributes = os::GetAttributes(target);
+    if (attributes != os::kInvalidAttributes)
+      os::SetAttributes(target, attributes & (os::faDirectory | os::faVolumeId));
+  }
+  os::File out;
+  bool opened;
+  if (exists && (currentEntry_.FileOffset != 0 || SingleSegment()))
+    opened = out.Open(target, os::Access::ReadWrite, os::Share::DenyWrite, os::Disposition::OpenExisting);
+  else
+    opened = out.Open(target, os::Access::ReadWrite, os::Share::DenyWrite, os::Disposition::CreateAlways);
+  if (!opened) throw EArchiver(FormatText(Messages().CannotCreateFile, {target}));
+  return out;
+}
+
+void TCustomExtractor::CopyBlocks(os::File& out) {
+  if (currentEntry_.Size == 0) return;
+  TFlagScope copying(copying_);
+  out.Seek(currentEntry_.FileOffset, os::Whence::Begin);
+  for (;;) {
+    int64_t consumed = 0;
+    while (consumed < currentEntry_.PartStoredSize) {
+      if (SingleSegment() && AtSegmentEnd()) return;
+      int64_t blockConsumed = 0;
+      TBlockData data = ReadBlock(currentEntry_.PartStoredSize - consumed, blockConsumed);
+      out.Write(data.Data, data.Size);
+      bytesProcessed_ += static_cast<double>(blockConsumed);
+      ProgressStep();
+      consumed += blockConsumed;
+    }
+    if (archive::IsFinalPart(currentEntry_) || SingleSegment()) return;
+    // The next part starts the next segment with its continuation entry.
+    if (!NextSegmentIfAtEnd()) ThrowBadCRC();
+    out.Seek(currentEntry_.FileOffset, os::Whence::Begin);
+  }
+}
+
+bool TCustomExtractor::DispatchError(const Exception& error, const TFileEntry& entry, double bytesBefore) {
+  TErrorAction action = ErrorAction();
+  if (OnError) OnError(this, error, entry, action);
+  bool toldUser = static_cast<bool>(OnError);
+  bool proceed = false;
+  switch (action) {
+    case eaContinue:
+      proceed = true;
+      break;
+    case eaAbort:
+      break;
+    case eaAsk:
+      if (errorYesToAll_) {
+        proceed = true;
+      } else if (dialogs_) {
+        TDialogAnswer answer;
+        {
+          TTimingPause pause(*this);
+          answer = dialogs_->AskContinue(error.Message, TDialogFile{entry.Name, entry.Size, entry.FileDate});
+        }
+        toldUser = true;
+        errorYesToAll_ = answer == TDialogAnswer::YesToAll;
+        proceed = answer == TDialogAnswer::Yes || answer == TDialogAnswer::YesToAll;
+      }
+      break;
+  }
+  if (proceed) {
+    bytesProcessed_ = bytesBefore;
+    SkipEntry();
+    return true;
+  }
+  // The user has been told: end quietly. Otherwise the failure itself leaves.
+  if (toldUser) Abort();
+  return false;
+}

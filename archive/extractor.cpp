@@ -1,0 +1,242 @@
+#include "archive/extractor.h"
+
+#include <cstring>
+
+#include "archive/checksum.h"
+#include "archive/exceptions.h"
+#include "archive/inflate.h"
+
+using archive::FormatText;
+
+namespace {
+// Longer stored names are damage, not paths.
+constexpr int32_t kMaxNameLength = 32767;
+
+}  // namespace
+
+TCustomExtractor::TCustomExtractor(TObject* owner) : TArchiverRoot(owner) {
+  messages_ = CreateMessages();
+}
+
+TCustomExtractor::~TCustomExtractor() {
+  destroying_ = true;
+  try {
+    if (!IsBusy()) Close();  // here, so that the solid clean-up still runs
+  } catch (...) {
+  }
+}
+
+TDialogTexts TCustomExtractor::DialogTexts() const {
+  TDialogTexts texts = TArchiverRoot::DialogTexts();
+  const auto& m = static_cast<const TExtrMessages&>(*messages_);
+  texts.ReplaceFile = m.ReplaceFile;
+  texts.WithFile = m.WithFile;
+  texts.ConfirmFileOverwrite = m.ConfirmFileOverwrite;
+  return texts;
+}
+
+bool TCustomExtractor::ReadHeader(TArchiveStream& stream, TArchiveHeader& header) {
+  if (!TArchiverRoot::ReadHeader(stream, header)) return false;
+  // The block size decides the buffers: a damaged value must not allocate without bound.
+  if (header.BlockSize < 1 || header.BlockSize > archive::kMaxBlockSize) ThrowBadCRC();
+  return true;
+}
+
+void TCustomExtractor::StartOperation() {
+  if (operationDepth_ == 0) overwriteYesToAll_ = false;
+  TArchiverRoot::StartOperation();
+}
+
+void TCustomExtractor::AfterOpen() {
+  if (!header_.Comment.empty() && OnShowComment) OnShowComment(this, header_.Comment);
+  SolidAfterOpen();
+  TArchiverRoot::AfterOpen();
+  if (options_.Contains(oEnumerateAfterOpen) || options_.Contains(oMaintainFileDirectory)) Enumerate();
+}
+
+void TCustomExtractor::BeforeClose() {
+  TArchiverRoot::BeforeClose();
+  SolidBeforeClose();
+}
+
+void TCustomExtractor::ComputeTotals() {
+  elapsedMs_ = 0;
+  if (SingleSegment()) {
+    totalToProcess_ = 0;
+  } else if (header_.SegmentNumber == 1 &&
+             header_.SegmentTotals.TotalStoredSize() < header_.Totals.TotalStoredSize()) {
+    totalToProcess_ = header_.Totals.TotalStoredSize();
+  } else {
+    if (!(header_.HeaderFlags & archive::hfLastSegment)) LocateLastSegment();
+    totalToProcess_ = header_.Totals.TotalStoredSize();
+  }
+}
+
+// ---- reading ----------------------------------------------------------------------
+
+void TCustomExtractor::ThrowBadCRC() const {
+  throw EArchiverBadCRC(static_cast<const TExtrMessages&>(*messages_).BadCRC);
+}
+
+void TCustomExtractor::ReadEntry(TFileEntry& entry) {
+  // Every length must fit in what remains of the segment (else damage) and of the file
+  // (else the read error of a truncated archive).
+  auto require = [this](int64_t count) {
+    if (stream_.Position() + count > SegmentEnd()) ThrowBadCRC();
+    if (count > stream_.Remaining()) stream_.ThrowReadError();
+  };
+  uint8_t fixed[archive::kEntryFixedSize];
+  require(4);
+  stream_.Read(fixed, 4);
+  int32_t nameLength = archive::ParseEntryNameLength(fixed);
+  if (nameLength < 0 || nameLength > kMaxNameLength) ThrowBadCRC();
+  require(int64_t{nameLength} + archive::kEntryFixedSize - 4);
+  TFileEntry read;
+  read.Name.resize(static_cast<size_t>(nameLength));
+  stream_.Read(read.Name.data(), read.Name.size());
+  stream_.Read(fixed, archive::kEntryFixedSize - 4);
+  archive::ParseEntryFields(fixed, read);
+  if (read.PartStoredSize < 0 || stream_.Position() + read.PartStoredSize > SegmentEnd()) ThrowBadCRC();
+  if (read.Size < 0 || read.FileOffset < 0 || read.FileOffset > read.Size) ThrowBadCRC();
+  entry = std::move(read);
+}
+
+TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
+  if (available < static_cast<int64_t>(archive::kBlockHeaderSize)) ThrowBadCRC();
+  uint8_t head[archive::kBlockHeaderSize];
+  stream_.Read(head, sizeof head);
+  TBlockHeader block = archive::ParseBlockHeader(head);
+  int64_t stored = block.StoredLength();
+  // Longer than the part or than the input buffer (BlockSize + BlockSize div 100): damage.
+  if (stored > available - static_cast<int64_t>(sizeof head) || stored > static_cast<int64_t>(inBuffer_.size()))
+    ThrowBadCRC();
+  stream_.Read(inBuffer_.data(), static_cast<size_t>(stored));
+  consumed = static_cast<int64_t>(sizeof head) + stored;
+
+  size_t plain = static_cast<size_t>(stored);
+  bool encrypted = (currentEntry_.Flags & archive::efEncrypted) != 0;
+  if (encrypted) {
+    if (!keyKnown_) RequestCryptKey();
+    plain = DecryptBlock(inBuffer_.data(), plain);
+  }
+  if (archive::BlockChecksum(inBuffer_.data(), plain) != block.BlockCheck) {
+    if (encrypted) throw EArchiverBadKey(Messages().BadKey);
+    ThrowBadCRC();
+  }
+  if (!block.Compressed()) return {inBuffer_.data(), plain};
+  size_t produced = UncompressBlock(inBuffer_.data(), plain, outBuffer_.data(), static_cast<size_t>(header_.BlockSize));
+  return {outBuffer_.data(), produced};
+}
+
+size_t TCustomExtractor::UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {
+  if (OnUncompressBlock) {
+    int destSize = static_cast<int>(capacity);
+    bool ok = OnUncompressBlock(this, dest, destSize, source, static_cast<int>(sourceSize));
+    if (!ok || destSize < 0 || static_cast<size_t>(destSize) > capacity)
+      throw EArchiverUncompress(Messages().CouldNotUncompressBlock);
+    return static_cast<size_t>(destSize);
+  }
+  if (sourceSize > capacity) throw EArchiverUncompress(Messages().CouldNotUncompressBlock);
+  std::memcpy(dest, source, sourceSize);
+  return sourceSize;
+}
+
+size_t TCustomExtractor::DecryptBlock(uint8_t* block, size_t size) {
+  if (!OnDecryptBlock) return size;
+  int destSize = static_cast<int>(size);
+  OnDecryptBlock(this, block, block, destSize, static_cast<int>(size));
+  if (destSize < 0 || static_cast<size_t>(destSize) > size) ThrowBadCRC();
+  return static_cast<size_t>(destSize);
+}
+
+bool TCustomExtractor::MoreEntries() {
+  while (AtSegmentEnd()) {
+    if ((header_.HeaderFlags & archive::hfLastSegment) || SingleSegment()) return false;
+    ChangeSegment(header_.SegmentNumber + 1);
+  }
+  return true;
+}
+
+void TCustomExtractor::SkipEntry() {
+  // Back to where the current entry was read (in its first segment) and over its parts.
+  if (!SingleSegment()) ChangeSegment(entrySegment_);
+  stream_.SeekTo(entryPosition_);
+  ReadEntry(currentEntry_);
+  const TFileEntry first = currentEntry_;
+  {
+    TFlagScope skipping(skipping_);
+    for (;;) {
+      stream_.Skip(currentEntry_.PartStoredSize);
+      bytesProcessed_ += currentEntry_.PartStoredSize;
+      ProgressStep();
+      if (archive::IsFinalPart(currentEntry_) || SingleSegment()) break;
+      // A part that continues elsewhere ends its segment.
+      if (!NextSegmentIfAtEnd()) ThrowBadCRC();
+      currentEntry_.Segment = first.Segment;
+      currentEntry_.EntryOffset = first.EntryOffset;
+    }
+  }
+  ++filesDone_;
+  NextSegmentIfAtEnd();
+}
+
+// ---- enumeration ------------------------------------------------------------------
+
+void TCustomExtractor::Enumerate() {
+  if (RefuseWhenBusy()) return;
+  operationKind_ = TOperationKind::Enumerating;
+  StartOperation();
+  try {
+    RequireOpenArchive();
+    bytesToProcess_ = totalToProcess_;
+    bytesProcessed_ = 0;
+    if (!SingleSegment()) ChangeSegment(1);
+    ReadCurrentHeader();
+    ClearFileList();
+    DisplayMessage(Messages().LoadingArchiveContnent, Messages().LoadingArchiveContnent);
+    while (MoreEntries()) {
+      entrySegment_ = header_.SegmentNumber;
+      entryPosition_ = stream_.Position();
+      ReadEntry(currentEntry_);
+      const TFileEntry entry = currentEntry_;
+      if (options_.Contains(oMaintainFileDirectory)) fileList_.emplace_back(entry);
+      SkipEntry();
+      bool folder = (entry.Flags & archive::efFolder) != 0;
+      if (OnEnumeration && (!folder || options_.Contains(oShowEmptyFolders))) OnEnumeration(this, entry);
+    }
+  } catch (...) {
+    EndOperation();
+    throw;
+  }
+  EndOperation();
+}
+
+// ---- TExtractor ---------------------------------------------------------------------
+
+TExtractor::TExtractor(TObject* owner) : TCustomExtractor(owner), cipher_(std::make_unique<TBlowFish>()) {
+  cipher_->SetInputType(SourceByteArray);
+  cipher_->SetCipherMode(ECBMode);
+}
+
+size_t TExtractor::BufferSize() const {
+  return static_cast<size_t>(archive::BlockCapacity(header_.BlockSize));
+}
+
+size_t TExtractor::UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {
+  if (OnUncompressBlock) return TCustomExtractor::UncompressBlock(source, sourceSize, dest, capacity);
+  size_t produced = 0;
+  if (!archive::InflateBlock(source, sourceSize, dest, capacity, produced))
+    throw EArchiverUncompress(Messages().CouldNotUncompressBlock);
+  return produced;
+}
+
+size_t TExtractor::DecryptBlock(uint8_t* block, size_t size) {
+  if (OnDecryptBlock) return TCustomExtractor::DecryptBlock(block, size);
+  // Enciphered groups of 8 bytes, then the count of padding bytes (0..7) in clear.
+  if (size < 1 || (size - 1) % cipher_->BlockLength() != 0) ThrowBadCRC();
+  size_t padding = block[size - 1];
+  if (padding >= cipher_->BlockLength() || padding > size - 1) ThrowBadCRC();
+  cipher_->SetKey(key_);  // the schedule is recomputed for every block
+  cipher_->DecryptBuffer(block, size - 1);
+  return size - 1 - padding;
+}

@@ -1,0 +1,142 @@
+// The extractor component: walks the catalogue of an open archive, verifies and inflates
+// its blocks and writes the extracted files, with events before, during and after every
+// file. TCustomExtractor holds the extraction; TExtractor adds zlib and the cipher.
+//
+// Sources: extractor.cpp (catalogue, blocks, totals, enumeration), extraction.cpp
+// (ExtractAll), segments.cpp (segment changes), solid.cpp (solid archives).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "archive/archiver_root.h"
+#include "archive/cipher.h"
+#include "os/file.h"
+
+class TCustomExtractor : public TArchiverRoot {
+ public:
+  explicit TCustomExtractor(TObject* owner = nullptr);
+  ~TCustomExtractor() override;
+  std::string ClassName() const override { return "TCustomExtractor"; }
+
+  TExtrMessages& Messages() { return static_cast<TExtrMessages&>(*messages_); }
+  const std::string& ExtractPath() const { return extractPath_; }
+  void SetExtractPath(const std::string& path) { extractPath_ = path; }
+  TRestoreAction RestoreAction() const { return restoreAction_; }
+  void SetRestoreAction(TRestoreAction action) { restoreAction_ = action; }
+
+  // Extracts every entry into ExtractPath.
+  void ExtractAll();
+  // Walks the catalogue, firing OnEnumeration and filling the catalogue list.
+  void Enumerate();
+  // The destination folder of an entry's stored name under the current settings.
+  std::string DestinationFolder(const std::string& entryName) const;
+
+  std::function<void(TObject* Sender, const TFileEntry& FileEntry)> OnEnumeration;
+  std::function<void(TObject* Sender, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept)>
+      OnExtractFile;
+  std::function<void(TObject* Sender, int Index, std::string& DestPath, bool& Accept)> OnExtractFileByIndex;
+  std::function<void(TObject* Sender, const TFileEntry& FileEntry, const std::string& DestPath)> OnFileExtracted;
+  std::function<void(TObject* Sender, const Exception& E, const TFileEntry& FileEntry, TErrorAction& ErrorAction)>
+      OnError;
+  // Replaces the inflate of a compressed block: DestSize comes in as the capacity and goes
+  // out as the produced length; the answer is success.
+  std::function<bool(TObject* Sender, uint8_t* DestBlock, int& DestSize, const uint8_t* SrcBlock, int SrcSize)>
+      OnUncompressBlock;
+  // Replaces the deciphering of a block (DestBlock and SrcBlock are the same buffer);
+  // DestSize comes in as SrcSize and goes out as the plain length.
+  std::function<void(TObject* Sender, uint8_t* DestBlock, const uint8_t* SrcBlock, int& DestSize, int SrcSize)>
+      OnDecryptBlock;
+
+ protected:
+  std::unique_ptr<TMessages> CreateMessages() override { return std::make_unique<TExtrMessages>(); }
+  TDialogTexts DialogTexts() const override;
+  bool ReadHeader(TArchiveStream& stream, TArchiveHeader& header) override;
+  void StartOperation() override;
+  void AfterOpen() override;
+  void BeforeClose() override;
+  void ComputeTotals() override;
+  bool NextSegmentIfAtEnd() override;
+  void SolidAfterOpen() override;
+  void SolidBeforeClose() override;
+  // Produce the block's data into Dest (capacity BlockSize) and return its length.
+  virtual size_t UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity);
+  // Deciphers Size bytes of Block in place and returns the plain length.
+  virtual size_t DecryptBlock(uint8_t* block, size_t size);
+
+  // Reading.
+  [[noreturn]] void ThrowBadCRC() const;
+  void ReadEntry(TFileEntry& entry);
+  // Reads, deciphers, checks and inflates one block of the current entry, which may use
+  // at most Available stored bytes. Returns the data; Consumed gets 8 + stored length.
+  struct TBlockData {
+    const uint8_t* Data;
+    size_t Size;
+  };
+  TBlockData ReadBlock(int64_t available, int64_t& consumed);
+  // True while more entries follow (changing to the next segment when one ends).
+  bool MoreEntries();
+  void SkipEntry();
+  void ChangeSegment(int k);
+
+  // Extraction.
+  void ExtractEntry(const std::string& target);
+  bool ShouldWrite(const std::string& target);
+  void ForceFolders(const std::string& folder);
+  os::File OpenTarget(const std::string& target);
+  void CopyBlocks(os::File& out);
+  // OnError, the error action and the error dialog: true when extraction goes on (the
+  // entry skipped); a silent abort when the user was told; false when the failure
+  // itself must leave the operation.
+  bool DispatchError(const Exception& error, const TFileEntry& entry, double bytesBefore);
+
+  // Sets a status flag (copying, skipping) for a scope, whatever way it is left.
+  class TFlagScope {
+   public:
+    explicit TFlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+    ~TFlagScope() { flag_ = previous_; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+   private:
+    bool& flag_;
+    bool previous_;
+  };
+
+  std::string extractPath_;
+  TRestoreAction restoreAction_ = raAsk;
+  bool overwriteYesToAll_ = false;
+  // The current top-level entry: where it was read, so that skipping never trusts its
+  // stored offsets.
+  int entrySegment_ = 1;
+  int64_t entryPosition_ = 0;
+  bool copying_ = false;
+  bool skipping_ = false;
+  std::string tempFileName_;
+
+ private:
+  bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
+  bool ProbeHeader(const std::string& fileName, TArchiveHeader& header);
+  std::string AskSegmentOnRemovable(int k, int32_t archiveId);
+  std::string AskSegmentFile(int k, int32_t archiveId);
+  void LocateLastSegment();
+  bool IsLastSegmentOf(const std::string& fileName, int32_t archiveId);
+  std::string SearchLastSegmentOnDrive(const std::string& drive, int32_t archiveId);
+  os::File CreateTempFile();
+};
+
+class TExtractor : public TCustomExtractor {
+ public:
+  explicit TExtractor(TObject* owner = nullptr);
+  std::string ClassName() const override { return "TExtractor"; }
+  TBlowFish& Cipher() { return *cipher_; }
+
+ protected:
+  size_t BufferSize() const override;
+  size_t UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) override;
+  size_t DecryptBlock(uint8_t* block, size_t size) override;
+
+ private:
+  std::unique_ptr<TBlowFish> cipher_;
+};

@@ -1,0 +1,181 @@
+#include "archive/format.h"
+
+#include <bit>
+#include <cstring>
+
+#include "archive/byte_io.h"
+#include "archive/reals.h"
+#include "os/path.h"
+#include "os/text.h"
+
+using namespace archive;
+
+namespace {
+
+// Offsets inside ApplicationData.
+constexpr size_t kProgramCodeAt = 14, kProgramCodeWidth = 18;
+constexpr size_t kProgramVersionAt = 32;
+constexpr size_t kUpdateMarkerAt = 38;
+constexpr size_t kProgramDateAt = 43;
+// Offsets inside UserData.
+constexpr size_t kPackageCodeAt = 0, kPackageCodeWidth = 21;
+constexpr size_t kUserTextAt = 21, kUserTextWidth = 42;
+constexpr size_t kTargetModuleAt = 63, kTargetModuleWidth = 21;
+constexpr size_t kPackageDateAt = 84;
+constexpr size_t kUserValueAt = 96;
+
+}  // namespace
+
+TTotals TTotals::Make(int32_t fileCount, double totalSize, double totalStoredSize) {
+  TTotals totals;
+  PutInt32(totals.Bytes.data(), fileCount);
+  EncodeExtended(totalSize, totals.Bytes.data() + 4);
+  EncodeExtended(totalStoredSize, totals.Bytes.data() + 14);
+  return totals;
+}
+int32_t TTotals::FileCount() const { return GetInt32(Bytes.data()); }
+double TTotals::TotalSize() const { return DecodeExtended(Bytes.data() + 4); }
+double TTotals::TotalStoredSize() const { return DecodeExtended(Bytes.data() + 14); }
+
+std::string TArchiveHeader::ProgramCode() const {
+  return GetShortString(ApplicationData.data() + kProgramCodeAt, kProgramCodeWidth);
+}
+double TArchiveHeader::ProgramVersion() const { return DecodeReal48(ApplicationData.data() + kProgramVersionAt); }
+int32_t TArchiveHeader::UpdateMarker() const { return GetInt32(ApplicationData.data() + kUpdateMarkerAt); }
+uint16_t TArchiveHeader::ProgramDate() const { return GetUInt16(ApplicationData.data() + kProgramDateAt); }
+void TArchiveHeader::SetProgramCode(const std::string& code) {
+  PutShortString(ApplicationData.data() + kProgramCodeAt, kProgramCodeWidth, code);
+}
+void TArchiveHeader::SetProgramVersion(double version) {
+  EncodeReal48(version, ApplicationData.data() + kProgramVersionAt);
+}
+void TArchiveHeader::SetUpdateMarker(int32_t marker) { PutInt32(ApplicationData.data() + kUpdateMarkerAt, marker); }
+void TArchiveHeader::SetProgramDate(uint16_t packedDate) {
+  PutUInt16(ApplicationData.data() + kProgramDateAt, packedDate);
+}
+
+std::string TArchiveHeader::PackageCode() const {
+  return GetShortString(UserData.data() + kPackageCodeAt, kPackageCodeWidth);
+}
+std::string TArchiveHeader::UserText() const { return GetShortString(UserData.data() + kUserTextAt, kUserTextWidth); }
+std::string TArchiveHeader::TargetModule() const {
+  return GetShortString(UserData.data() + kTargetModuleAt, kTargetModuleWidth);
+}
+TDateTime TArchiveHeader::PackageDate() const {
+  return std::bit_cast<double>(GetUInt64(UserData.data() + kPackageDateAt));
+}
+int32_t TArchiveHeader::UserValue() const { return GetInt32(UserData.data() + kUserValueAt); }
+void TArchiveHeader::SetPackageCode(const std::string& code) {
+  PutShortString(UserData.data() + kPackageCodeAt, kPackageCodeWidth, code);
+}
+void TArchiveHeader::SetUserText(const std::string& text) {
+  PutShortString(UserData.data() + kUserTextAt, kUserTextWidth, text);
+}
+void TArchiveHeader::SetTargetModule(const std::string& module) {
+  PutShortString(UserData.data() + kTargetModuleAt, kTargetModuleWidth, module);
+}
+void TArchiveHeader::SetPackageDate(TDateTime date) {
+  PutUInt64(UserData.data() + kPackageDateAt, std::bit_cast<uint64_t>(date));
+}
+void TArchiveHeader::SetUserValue(int32_t value) { PutInt32(UserData.data() + kUserValueAt, value); }
+
+TProgramDate DecodeProgramDate(uint16_t packed) {
+  return TProgramDate{packed & 0x1F, (packed >> 5) & 0x0F, (packed >> 9) + 1900};
+}
+
+uint16_t EncodeProgramDate(int day, int month, int year) {
+  return static_cast<uint16_t>((day & 0x1F) | ((month & 0x0F) << 5) | (((year - 1900) & 0x7F) << 9));
+}
+
+namespace archive {
+
+void ParseHeaderLead(const uint8_t* p, TArchiveHeader& header) {
+  std::memcpy(header.ApplicationData.data(), p, kApplicationDataSize);
+  header.Signature = GetInt32(p + 52);
+}
+
+int32_t ParseHeaderBody(const uint8_t* p, TArchiveHeader& header) {
+  header.Version = GetInt32(p + 56);
+  header.ArchiveId = GetInt32(p + 60);
+  header.BlockSize = GetInt32(p + 64);
+  header.SegmentSize = GetInt32(p + 68);
+  header.SegmentNumber = static_cast<uint16_t>(GetUInt32(p + 72));
+  header.HeaderFlags = p[76];
+  std::memcpy(header.Totals.Bytes.data(), p + 77, kTotalsSize);
+  std::memcpy(header.SegmentTotals.Bytes.data(), p + 101, kTotalsSize);
+  std::memcpy(header.UserData.data(), p + 125, kUserDataSize);
+  std::memcpy(header.Reserved.data(), p + 257, kReservedSize);
+  return GetInt32(p + 321);
+}
+
+std::vector<uint8_t> SerializeHeader(const TArchiveHeader& header) {
+  uint8_t p[kHeaderFixedSize] = {};
+  std::memcpy(p, header.ApplicationData.data(), kApplicationDataSize);
+  PutInt32(p + 52, header.Signature);
+  PutInt32(p + 56, header.Version);
+  PutInt32(p + 60, header.ArchiveId);
+  PutInt32(p + 64, header.BlockSize);
+  PutInt32(p + 68, header.SegmentSize);
+  PutInt32(p + 72, header.SegmentNumber);
+  p[76] = header.HeaderFlags;
+  std::memcpy(p + 77, header.Totals.Bytes.data(), kTotalsSize);
+  std::memcpy(p + 101, header.SegmentTotals.Bytes.data(), kTotalsSize);
+  std::memcpy(p + 125, header.UserData.data(), kUserDataSize);
+  std::memcpy(p + 257, header.Reserved.data(), kReservedSize);
+  PutInt32(p + 321, static_cast<int32_t>(header.Comment.size()));
+  std::vector<uint8_t> out(kHeaderFixedSize + header.Comment.size());
+  std::memcpy(out.data(), p, kHeaderFixedSize);
+  if (!header.Comment.empty()) std::memcpy(out.data() + kHeaderFixedSize, header.Comment.data(), header.Comment.size());
+  return out;
+}
+
+int32_t ParseEntryNameLength(const uint8_t* p) { return GetInt32(p); }
+
+void ParseEntryFields(const uint8_t* p, TFileEntry& entry) {
+  entry.FileDate = DecodeExtended(p);
+  entry.Attributes = GetInt32(p + 10);
+  entry.Segment = GetInt16(p + 14);
+  entry.EntryOffset = GetInt32(p + 16);
+  entry.FileOffset = GetInt32(p + 20);
+  entry.Flags = p[24];
+  entry.Size = GetInt32(p + 25);
+  entry.StoredSize = GetInt32(p + 29);
+  entry.PartSize = GetInt32(p + 33);
+  entry.PartStoredSize = GetInt32(p + 37);
+  entry.UserTag = p[41];
+}
+
+std::vector<uint8_t> SerializeEntry(const TFileEntry& entry) {
+  uint8_t length[4];
+  PutInt32(length, static_cast<int32_t>(entry.Name.size()));
+  uint8_t p[kEntryFixedSize - 4] = {};
+  EncodeExtended(entry.FileDate, p);
+  PutInt32(p + 10, entry.Attributes);
+  PutUInt16(p + 14, static_cast<uint16_t>(entry.Segment));
+  PutInt32(p + 16, entry.EntryOffset);
+  PutInt32(p + 20, entry.FileOffset);
+  p[24] = entry.Flags;
+  PutInt32(p + 25, entry.Size);
+  PutInt32(p + 29, entry.StoredSize);
+  PutInt32(p + 33, entry.PartSize);
+  PutInt32(p + 37, entry.PartStoredSize);
+  p[41] = entry.UserTag;
+  std::vector<uint8_t> out(entry.DiskSize());
+  std::memcpy(out.data(), length, sizeof length);
+  if (!entry.Name.empty()) std::memcpy(out.data() + sizeof length, entry.Name.data(), entry.Name.size());
+  std::memcpy(out.data() + sizeof length + entry.Name.size(), p, sizeof p);
+  return out;
+}
+
+TBlockHeader ParseBlockHeader(const uint8_t* p) { return TBlockHeader{GetInt32(p), GetUInt32(p + 4)}; }
+
+void SerializeBlockHeader(const TBlockHeader& block, uint8_t* p) {
+  PutInt32(p, block.BlockLength);
+  PutUInt32(p + 4, block.BlockCheck);
+}
+
+bool HasExeExtension(const std::string& fileName) {
+  return os::UpperAscii(os::ExtractFileExt(fileName)) == ".EXE";
+}
+
+}  // namespace archive

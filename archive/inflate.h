@@ -1,0 +1,15 @@
+// Inflate of one compressed block: a complete zlib stream (RFC 1950) inflated in a single
+// call with the semantics of zlib's uncompress. The block succeeds only when the stream
+// ends within Capacity bytes of output.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace archive {
+
+// Returns false on any zlib error, on output beyond Capacity and on a stream that does
+// not end; Produced then is unspecified.
+bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity,
+                  size_t& produced);
+
+}  // namespace archive

@@ -1,0 +1,89 @@
+// Solid archives: the single entry holds a complete inner archive, which is unpacked into
+// a temporary file that the component then works on until the archive is closed.
+#include "archive/exceptions.h"
+#include "archive/extractor.h"
+#include "os/fs.h"
+#include "os/system.h"
+
+using archive::FormatText;
+
+namespace {
+constexpr int kTempNameAttempts = 1001;
+}  // namespace
+
+os::File TCustomExtractor::CreateTempFile() {
+  std::string folder = os::TempFolder();
+  if (folder.empty()) folder = "c:\\";
+  const uint32_t tick = os::TickCount();
+  for (int i = 1; i <= kTempNameAttempts; ++i) {
+    std::string name = FormatText("%s~Archiv-%x.tmp", {folder, int64_t{static_cast<uint32_t>(tick + i)}});
+    // Created exclusively: an existing entry (a file or a link someone placed there) is
+    // never opened.
+    os::File file;
+    if (file.Open(name, os::Access::Write, os::Share::None, os::Disposition::CreateNew)) {
+      tempFileName_ = name;
+      return file;
+    }
+    uint32_t error = os::LastError();
+    if (error != os::kErrorFileExists && error != os::kErrorAlreadyExists) break;
+  }
+  throw Exception(Messages().CanNotBuildTempFileName);
+}
+
+void TCustomExtractor::SolidAfterOpen() {
+  if (!(header_.HeaderFlags & archive::hfSolid)) return;
+  solid_ = true;
+  unpacking_ = true;
+  bytesProcessed_ = 0;
+  os::File temp;
+  try {
+    temp = CreateTempFile();
+    if (header_.SegmentTotals.FileCount() > 0) {
+      StartOperation();
+      try {
+        bytesToProcess_ = totalToProcess_;
+        if (!SingleSegment()) ChangeSegment(1);
+        ReadCurrentHeader();
+        entrySegment_ = header_.SegmentNumber;
+        entryPosition_ = stream_.Position();
+        ReadEntry(currentEntry_);
+        DisplayMessage(Messages().UncompressingSolidArchive, Messages().UncompressingSolidArchive);
+        CopyBlocks(temp);
+      } catch (...) {
+        EndOperation();
+        throw;
+      }
+      EndOperation();
+      bytesProcessed_ = 0;
+      bytesToProcess_ = 0;
+    }
+    temp.Close();
+  } catch (...) {
+    temp = os::File();  // closed before it is deleted
+    if (!tempFileName_.empty()) os::DeleteFile(tempFileName_);
+    tempFileName_.clear();
+    unpacking_ = false;
+    solid_ = false;
+    throw;
+  }
+  unpacking_ = false;
+  CloseStream();
+  options_.Exclude(oCreateSolidArchives).Exclude(oCompress).Exclude(oCrypt).Exclude(oWriteSFXCode);
+  fileName_ = tempFileName_;  // without closing the archive
+  if (!os::FileExists(fileName_)) CreateArchive();
+  OpenArchiveStream();
+  ComputeTotals();
+}
+
+void TCustomExtractor::SolidBeforeClose() {
+  if (!solid_) return;
+  CloseStream();
+  fileName_ = savedFileName_;
+  SplitFileName();
+  options_ = savedOptions_;
+  solid_ = false;
+  std::string temp = std::move(tempFileName_);
+  tempFileName_.clear();
+  if (!temp.empty() && os::FileExists(temp) && !os::DeleteFile(temp))
+    throw Exception(os::SysErrorMessage(os::LastError()) + " (" + temp + ")");
+}

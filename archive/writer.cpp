@@ -1,0 +1,394 @@
+#include "archive/writer.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "archive/block_encoder.h"
+#include "archive/byte_io.h"
+#include "archive/cipher.h"
+#include "archive/messages.h"
+#include "archive/segment_names.h"
+#include "archive/trailer.h"
+#include "os/file.h"
+#include "os/fs.h"
+#include "os/system.h"
+#include "os/text.h"
+
+namespace archive {
+
+namespace {
+
+constexpr size_t kMinWriterBlockSize = 1024;
+constexpr size_t kMinKeyLength = 10;
+
+[[noreturn]] void ThrowSystemError(const std::string& path) {
+  uint32_t code = os::LastError();
+  throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
+}
+
+os::File CreateFile(const std::string& path, os::Disposition disposition) {
+  os::File file;
+  if (!file.Open(path, os::Access::ReadWrite, os::Share::DenyWrite, disposition)) ThrowSystemError(path);
+  return file;
+}
+
+class TFileSource : public TDataSource {
+ public:
+  explicit TFileSource(const std::string& path) {
+    if (!file_.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
+      ThrowSystemError(path);
+  }
+  int64_t Size() override { return file_.Size(); }
+  size_t Read(uint8_t* buffer, size_t count) override { return file_.Read(buffer, count); }
+
+ private:
+  os::File file_;
+};
+
+class TMemorySource : public TDataSource {
+ public:
+  explicit TMemorySource(const std::vector<uint8_t>& data) : data_(data) {}
+  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+  size_t Read(uint8_t* buffer, size_t count) override {
+    size_t n = std::min(count, data_.size() - position_);
+    std::copy(data_.begin() + static_cast<ptrdiff_t>(position_), data_.begin() + static_cast<ptrdiff_t>(position_ + n),
+              buffer);
+    position_ += n;
+    return n;
+  }
+
+ private:
+  const std::vector<uint8_t>& data_;
+  size_t position_ = 0;
+};
+
+// Fills Buffer from Source as far as it goes (a block is full except at the file's end).
+size_t ReadChunk(TDataSource& source, std::vector<uint8_t>& buffer) {
+  size_t filled = 0;
+  while (filled < buffer.size()) {
+    size_t n = source.Read(buffer.data() + filled, buffer.size() - filled);
+    if (n == 0) break;
+    filled += n;
+  }
+  return filled;
+}
+
+void ValidateOptions(const TArchiveOptions& options) {
+  if (options.BlockSize < static_cast<int32_t>(kMinWriterBlockSize) || options.BlockSize > kMaxBlockSize)
+    throw Exception("BlockSize fuera de rango");
+  if (!options.Key.empty() && options.Key.size() < kMinKeyLength)
+    throw Exception(FormatText(TMessages().KeyTooShort,
+                               {static_cast<int64_t>(kMinKeyLength)}));
+  if (options.Key.size() > TBlowFish::kMaxKeyLength)
+    throw Exception(FormatText(Es("La clave es muy larga. Debe contener como máximo %d caracteres."),
+                               {static_cast<int64_t>(TBlowFish::kMaxKeyLength)}));
+  if (options.SegmentSize < 0 || options.SegmentSize > INT32_MAX) throw Exception("SegmentSize fuera de rango");
+}
+
+}  // namespace
+
+// One archive laid out over one or more segment files.
+class TArchiveWriter::TLayout {
+ public:
+  TLayout(const std::string& path, os::File first, const TArchiveOptions& options, uint8_t extraFlags)
+      : options_(options),
+        names_(SplitSegmentName(path)),
+        encoder_(options.BlockSize, options.CompressionLevel, options.Key),
+        chunk_(static_cast<size_t>(options.BlockSize)) {
+    header_.Signature = options.Signature;
+    header_.Version = options.Version;
+    header_.ArchiveId = options.ArchiveId;
+    header_.BlockSize = options.BlockSize;
+    header_.HeaderFlags = static_cast<uint8_t>((options.HeaderFlags | extraFlags) & ~hfLastSegment);
+    header_.Comment = options.Comment;
+    header_.SetProgramCode(options.ProgramCode);
+    header_.SetProgramVersion(options.ProgramVersion);
+    header_.SetUpdateMarker(options.UpdateMarker);
+    header_.SetProgramDate(options.ProgramDate);
+    header_.SetPackageCode(options.PackageCode);
+    header_.SetUserText(options.UserText);
+    header_.SetTargetModule(options.TargetModule);
+    header_.SetPackageDate(options.PackageDate);
+    header_.SetUserValue(options.UserValue);
+
+    file_ = std::move(first);
+    WriteFront();
+    StartSegment(path);
+  }
+
+  ~TLayout() {
+    if (!finished_) Abandon();
+  }
+
+  void AddEntry(const TEntryOptions& options, TDataSource* source, bool folder) {
+    TFileEntry entry;
+    entry.Name = options.Name;
+    entry.FileDate = options.FileDate;
+    entry.Attributes = options.Attributes;
+    entry.UserTag = options.UserTag;
+    entry.Flags = efOwnEntry;
+    if (folder) entry.Flags |= efFolder;
+    else if (!options_.Key.empty()) entry.Flags |= efEncrypted;
+    int64_t size = source ? source->Size() : 0;
+    if (size > INT32_MAX) throw Exception(Es("Archivo demasiado grande: ") + entry.Name);
+    entry.Size = static_cast<int32_t>(size);
+
+    bool haveBlock = NextBlock(source);
+    Reserve(entry.DiskSize() + (haveBlock ? block_.size() : 0));
+    std::vector<TPart> parts;
+    StartPart(entry, parts);
+    ++totalFiles_;
+    totalSize_ += static_cast<double>(size);
+
+    int64_t written = 0, fileStored = 0;
+    while (haveBlock) {
+      if (!Fits(block_.size())) {
+        // The file continues in the next segment with a continuation entry.
+        NewSegment();
+        entry.FileOffset = static_cast<int32_t>(written);
+        Reserve(entry.DiskSize() + block_.size());
+        StartPart(entry, parts);
+      }
+      Write(block_.data(), block_.size());
+      TPart& part = parts.back();
+      part.Entry.PartSize += static_cast<int32_t>(chunkSize_);
+      part.Entry.PartStoredSize += static_cast<int32_t>(block_.size());
+      segment().Size += static_cast<double>(chunkSize_);
+      segment().Stored += static_cast<double>(block_.size());
+      written += static_cast<int64_t>(chunkSize_);
+      fileStored += static_cast<int64_t>(block_.size());
+      haveBlock = NextBlock(source);
+    }
+    if (written != size) throw Exception(Es("El archivo cambió mientras se leía: ") + entry.Name);
+    if (fileStored > INT32_MAX) throw Exception(Es("Archivo demasiado grande: ") + entry.Name);
+    totalStored_ += static_cast<double>(fileStored);
+    parts.back().Entry.Flags |= efLastPart;
+    for (TPart& part : parts) {
+      part.Entry.StoredSize = static_cast<int32_t>(fileStored);
+      patches_.push_back({part.Segment, part.Position, SerializeEntry(part.Entry)});
+    }
+  }
+
+  int64_t Finish() {
+    EndSegment(true);
+    for (size_t i = 0; i < segments_.size(); ++i) {
+      os::File file = i + 1 == segments_.size() ? std::move(file_) : CreateFile(segments_[i].Path, os::Disposition::OpenExisting);
+      TArchiveHeader header = header_;
+      header.SegmentNumber = static_cast<uint16_t>(i + 1);
+      header.SegmentSize = static_cast<int32_t>(segments_[i].End - segments_[i].Start);
+      if (i + 1 == segments_.size()) header.HeaderFlags |= hfLastSegment;
+      header.Totals = TTotals::Make(totalFiles_, totalSize_, totalStored_);
+      header.SegmentTotals = TTotals::Make(segments_[i].Files, segments_[i].Size, segments_[i].Stored);
+      std::vector<uint8_t> bytes = SerializeHeader(header);
+      file.Seek(segments_[i].Start, os::Whence::Begin);
+      file.Write(bytes.data(), bytes.size());
+      for (const TPatch& patch : patches_) {
+        if (patch.Segment != i) continue;
+        file.Seek(patch.Position, os::Whence::Begin);
+        file.Write(patch.Bytes.data(), patch.Bytes.size());
+      }
+      file.Close();
+    }
+    finished_ = true;
+    return segments_.front().Start;
+  }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files;
+    for (const TSegment& s : segments_) files.push_back(s.Path);
+    return files;
+  }
+
+  void Abandon() {
+    file_ = os::File();
+    for (const TSegment& s : segments_) os::DeleteFile(s.Path);
+  }
+
+ private:
+  struct TSegment {
+    std::string Path;
+    int64_t Start = 0;  // the archive start in the file
+    int64_t End = 0;
+    int32_t Files = 0;
+    double Size = 0, Stored = 0;
+  };
+  struct TPart {
+    size_t Segment;
+    int64_t Position;
+    TFileEntry Entry;
+  };
+  struct TPatch {
+    size_t Segment;
+    int64_t Position;
+    std::vector<uint8_t> Bytes;
+  };
+
+  TSegment& segment() { return segments_.back(); }
+
+  void Write(const void* data, size_t size) {
+    file_.Write(data, size);
+    position_ += static_cast<int64_t>(size);
+  }
+
+  void WriteFront() {
+    if (!options_.StubPath.empty()) {
+      TFileSource stub(options_.StubPath);
+      std::vector<uint8_t> buffer(1 << 16);
+      for (size_t n; (n = stub.Read(buffer.data(), buffer.size())) > 0;) Write(buffer.data(), n);
+    }
+    if (!options_.Stub.empty()) Write(options_.Stub.data(), options_.Stub.size());
+    if (!options_.PackagingBlock.empty()) Write(options_.PackagingBlock.data(), options_.PackagingBlock.size());
+  }
+
+  void StartSegment(const std::string& path) {
+    TSegment s;
+    s.Path = path;
+    s.Start = position_;
+    segments_.push_back(s);
+    // The header is written in full at the end; its place is kept now.
+    std::vector<uint8_t> placeholder(header_.Size(), 0);
+    Write(placeholder.data(), placeholder.size());
+  }
+
+  void EndSegment(bool last) {
+    segment().End = position_;
+    if (segments_.size() == 1 && options_.WriteTrailer) {
+      uint8_t trailer[8];
+      PutInt32(trailer, kTrailerMagic);
+      PutInt32(trailer + 4, static_cast<int32_t>(segment().Start));
+      Write(trailer, sizeof trailer);
+    }
+    if (!last) file_.Close();
+  }
+
+  void NewSegment() {
+    EndSegment(false);
+    std::string path = SegmentName(names_, static_cast<int>(segments_.size()) + 1);
+    file_ = CreateFile(path, os::Disposition::CreateAlways);
+    position_ = 0;
+    StartSegment(path);
+  }
+
+  bool Fits(size_t size) const {
+    return options_.SegmentSize == 0 || position_ - segments_.back().Start + static_cast<int64_t>(size) <= options_.SegmentSize;
+  }
+
+  // Room for an entry with its first block, in this segment or in a new one.
+  void Reserve(size_t size) {
+    if (Fits(size)) return;
+    if (position_ - segment().Start > static_cast<int64_t>(header_.Size())) NewSegment();
+    if (!Fits(size)) throw Exception(Es("El tamaño de segmento es demasiado pequeño"));
+  }
+
+  void StartPart(TFileEntry& entry, std::vector<TPart>& parts) {
+    if (parts.empty()) {
+      entry.Segment = static_cast<int16_t>(segments_.size());
+      entry.EntryOffset = static_cast<int32_t>(position_ - segment().Start);
+    }
+    entry.PartSize = 0;
+    entry.PartStoredSize = 0;
+    parts.push_back({segments_.size() - 1, position_, entry});
+    std::vector<uint8_t> bytes = SerializeEntry(entry);
+    Write(bytes.data(), bytes.size());
+    ++segment().Files;
+  }
+
+  bool NextBlock(TDataSource* source) {
+    if (!source) return false;
+    chunkSize_ = ReadChunk(*source, chunk_);
+    if (chunkSize_ == 0) return false;
+    encoder_.Encode(chunk_.data(), chunkSize_, block_);
+    return true;
+  }
+
+  TArchiveOptions options_;
+  TSegmentNameParts names_;
+  TBlockEncoder encoder_;
+  TArchiveHeader header_;
+  os::File file_;
+  int64_t position_ = 0;
+  std::vector<TSegment> segments_;
+  std::vector<TPatch> patches_;
+  std::vector<uint8_t> chunk_, block_;
+  size_t chunkSize_ = 0;
+  int32_t totalFiles_ = 0;
+  double totalSize_ = 0, totalStored_ = 0;
+  bool finished_ = false;
+};
+
+TArchiveWriter::TArchiveWriter(const std::string& path, const TArchiveOptions& options) : options_(options) {
+  ValidateOptions(options);
+  if (!options.Solid) {
+    layout_ = std::make_unique<TLayout>(path, CreateFile(path, os::Disposition::CreateAlways), options, 0);
+    return;
+  }
+  // The files go into an inner archive in a temporary file of our own (created
+  // exclusively); the package holds it as its one entry.
+  TArchiveOptions inner = options;
+  inner.StubPath.clear();
+  inner.Stub.clear();
+  inner.PackagingBlock.clear();
+  inner.WriteTrailer = false;
+  inner.SegmentSize = 0;
+  std::string folder = os::TempFolder();
+  uint32_t tick = os::TickCount();
+  os::File file;
+  for (uint32_t i = 1; !file.IsOpen(); ++i) {
+    innerPath_ = FormatText("%s~Quorpack-%x.tmp", {folder, int64_t{static_cast<uint32_t>(tick + i)}});
+    if (!file.Open(innerPath_, os::Access::ReadWrite, os::Share::None, os::Disposition::CreateNew) &&
+        (os::LastError() != os::kErrorFileExists || i > 1000))
+      ThrowSystemError(innerPath_);
+  }
+  inner_ = std::make_unique<TLayout>(innerPath_, std::move(file), inner, 0);
+  TArchiveOptions outer = options;
+  outer.Key.clear();  // the inner archive's entries carry the cipher
+  layout_ = std::make_unique<TLayout>(path, CreateFile(path, os::Disposition::CreateAlways), outer, hfSolid);
+}
+
+TArchiveWriter::~TArchiveWriter() {
+  // An unfinished layout removes its own files (the inner temporary file included).
+  inner_.reset();
+  layout_.reset();
+  if (!innerPath_.empty() && os::FileExists(innerPath_)) os::DeleteFile(innerPath_);
+}
+
+void TArchiveWriter::AddSource(const TEntryOptions& entry, TDataSource& source) {
+  (inner_ ? inner_ : layout_)->AddEntry(entry, &source, false);
+}
+
+void TArchiveWriter::AddFile(const TEntryOptions& entry, const std::string& sourcePath) {
+  TFileSource source(sourcePath);
+  AddSource(entry, source);
+}
+
+void TArchiveWriter::AddData(const TEntryOptions& entry, const std::vector<uint8_t>& data) {
+  TMemorySource source(data);
+  AddSource(entry, source);
+}
+
+void TArchiveWriter::AddFolder(const TEntryOptions& entry) {
+  TEntryOptions folder = entry;
+  if (folder.Name.empty() || folder.Name.back() != '\\') folder.Name += '\\';
+  (inner_ ? inner_ : layout_)->AddEntry(folder, nullptr, true);
+}
+
+int64_t TArchiveWriter::Finish() {
+  if (inner_) {
+    inner_->Finish();
+    TEntryOptions entry;
+    entry.Name = options_.SolidEntryName;
+    entry.FileDate = options_.PackageDate;
+    {
+      TFileSource source(innerPath_);
+      layout_->AddEntry(entry, &source, false);
+    }
+    os::DeleteFile(innerPath_);  // a temporary file: the package no longer needs it
+  }
+  int64_t start = layout_->Finish();
+  finished_ = true;
+  return start;
+}
+
+std::vector<std::string> TArchiveWriter::SegmentFiles() const { return layout_->Files(); }
+
+}  // namespace archive

@@ -1,0 +1,104 @@
+// The archive writer: builds a package byte for byte in the layout the extractor reads.
+// The first file holds the stub image, an optional packaging block, the archive (or its
+// first segment) and the 8-byte trailer; further segments are files of their own named
+// after the first (DATOS.EXE, DATOS.001, ...).
+//
+// File data is streamed one block at a time: nothing is held in proportion to a file or
+// to the package. Blocks are encoded by TBlockEncoder, which holds no shared state, so
+// encoding can run on several threads as long as the encoded blocks are placed in order.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/format.h"
+
+namespace archive {
+
+struct TArchiveOptions {
+  // Header fields.
+  int32_t Signature = kSignature;
+  int32_t Version = kFormatVersion;
+  int32_t ArchiveId = 0;
+  int32_t BlockSize = kDefaultBlockSize;  // at least 1024
+  uint8_t HeaderFlags = hfOwnArchive;     // last-segment and solid bits are added by the writer
+  std::string Comment;
+  // ApplicationData as the product's packages fill it.
+  std::string ProgramCode;
+  double ProgramVersion = 0;
+  int32_t UpdateMarker = 0;
+  uint16_t ProgramDate = 0;
+  // UserData as the product's packages fill it.
+  std::string PackageCode;
+  std::string UserText = "QUOR";
+  std::string TargetModule;
+  TDateTime PackageDate = 0;
+  int32_t UserValue = 120;
+
+  // The first file's front: the stub image (copied from StubPath, or the Stub bytes) and
+  // the packaging block, either may be empty. WriteTrailer ends the first file with the
+  // trailer that locates the archive.
+  std::string StubPath;
+  std::vector<uint8_t> Stub;
+  std::vector<uint8_t> PackagingBlock;
+  bool WriteTrailer = true;
+
+  int CompressionLevel = 9;
+  // Non-empty: every file entry is enciphered with this key (10 to 65 characters).
+  std::string Key;
+  // Largest archive size of one segment, header included; 0 = one segment.
+  int64_t SegmentSize = 0;
+  // One entry holding a complete inner archive of the files.
+  bool Solid = false;
+  // Name of that entry.
+  std::string SolidEntryName = "SOLIDO.ARC";
+};
+
+struct TEntryOptions {
+  std::string Name;  // stored path, backslash separators
+  TDateTime FileDate = 0;
+  int32_t Attributes = 0x20;  // archive
+  uint8_t UserTag = 0;
+};
+
+// A source of file data read front to back.
+class TDataSource {
+ public:
+  virtual ~TDataSource() = default;
+  virtual int64_t Size() = 0;
+  // Up to Count bytes; 0 at the end.
+  virtual size_t Read(uint8_t* buffer, size_t count) = 0;
+};
+
+class TArchiveWriter {
+ public:
+  // Creates Path (an existing file is replaced). Throws Exception on bad options.
+  TArchiveWriter(const std::string& path, const TArchiveOptions& options);
+  // An unfinished package is removed with its segments.
+  ~TArchiveWriter();
+  TArchiveWriter(const TArchiveWriter&) = delete;
+  TArchiveWriter& operator=(const TArchiveWriter&) = delete;
+
+  void AddFile(const TEntryOptions& entry, const std::string& sourcePath);
+  void AddData(const TEntryOptions& entry, const std::vector<uint8_t>& data);
+  void AddSource(const TEntryOptions& entry, TDataSource& source);
+  // A folder entry (the name gets its trailing backslash).
+  void AddFolder(const TEntryOptions& entry);
+  // Completes headers and totals and writes the trailer. Returns the archive start S.
+  int64_t Finish();
+
+  // The segment files written so far (the first file first).
+  std::vector<std::string> SegmentFiles() const;
+
+ private:
+  class TLayout;
+  std::unique_ptr<TLayout> layout_;  // the package's own archive (the outer one when solid)
+  std::unique_ptr<TLayout> inner_;   // the inner archive of a solid package
+  std::string innerPath_;
+  TArchiveOptions options_;
+  bool finished_ = false;
+};
+
+}  // namespace archive

@@ -1,0 +1,209 @@
+// Shared pieces of the archive tests: file contents, a reference-like package built by the
+// project's writer, scripted engine dialogs and an event recorder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "archive/engine_dialogs.h"
+#include "archive/extractor.h"
+#include "archive/reals.h"
+#include "archive/writer.h"
+#include "os/datetime.h"
+#include "os/file.h"
+#include "tests/unit/os/temp_dir.h"
+
+namespace archive_test {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+inline std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+inline std::string ReadAll(const std::string& path) { return ReadFile(path); }
+
+// Deterministic contents: text-like (compresses well) or noise (does not compress).
+inline std::vector<uint8_t> TextContent(size_t size, uint32_t seed) {
+  static const char* words[] = {"modelo ", "390 ", "IVA ", "declaración ", "resumen ", "anual ", "\r\n", "base ", "cuota "};
+  std::vector<uint8_t> out;
+  out.reserve(size);
+  uint32_t state = seed;
+  while (out.size() < size) {
+    state = state * 1103515245u + 12345u;
+    const char* word = words[(state >> 16) % 9];
+    for (const char* c = word; *c && out.size() < size; ++c) out.push_back(static_cast<uint8_t>(*c));
+  }
+  return out;
+}
+
+inline std::vector<uint8_t> NoiseContent(size_t size, uint32_t seed) {
+  std::vector<uint8_t> out(size);
+  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (uint8_t& b : out) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    b = static_cast<uint8_t>(state);
+  }
+  return out;
+}
+
+inline TDateTime DateTime(int year, int month, int day, int hour, int minute, int second) {
+  os::DateTimeParts parts{year, month, day, hour, minute, second, 0};
+  TDateTime value = 0;
+  EXPECT_TRUE(os::EncodeDateTime(parts, value));
+  return value;
+}
+
+// The tax-form package of the product line, rebuilt: five files under "390-12\" in 25
+// blocks of 65536 bytes (the first file in one block), header values of the original.
+struct TReferenceFile {
+  std::string Name;
+  std::vector<uint8_t> Content;
+  int32_t Attributes;
+  char UserTag;
+};
+
+inline std::vector<TReferenceFile> ReferenceFiles() {
+  return {
+      {"390-12\\Esquema_2012.XMD", TextContent(24724, 1), 0x2021, 'R'},
+      {"390-12\\iva.jar", NoiseContent(655360, 2), 0x2020, 'R'},  // ten raw blocks
+      {"390-12\\Ayuda390.pdf", TextContent(393316, 3), 0x2020, 'R'},
+      {"390-12\\Modelo390.dll", TextContent(196808, 4), 0x2020, 'R'},
+      {"390-12\\_ QUOR390.INI _", TextContent(185785, 5), 0x2021, 'R'},
+  };
+}
+
+// The first FileDate of the reference walk: bytes 00 20 01 DF BC 7E 44 A1 0E 40.
+inline TDateTime ReferenceFileDate() {
+  const uint8_t bytes[10] = {0x00, 0x20, 0x01, 0xDF, 0xBC, 0x7E, 0x44, 0xA1, 0x0E, 0x40};
+  return archive::DecodeExtended(bytes);
+}
+
+inline archive::TArchiveOptions ReferenceOptions() {
+  archive::TArchiveOptions options;
+  options.ArchiveId = 27229046;
+  options.ProgramCode = "AEAT-390";
+  options.ProgramVersion = 1.2;
+  options.ProgramDate = 0xE235;
+  options.PackageCode = "AEAT-390-12";
+  options.PackageDate = DateTime(2013, 1, 21, 0, 0, 0);
+  options.Stub = Bytes(std::string("MZ") + std::string(4094, '\x90'));
+  options.PackagingBlock.assign(477, 0);
+  return options;
+}
+
+// Writes the reference-like package (or a variant of its options) and returns its start S.
+inline int64_t WriteReferencePackage(const std::string& path,
+                                     const archive::TArchiveOptions& options = ReferenceOptions()) {
+  archive::TArchiveWriter writer(path, options);
+  for (const TReferenceFile& file : ReferenceFiles()) {
+    archive::TEntryOptions entry;
+    entry.Name = file.Name;
+    entry.FileDate = ReferenceFileDate();
+    entry.Attributes = file.Attributes;
+    entry.UserTag = static_cast<uint8_t>(file.UserTag);
+    writer.AddData(entry, file.Content);
+  }
+  return writer.Finish();
+}
+
+// Writes a package of the given files (name -> content), all dated ReferenceFileDate().
+inline int64_t WritePackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files,
+                            archive::TArchiveOptions options = archive::TArchiveOptions()) {
+  archive::TArchiveWriter writer(path, options);
+  for (const auto& [name, content] : files) {
+    archive::TEntryOptions entry;
+    entry.Name = name;
+    entry.FileDate = ReferenceFileDate();
+    entry.UserTag = 'R';
+    writer.AddData(entry, Bytes(content));
+  }
+  return writer.Finish();
+}
+
+// Answers the engine's prompts from a script and records what it was asked.
+class TScriptedDialogs : public TEngineDialogs {
+ public:
+  std::deque<std::pair<bool, std::string>> Inputs;  // answers of InputQuery and InputPassword
+  std::deque<TDialogAnswer> Answers;                // answers of the overwrite and error dialogs
+  std::vector<std::string> Prompts;                 // every prompt, question and message box
+  std::vector<std::string> MessageBoxes;
+
+  bool InputQuery(const std::string&, const std::string& prompt, std::string& value) override {
+    return Input(prompt, value);
+  }
+  bool InputPassword(const std::string&, const std::string& prompt, std::string& value) override {
+    return Input(prompt, value);
+  }
+  TDialogAnswer AskOverwrite(const TDialogFile& existing, const TDialogFile&) override {
+    Prompts.push_back("overwrite " + existing.Name);
+    return Next();
+  }
+  TDialogAnswer AskContinue(const std::string& message, const TDialogFile&) override {
+    Prompts.push_back("error " + message);
+    return Next();
+  }
+  void ShowMessageBox(const std::string& text, TMessageKind) override {
+    Prompts.push_back(text);
+    MessageBoxes.push_back(text);
+  }
+
+ private:
+  bool Input(const std::string& prompt, std::string& value) {
+    Prompts.push_back(prompt);
+    if (Inputs.empty()) return false;
+    auto [ok, answer] = Inputs.front();
+    Inputs.pop_front();
+    value = answer;
+    return ok;
+  }
+  TDialogAnswer Next() {
+    if (Answers.empty()) return TDialogAnswer::Cancel;
+    TDialogAnswer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+};
+
+// Records the events of an extractor in order ("progress 0", "extract NAME", ...).
+struct TEventLog {
+  std::vector<std::string> Events;
+  std::vector<int> Progress;
+
+  void Attach(TExtractor& x) {
+    x.OnBeforeOpen = [this](TObject*) { Events.push_back("beforeOpen"); };
+    x.OnAfterOpen = [this](TObject*) { Events.push_back("afterOpen"); };
+    x.OnBeforeClose = [this](TObject*) { Events.push_back("beforeClose"); };
+    x.OnAfterClose = [this](TObject*) { Events.push_back("afterClose"); };
+    x.OnStartOperation = [this](TObject*) { Events.push_back("start"); };
+    x.OnFinishOperation = [this](TObject*) { Events.push_back("finish"); };
+    x.OnFileProgress = [this](TObject*, int percent) { Progress.push_back(percent); };
+    x.OnExtractFile = [this](TObject*, const TFileEntry& e, std::string&, bool&) { Events.push_back("extract " + e.Name); };
+    x.OnFileExtracted = [this](TObject*, const TFileEntry& e, const std::string&) { Events.push_back("extracted " + e.Name); };
+    x.OnEnumeration = [this](TObject*, const TFileEntry& e) { Events.push_back("entry " + e.Name); };
+    x.OnError = [this](TObject*, const Exception& e, const TFileEntry&, TErrorAction&) {
+      Events.push_back("error " + e.Message);
+    };
+  }
+  size_t Count(const std::string& prefix) const {
+    size_t n = 0;
+    for (const std::string& e : Events) n += e.rfind(prefix, 0) == 0;
+    return n;
+  }
+};
+
+// The file's bytes, patched at Offset (for damaged packages).
+inline void PatchFile(const std::string& path, int64_t offset, const std::vector<uint8_t>& bytes) {
+  os::File file;
+  ASSERT_TRUE(file.Open(path, os::Access::ReadWrite, os::Share::None, os::Disposition::OpenExisting));
+  file.Seek(offset, os::Whence::Begin);
+  file.Write(bytes.data(), bytes.size());
+  file.Close();
+}
+
+}  // namespace archive_test
