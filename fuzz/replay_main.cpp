@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   }
   std::vector<fs::path> inputs;
   for (int i = 1; i < argc; ++i) {
-    if (!CollectInputs(argv[i], inputs)) {
+    std::error_code error;
+    if (!CollectInputs(fs::absolute(argv[i], error), inputs)) {
       std::fprintf(stderr, "%s: no such file or folder\n", argv[i]);
       return 1;
     }
