@@ -5,7 +5,12 @@
 bool TArchiveStream::Open(const std::string& path) {
   Close();
   if (!file_.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting)) return false;
-  size_ = file_.Size();
+  try {
+    size_ = file_.Size();
+  } catch (...) {
+    file_.Close();
+    throw;
+  }
   position_ = 0;
   return true;
 }

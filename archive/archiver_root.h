@@ -31,7 +31,7 @@ class TCustomSFXGenerator {
   virtual int32_t TagInfoSize() const = 0;
 };
 
-enum class TOperationKind { None, Extracting, Enumerating };
+enum class TOperationKind { None, Extracting, Enumerating, Verifying };
 
 class TArchiverRoot : public TObject {
  public:

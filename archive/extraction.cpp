@@ -98,6 +98,35 @@ void TCustomExtractor::ExtractAll() {
   EndOperation();
 }
 
+void TCustomExtractor::VerifyAll() {
+  if (RefuseWhenBusy()) return;
+  operationResult_ = 0;
+  operationKind_ = TOperationKind::Verifying;
+  StartOperation();
+  try {
+    RequireOpenArchive();
+    bytesToProcess_ = totalToProcess_;
+    if (!SingleSegment()) ChangeSegment(1);
+    ReadCurrentHeader();
+    operationResult_ = -1;
+    while (MoreEntries()) {
+      entrySegment_ = header_.SegmentNumber;
+      entryPosition_ = stream_.Position();
+      ReadEntry(currentEntry_);
+      std::string status = FormatText(Messages().CheckingFile, {currentEntry_.Name, int64_t{currentEntry_.Size}});
+      DisplayMessage(status, status);
+      CopyBlocks(nullptr);
+      ++filesDone_;
+      NextSegmentIfAtEnd();
+    }
+    operationResult_ = 1;
+  } catch (...) {
+    EndOperation();
+    throw;
+  }
+  EndOperation();
+}
+
 bool TCustomExtractor::ShouldWrite(const std::string& target) {
   if (!os::FileExists(target))
     return restoreAction_ != raExistingOnly && restoreAction_ != raUpdateExisting;
@@ -161,7 +190,7 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
     ForceFolders(folder);
     if (entry.Flags & archive::efFolder) return;
     os::File out = OpenTarget(target);
-    CopyBlocks(out);
+    CopyBlocks(&out);
     ++filesDone_;
     int32_t fileDate = os::DateTimeToFileDate(entry.FileDate);
     int64_t fileTime = 0;
@@ -211,17 +240,17 @@ os::File TCustomExtractor::OpenTarget(const std::string& target) {
   return out;
 }
 
-void TCustomExtractor::CopyBlocks(os::File& out) {
+void TCustomExtractor::CopyBlocks(os::File* out) {
   if (currentEntry_.Size == 0) return;
   TFlagScope copying(copying_);
-  out.Seek(currentEntry_.FileOffset, os::Whence::Begin);
+  if (out) out->Seek(currentEntry_.FileOffset, os::Whence::Begin);
   for (;;) {
     int64_t consumed = 0;
     while (consumed < currentEntry_.PartStoredSize) {
       if (SingleSegment() && AtSegmentEnd()) return;
       int64_t blockConsumed = 0;
       TBlockData data = ReadBlock(currentEntry_.PartStoredSize - consumed, blockConsumed);
-      out.Write(data.Data, data.Size);
+      if (out) out->Write(data.Data, data.Size);
       bytesProcessed_ += static_cast<double>(blockConsumed);
       ProgressStep();
       consumed += blockConsumed;
@@ -229,7 +258,7 @@ void TCustomExtractor::CopyBlocks(os::File& out) {
     if (archive::IsFinalPart(currentEntry_) || SingleSegment()) return;
     // The next part starts the next segment with its continuation entry.
     if (!NextSegmentIfAtEnd()) ThrowBadCRC();
-    out.Seek(currentEntry_.FileOffset, os::Whence::Begin);
+    if (out) out->Seek(currentEntry_.FileOffset, os::Whence::Begin);
   }
 }
 

@@ -98,6 +98,8 @@ void TCustomExtractor::ReadEntry(TFileEntry& entry) {
   archive::ParseEntryFields(fixed, read);
   if (read.PartStoredSize < 0 || stream_.Position() + read.PartStoredSize > SegmentEnd()) ThrowBadCRC();
   if (read.Size < 0 || read.FileOffset < 0 || read.FileOffset > read.Size) ThrowBadCRC();
+  // An empty file has no blocks: stored bytes there would be read as the next entry.
+  if (read.Size == 0 && read.PartStoredSize != 0) ThrowBadCRC();
   entry = std::move(read);
 }
 

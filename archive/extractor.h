@@ -30,6 +30,10 @@ class TCustomExtractor : public TArchiverRoot {
   void ExtractAll();
   // Walks the catalogue, firing OnEnumeration and filling the catalogue list.
   void Enumerate();
+  // Reads, deciphers, checks and inflates every block of every entry and writes nothing:
+  // the first failure leaves the operation. Status text CheckingFile per entry; progress
+  // and OperationResult as in ExtractAll.
+  void VerifyAll();
   // The destination folder of an entry's stored name under the current settings.
   std::string DestinationFolder(const std::string& entryName) const;
 
@@ -85,7 +89,8 @@ class TCustomExtractor : public TArchiverRoot {
   bool ShouldWrite(const std::string& target);
   void ForceFolders(const std::string& folder);
   os::File OpenTarget(const std::string& target);
-  void CopyBlocks(os::File& out);
+  // The current entry's blocks, part after part, into Out (nullptr: read and check only).
+  void CopyBlocks(os::File* out);
   // OnError, the error action and the error dialog: true when extraction goes on (the
   // entry skipped); a silent abort when the user was told; false when the failure
   // itself must leave the operation.

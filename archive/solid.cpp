@@ -48,7 +48,7 @@ void TCustomExtractor::SolidAfterOpen() {
         entryPosition_ = stream_.Position();
         ReadEntry(currentEntry_);
         DisplayMessage(Messages().UncompressingSolidArchive, Messages().UncompressingSolidArchive);
-        CopyBlocks(temp);
+        CopyBlocks(&temp);
       } catch (...) {
         EndOperation();
         throw;

@@ -322,19 +322,18 @@ TArchiveWriter::TArchiveWriter(const std::string& path, const TArchiveOptions& o
     layout_ = std::make_unique<TLayout>(path, CreateFile(path, os::Disposition::CreateAlways), options, 0);
     return;
   }
-  // The files go into an inner archive in a temporary file of our own (created
-  // exclusively); the package holds it as its one entry.
+  // The files go into an inner archive in a temporary file of our own beside the package
+  // (created exclusively); the package holds it as its one entry.
   TArchiveOptions inner = options;
   inner.StubPath.clear();
   inner.Stub.clear();
   inner.PackagingBlock.clear();
   inner.WriteTrailer = false;
   inner.SegmentSize = 0;
-  std::string folder = os::TempFolder();
   uint32_t tick = os::TickCount();
   os::File file;
   for (uint32_t i = 1; !file.IsOpen(); ++i) {
-    innerPath_ = FormatText("%s~Quorpack-%x.tmp", {folder, int64_t{static_cast<uint32_t>(tick + i)}});
+    innerPath_ = FormatText("%s.%x.tmp", {path, int64_t{static_cast<uint32_t>(tick + i)}});
     if (!file.Open(innerPath_, os::Access::ReadWrite, os::Share::None, os::Disposition::CreateNew) &&
         (os::LastError() != os::kErrorFileExists || i > 1000))
       ThrowSystemError(innerPath_);

@@ -1,5 +1,5 @@
-// Internal to os/win32: program text (code page 1252) <-> the wide-character API's
-// UTF-16, never through the system's ANSI code page.
+// Program text (code page 1252) <-> the wide-character API's UTF-16, never through the
+// system's ANSI code page. For every Windows-only file of the project (os/win32, env, ui, app).
 #pragma once
 #include <windows.h>
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,16 @@ struct TEventLog {
     return n;
   }
 };
+
+// The text of the exception an action ends in, "" when it succeeds.
+inline std::string FailureText(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message;
+  }
+  return "";
+}
 
 // The file's bytes, patched at Offset (for damaged packages).
 inline void PatchFile(const std::string& path, int64_t offset, const std::vector<uint8_t>& bytes) {

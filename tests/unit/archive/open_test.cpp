@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "archive/exceptions.h"
+#include "archive/format.h"
 #include "archive/trailer.h"
 #include "os/fs.h"
 #include "os/text.h"
@@ -15,12 +16,7 @@ namespace {
 using namespace archive_test;
 
 std::string OpenFailure(TExtractor& x) {
-  try {
-    x.Open();
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "";
+  return FailureText([&] { x.Open(); });
 }
 
 TEST(Open, AcceptsAndRejectsHeaders) {
@@ -72,6 +68,9 @@ TEST(Open, RefusalsAndEvents) {
   TEventLog log;
   std::string comment;
   TExtractor x;
+  // Whatever the language, the built-in texts are the Spanish table.
+  x.Messages().FileNameNeeded = "changed";
+  x.SetLanguage(lgEnglish);
   EXPECT_EQ(OpenFailure(x), "\"Extractor\" necesita la propiedad \"Nombre Archivo\"");
   x.SetFileName(dir / "FALTA.EXE");
   EXPECT_EQ(OpenFailure(x), "Este componente no puede crear un archivo");
@@ -105,12 +104,7 @@ TEST(Operations, RefusedOnAClosedArchiveAndWithoutExtractPath) {
   x.SetExtractPath(dir.Path());
   EXPECT_THROW(x.ExtractAll(), EArchiver);
   x.SetExtractPath("");
-  try {
-    x.ExtractAll();
-    ADD_FAILURE();
-  } catch (const EArchiver& e) {
-    EXPECT_EQ(e.Message, Es("Es necesario la trayectoria de extracción"));
-  }
+  EXPECT_EQ(FailureText([&] { x.ExtractAll(); }), Es("Es necesario la trayectoria de extracción"));
 }
 
 TEST(BusyGuard, RequestsFromInsideAnOperationAreRefused) {
@@ -186,8 +180,15 @@ TEST(Progress, EnumerationInsideOpenCountsFromFiftyAndFillsTheCatalogue) {
   x.SetFileName(path);
   x.SetStartOffset(ReadArchiveOffset(path));
   x.SetOptions(TOptions(x.Options()).Include(oMaintainFileDirectory));
+  size_t timings = 0;
+  x.OnShowTiming = [&](TObject*, TDateTime elapsed, TDateTime remaining) {
+    ++timings;
+    EXPECT_GE(elapsed, 0);
+    EXPECT_GE(remaining, 0);
+  };
   x.Open();
   ASSERT_EQ(log.Progress.size(), 6u);  // the start, then one step per entry
+  EXPECT_EQ(timings, log.Progress.size());  // after every progress step
   EXPECT_EQ(log.Progress.front(), 50);
   EXPECT_EQ(log.Progress.back(), 100);
   EXPECT_TRUE(std::is_sorted(log.Progress.begin(), log.Progress.end()));
@@ -196,6 +197,51 @@ TEST(Progress, EnumerationInsideOpenCountsFromFiftyAndFillsTheCatalogue) {
   EXPECT_EQ(x.FileList()[4].FileEntry.Name, "390-12\\_ QUOR390.INI _");
   x.Close();
   EXPECT_TRUE(x.FileList().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Trailer, MissingShortAndForeignFiles) {
+  TempDir dir;
+  WriteFile(dir / "CORTO.EXE", "MZ");
+  EXPECT_EQ(ReadArchiveOffset(dir / "CORTO.EXE"), 0);
+  WriteFile(dir / "OTRO.EXE", std::string(100, 'x'));  // last 8 bytes carry another magic
+  EXPECT_EQ(ReadArchiveOffset(dir / "OTRO.EXE"), 0);
+  const std::string missing = dir / "FALTA.EXE";
+  std::string failure = FailureText([&] { ReadArchiveOffset(missing); });
+  ASSERT_GT(failure.size(), missing.size() + 3);
+  // The system's text, then " (name)" (the name upper-cased on Windows).
+  EXPECT_EQ(os::UpperLocale(failure.substr(failure.size() - missing.size() - 3)), os::UpperLocale(" (" + missing + ")"));
+}
+
+TEST(Close, CreateReadOnlyRewritesTheHeaderFlag) {
+  TempDir dir;
+  const std::string path = dir / "PAQ.EXE";
+  const int64_t start = WritePackage(path, {{"a.txt", "uno"}}, ReferenceOptions());
+  const std::string before = ReadFile(path);
+  int updates = 0;
+  {
+    TExtractor x;
+    x.OnAfterHeaderUpdate = [&](TObject*) { ++updates; };
+    x.SetFileName(path);
+    x.SetStartOffset(ReadArchiveOffset(path));
+    x.SetOptions(TOptions(x.Options()).Include(oCreateReadOnly));
+    x.Open();
+    x.Close();
+    EXPECT_EQ(updates, 1);
+    x.Open();  // already marked: no second rewrite
+    x.Close();
+    EXPECT_EQ(updates, 1);
+  }
+  const std::string after = ReadFile(path);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(static_cast<uint8_t>(after[start + 76]), static_cast<uint8_t>(before[start + 76]) | archive::hfReadOnly);
+  // Only the flag changed: the package's UserData and everything else stay.
+  std::string expected = before;
+  expected[start + 76] = after[start + 76];
+  EXPECT_EQ(after, expected);
 }
 
 }  // namespace

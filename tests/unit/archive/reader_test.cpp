@@ -193,7 +193,25 @@ TEST_F(HandBuiltPackage, RefusesDamagedLengthsAndBlocks) {
     extractor_.SetErrorAction(eaAbort);  // no handler: the failure itself leaves
     EXPECT_EQ(ExtractFailure<EArchiver>(), c.text) << c.what;
     extractor_.Close();
+    EXPECT_EQ(FailureText([&] {
+                extractor_.Open();
+                extractor_.VerifyAll();
+              }),
+              c.text)
+        << c.what;
+    extractor_.Close();
   }
+}
+
+TEST_F(HandBuiltPackage, VerifyReadsEveryBlockAndWritesNothing) {
+  std::vector<std::string> status;
+  extractor_.OnDisplayMessage = [&](TObject*, const std::string& text) { status.push_back(text); };
+  extractor_.Open();
+  extractor_.VerifyAll();
+  EXPECT_EQ(extractor_.OperationResult(), 1);
+  EXPECT_EQ(extractor_.Progress(), 100);
+  EXPECT_EQ(status, (std::vector<std::string>{"Verificando A\\uno.txt (10)", "Verificando A\\hola.txt (100)"}));
+  EXPECT_FALSE(os::DirectoryExists(dir_ / "dest"));
 }
 
 TEST_F(HandBuiltPackage, AnUndecodableStreamWithAGoodChecksumCannotBeUncompressed) {

@@ -1,0 +1,46 @@
+// What the installer's decisions ask of the machine, as a set of functions. The window
+// passes WindowsEnvironment() (with its own question dialog); tests pass their own, so
+// the decisions are built and tested on every platform. Every member must be set before
+// a decision that uses it runs.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace app {
+
+using TPathQuestion = std::function<bool(const std::string& path)>;
+using TPathTransform = std::function<std::string(const std::string& path)>;
+// A configured folder of the installation in InstallFolder (env/config.h's readers).
+using TFolderReader = std::function<std::string(const std::string& installFolder, const std::string& productOrIniName)>;
+
+struct TInstallerEnvironment {
+  // The absolute form of a path, "." and ".." resolved.
+  TPathTransform ExpandFileName;
+  std::function<std::string()> GetDesktopFolder;
+  std::function<std::string(const std::string& productCode, const std::string& desktopFolder,
+                            const std::string& defaultFolder)>
+      ProposeInstallFolder;
+
+  TPathQuestion FileExists;  // a file, not a folder
+  TPathQuestion IsFileReadOnly;
+  TPathQuestion IsFileInUse;
+  // Throws with a finished text when the file carries no version information.
+  std::function<double(const std::string& path)> GetProgramVersion;
+  // The OK/Cancel question of the warning kind; true for OK.
+  std::function<bool(const std::string& question)> Confirm;
+
+  TFolderReader ReadPathDatos;
+  TFolderReader ReadPathBalances;
+  TFolderReader ReadPathEstructurasMemoria;
+  TFolderReader ReadPathConfigDeposito;
+  TFolderReader ReadPathGenerador;
+  TFolderReader ReadPathNomiAsto;
+  TFolderReader ReadPathBtrieve;
+};
+
+#ifdef _WIN32
+// The environment services of env/ and os/; Confirm is left for the window to set.
+TInstallerEnvironment WindowsEnvironment();
+#endif
+
+}  // namespace app

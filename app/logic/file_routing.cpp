@@ -1,0 +1,127 @@
+#include "app/logic/file_routing.h"
+
+#include <cmath>
+
+#include "os/errors.h"
+#include "os/fs.h"
+#include "os/path.h"
+#include "os/text.h"
+
+namespace app {
+
+namespace {
+
+// How an install code treats an existing file in its folder.
+enum class TKeep { Never, Always, ExistingFile, CurrentEntry };
+
+struct TCodeRule {
+  const std::string* Folder;  // null: the proposed folder
+  TKeep Keep;
+};
+
+bool RuleOf(uint8_t code, const TDestinationFolders& f, TCodeRule& rule) {
+  switch (code) {
+    case 'P': rule = {nullptr, TKeep::Never}; return true;
+    case 'X': rule = {nullptr, TKeep::Always}; return true;
+    case 'N': rule = {nullptr, TKeep::ExistingFile}; return true;
+    case 'F': rule = {nullptr, TKeep::CurrentEntry}; return true;
+    case 'I': rule = {&f.Datos, TKeep::ExistingFile}; return true;
+    case '1': rule = {&f.Balances, TKeep::ExistingFile}; return true;
+    case '2': rule = {&f.EstructurasMemoria, TKeep::ExistingFile}; return true;
+    case '3': rule = {&f.ConfigDeposito, TKeep::ExistingFile}; return true;
+    case '4': rule = {&f.Generador, TKeep::ExistingFile}; return true;
+    case '5': rule = {&f.NomiAsto, TKeep::ExistingFile}; return true;
+    case '6': rule = {&f.Generador, TKeep::CurrentEntry}; return true;
+    default: return false;
+  }
+}
+
+// The part of an entry name after its last backslash.
+std::string FileNamePart(const std::string& name) {
+  size_t slash = name.rfind('\\');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool ContainsUpper(const std::string& text, const char* part) {
+  return os::UpperAscii(text).find(part) != std::string::npos;
+}
+
+void CutAtLastBackslash(std::string& path) {
+  size_t cut = path.rfind('\\');
+  if (cut != std::string::npos) path.resize(cut);
+}
+
+// Dots and blanks only: ".." climbs, and Windows trims trailing dots and blanks, so
+// "..." or ". ." may climb as well.
+bool IsDotsOnly(const std::string& component) {
+  return !component.empty() && component.find_first_not_of(". ") == std::string::npos &&
+         component.find('.') != std::string::npos;
+}
+
+int64_t WholeMilliseconds(TDateTime value) { return std::llround(value * 86400000.0); }
+
+}  // namespace
+
+bool IsUnsafeEntryName(const std::string& name) {
+  if (name.find(':') != std::string::npos) return true;
+  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    if (IsDotsOnly(name.substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string UnsafeEntryNameMessage(const std::string& name) {
+  return "El Fichero " + name + "\r\n\r\n" + Es("no es un nombre válido dentro de la Instalación. Instalación Cancelada");
+}
+
+std::string RelocatedBtrieveFolder(const std::string& folder, const TPathTransform& expandFileName) {
+  std::string path = os::AddBackslash(expandFileName(folder));
+  if (!path.empty()) path.pop_back();
+  CutAtLastBackslash(path);
+  CutAtLastBackslash(path);
+  return os::AddBackslash(path) + "Btrieve\\";
+}
+
+bool ExistingEntryIsCurrent(const std::string& path, TDateTime fileDate) {
+  const int32_t age = os::FileAge(path);
+  if (age == os::kNoFileDate) return false;
+  // The extractor gives a written file FileDate at the packed resolution, so the
+  // archive's time is taken at that resolution too: the file an earlier run of the same
+  // package wrote is current, not older. A FileDate without a packed form stays as it is.
+  const int32_t packed = os::DateTimeToFileDate(fileDate);
+  const TDateTime incoming = packed == os::kNoFileDate ? fileDate : os::FileDateToDateTime(packed);
+  return WholeMilliseconds(os::FileDateToDateTime(age)) >= WholeMilliseconds(incoming);
+}
+
+TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
+                      bool accept) {
+  const std::string name = FileNamePart(entry.Name);
+  TRoutedFile routed{proposedFolder, accept, std::string()};
+  if (context.RelocateBtrieve && ContainsUpper(routed.DestPath, "BTRIEVE") && ContainsUpper(entry.Name, "BTRIEVE"))
+    routed.DestPath = RelocatedBtrieveFolder(routed.DestPath, context.ExpandFileName);
+
+  TCodeRule rule;
+  if (RuleOf(entry.UserTag, context.Folders, rule)) {
+    if (rule.Folder) routed.DestPath = *rule.Folder;
+    // An empty configured folder names no place to look in (the current folder is not
+    // the installation's): the extractor reports that it cannot write there.
+    const std::string target = routed.DestPath.empty() ? std::string() : os::AddBackslash(routed.DestPath) + name;
+    switch (rule.Keep) {
+      case TKeep::Never: routed.Accept = true; break;
+      case TKeep::Always: routed.Accept = false; break;
+      case TKeep::ExistingFile: routed.Accept = target.empty() || !os::FileExists(target); break;
+      case TKeep::CurrentEntry: routed.Accept = target.empty() || !ExistingEntryIsCurrent(target, entry.FileDate); break;
+    }
+  }
+  // An entry that is not written cannot leave its folder; one that is must not.
+  if (routed.Accept && IsUnsafeEntryName(entry.Name)) throw Exception(UnsafeEntryNameMessage(entry.Name));
+  routed.ShownPath = routed.DestPath + name;
+  return routed;
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+// Where each file of the archive goes and whether it is written: the database engine's
+// files of a corporate-tax package move beside the installation, and the entry's
+// one-character install code picks a configured folder and the rule that protects what
+// the installation already has.
+//
+// Codes (exact characters): "P" write; "X" never; "N" only when no file of that name is
+// there; "F" only when no entry of that name is there or it is older; "I", "1" to "5"
+// the configured folder (Datos, Balances, EstructurasMemoria, ConfigDeposito, Generador,
+// NomiAsto) when no file of that name is there; "6" Generador with the date rule of "F";
+// any other character keeps the extractor's proposal and answer.
+#pragma once
+#include <string>
+
+#include "app/logic/destination_folders.h"
+#include "app/logic/environment.h"
+#include "archive/format.h"
+
+namespace app {
+
+struct TRoutingContext {
+  bool RelocateBtrieve = false;
+  TDestinationFolders Folders;
+  TPathTransform ExpandFileName;
+};
+
+struct TRoutedFile {
+  std::string DestPath;   // the folder the extractor writes the file to
+  bool Accept = true;     // whether it is written
+  std::string ShownPath;  // the folder and the file's name, for the label
+};
+
+// The decision for one catalogue entry, given the extractor's proposed folder and
+// answer. Existence and dates are looked up on disk (os/).
+//
+// An entry name that could reach outside its folder (a ".." or other dots-only
+// component, a leading backslash or slash, a drive, a "\\server" prefix, or any colon,
+// which also names an alternate data stream) is never written: when the decision is to
+// write it, RouteFile throws Exception with UnsafeEntryNameMessage instead, before any
+// byte of it is written. The window
+// shows that text as it shows a file that cannot be written and ends the extraction
+// with a silent abort.
+TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
+                      bool accept);
+
+bool IsUnsafeEntryName(const std::string& name);
+std::string UnsafeEntryNameMessage(const std::string& name);
+
+// The corporate-tax packages' database engine: the proposal loses its last two levels
+// and gets "Btrieve\": C:\QUOR\RURAR\BTRIEVE\ gives C:\QUOR\Btrieve\.
+std::string RelocatedBtrieveFolder(const std::string& folder, const TPathTransform& expandFileName);
+
+// The date rule: true when an entry of Path exists and its last-write time, at the
+// 2-second resolution of the packed file date, is the same as FileDate's or later.
+bool ExistingEntryIsCurrent(const std::string& path, TDateTime fileDate);
+
+}  // namespace app

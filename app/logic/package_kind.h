@@ -1,0 +1,40 @@
+// The package kind: the upper-cased file name of the installer's own executable decides
+// the proposed installation folder and whether the database engine's files are moved
+// beside the installation. Decided once, at start-up.
+#pragma once
+#include <string>
+
+#include "app/logic/environment.h"
+
+namespace app {
+
+// The installer's own executable path split as the window keeps it: the folder with its
+// trailing backslash, and the file name upper-cased with the locale-aware rules, each
+// cut to 255 characters.
+struct TOwnArchivePath {
+  std::string OwnFolder;
+  std::string PackageFileName;
+};
+TOwnArchivePath SplitOwnArchivePath(const std::string& executablePath);
+
+// The first proposal, before the package kind is known: the folder of an installed
+// accounting program (through its desktop shortcut), else FolderText unchanged.
+std::string ProposeProgramFolder(const TInstallerEnvironment& environment, const std::string& folderText);
+
+struct TPackageKind {
+  std::string Folder;            // the text for the folder entry
+  bool RelocateBtrieve = false;  // the corporate-tax packages
+};
+
+// The package-kind table applied to PackageFileName (first matching row wins); Folder is
+// the folder entry's current text, and stays when no row matches.
+// Uses ExpandFileName, GetDesktopFolder, ProposeInstallFolder, ReadPathBtrieve and
+// ReadPathDatos of the environment.
+TPackageKind ApplyPackageKind(const std::string& packageFileName, const std::string& folder,
+                              const TInstallerEnvironment& environment);
+
+// The folder above Folder, with a trailing backslash: C:\QUOR\RURAR gives C:\QUOR\.
+// Folder is made absolute first; a root ("C:\", "\\server\share\") is its own parent.
+std::string ParentFolder(const std::string& folder, const TPathTransform& expandFileName);
+
+}  // namespace app

@@ -1,0 +1,95 @@
+#include "env/folder_browser.h"
+
+#include <shlobj.h>
+
+#include "os/win32/wide.h"
+
+namespace {
+
+constexpr UINT kFlagsNewStyle = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;                // 0x41
+constexpr UINT kFlagsClassic = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_VALIDATE;      // 0x25
+
+// Holds a shell item list or a buffer from the shell's allocator and frees it on every path.
+class ShellMemory {
+ public:
+  ShellMemory(IMalloc* malloc, void* block) : Malloc(malloc), Block(block) {}
+  ~ShellMemory() {
+    if (Block) Malloc->Free(Block);
+  }
+  ShellMemory(const ShellMemory&) = delete;
+  ShellMemory& operator=(const ShellMemory&) = delete;
+  void* Get() const { return Block; }
+
+ private:
+  IMalloc* Malloc;
+  void* Block;
+};
+
+class ComRef {
+ public:
+  explicit ComRef(IUnknown* object) : Object(object) {}
+  ~ComRef() {
+    if (Object) Object->Release();
+  }
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+
+ private:
+  IUnknown* Object;
+};
+
+}  // namespace
+
+int CALLBACK BrowseCallback(HWND Wnd, UINT Msg, LPARAM Param, LPARAM Data) {
+  if (Msg == BFFM_INITIALIZED) {
+    SendMessageW(Wnd, BFFM_SETSELECTIONW, TRUE, Data);
+  } else if (Msg == BFFM_SELCHANGED) {
+    wchar_t path[MAX_PATH] = L"";
+    if (!SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(Param), path)) path[0] = 0;
+    SendMessageW(Wnd, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+  }
+  return 0;
+}
+
+bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, bool NewStyle,
+                     const std::string& Root) {
+  IMalloc* malloc = nullptr;
+  if (FAILED(SHGetMalloc(&malloc)) || !malloc) return false;
+  ComRef mallocRef(malloc);
+  ShellMemory displayName(malloc, malloc->Alloc(MAX_PATH * sizeof(wchar_t)));
+  if (!displayName.Get()) return false;
+
+  PIDLIST_ABSOLUTE rootList = nullptr;
+  if (!Root.empty()) {
+    IShellFolder* desktop = nullptr;
+    if (SUCCEEDED(SHGetDesktopFolder(&desktop)) && desktop) {
+      ComRef desktopRef(desktop);
+      std::wstring root = os::win32::Wide(Root);
+      PIDLIST_RELATIVE parsed = nullptr;
+      if (SUCCEEDED(desktop->ParseDisplayName(Owner, nullptr, root.data(), nullptr, &parsed, nullptr)))
+        rootList = reinterpret_cast<PIDLIST_ABSOLUTE>(parsed);
+    }
+  }
+  ShellMemory rootMemory(malloc, rootList);
+
+  std::wstring title = os::win32::Wide(Title);
+  std::wstring start = os::win32::Wide(Folder);
+  BROWSEINFOW info{};
+  info.hwndOwner = Owner;
+  info.pidlRoot = rootList;
+  info.pszDisplayName = static_cast<wchar_t*>(displayName.Get());
+  info.lpszTitle = title.c_str();
+  info.ulFlags = NewStyle ? kFlagsNewStyle : kFlagsClassic;
+  info.lpfn = &BrowseCallback;
+  info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+  // The resizable browser needs COM on this thread; the program keeps it for its whole run.
+  if (NewStyle) CoInitialize(nullptr);
+
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+  if (!chosen) return false;
+  ShellMemory chosenMemory(malloc, chosen);
+  wchar_t* path = static_cast<wchar_t*>(displayName.Get());
+  if (!SHGetPathFromIDListW(chosen, path)) return false;
+  Folder = os::win32::Narrow(path, wcslen(path));
+  return true;
+}

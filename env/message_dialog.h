@@ -1,0 +1,29 @@
+// The installer's message dialog: a modal box built at run time with an icon chosen by the
+// kind, the word-wrapped text and a row of buttons from the fixed button table; and the
+// application's standard error box.
+#pragma once
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "env/message_dialog_layout.h"
+
+// The application's title: captions a message dialog given no caption, and the standard
+// error box.
+void SetApplicationTitle(const std::string& title);
+std::string ApplicationTitle();
+
+// Shows the dialog modally, centred on Owner, and returns the modal result of the button
+// that closed it, or mrCancel (2) when it was closed by its close box. An empty Caption
+// gives the application's title. F10MeansYes turns the (otherwise swallowed) F10 key into
+// mrYes. DefaultIndex > 0 also makes the button created after that many others a default.
+int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
+                      int HelpContext, HWND Owner, bool F10MeansYes, const std::string& Caption,
+                      int DefaultIndex);
+
+// The standard error box: the text with the error icon and OK, titled with the application
+// title, modal to the active window.
+void ShowErrorBox(const std::string& text);
+// The error box for an exception that reached a window callback; the silent abort shows nothing.
+void ShowException(const std::exception& e);

@@ -1,0 +1,125 @@
+#include <windows.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "env/utils.h"
+#include "env/utils_win32.h"
+#include "os/errors.h"
+#include "os/system.h"
+#include "os/text.h"
+
+namespace env {
+
+using win32::Narrow;
+using win32::Wide;
+
+namespace {
+
+bool QueryWindowsVersion(OSVERSIONINFOW& info) {
+  info = OSVERSIONINFOW{};
+  info.dwOSVersionInfoSize = sizeof info;
+  return GetVersionExW(&info) != FALSE;
+}
+
+// version.dll, loaded from the system folder only: never a copy beside the program.
+class TVersionLibrary {
+ public:
+  TVersionLibrary() {
+    wchar_t folder[MAX_PATH];
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    std::wstring path = std::wstring(folder, length) + L"\\version.dll";
+    module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  }
+  ~TVersionLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
+  TVersionLibrary(const TVersionLibrary&) = delete;
+  TVersionLibrary& operator=(const TVersionLibrary&) = delete;
+
+  template <class F>
+  F Function(const char* name) const {
+    FARPROC proc = module_ ? GetProcAddress(module_, name) : nullptr;
+    return reinterpret_cast<F>(reinterpret_cast<void*>(proc));
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+using TGetFileVersionInfoSizeW = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+using TGetFileVersionInfoW = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+using TVerQueryValueW = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+
+[[noreturn]] void RaiseVersionError(uint32_t code, const std::string& path) {
+  if (code == ERROR_SUCCESS) code = ERROR_INVALID_DATA;  // never a failure told as success
+  throw EOSError(os::SysErrorMessage(code) + "\r\n\r\n" + path, code);
+}
+
+}  // namespace
+
+int32_t GetWindowsPlatform() {
+  OSVERSIONINFOW info;
+  return QueryWindowsVersion(info) ? static_cast<int32_t>(info.dwPlatformId) : kPlatformUnknown;
+}
+
+std::string GetSpecialFolderPath(int csidl) {
+  PIDLIST_ABSOLUTE items = nullptr;
+  SHGetSpecialFolderLocation(nullptr, csidl, &items);
+  if (!items) return std::string();  // only the item list decides, not the status
+  wchar_t path[MAX_PATH] = {};
+  SHGetPathFromIDListW(items, path);  // a virtual folder leaves the path empty
+  CoTaskMemFree(items);
+  return AddBackslash(Narrow(std::wstring(path)));
+}
+
+std::string GetDesktopFolder() { return GetSpecialFolderPath(kCsidlDesktopDirectory); }
+
+std::string GetProgramMenuFolder() {
+  OSVERSIONINFOW info;
+  if (!QueryWindowsVersion(info)) return std::string();
+  int csidl = ProgramMenuFolderId(static_cast<int32_t>(info.dwPlatformId), info.dwMajorVersion);
+  return csidl < 0 ? std::string() : GetSpecialFolderPath(csidl);
+}
+
+std::string GetCurrentUserName() {
+  DWORD length = 0;
+  GetUserNameW(nullptr, &length);
+  if (length == 0) return "Desconocido";
+  std::vector<wchar_t> name(length + 1, L'\0');
+  if (!GetUserNameW(name.data(), &length)) return "Desconocido";
+  return os::UpperLocale(Narrow(std::wstring(name.data())));
+}
+
+bool IsFileInUse(const std::string& path) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(file);
+  return false;
+}
+
+double GetProgramVersion(const std::string& path) {
+  TVersionLibrary library;
+  auto getSize = library.Function<TGetFileVersionInfoSizeW>("GetFileVersionInfoSizeW");
+  auto getInfo = library.Function<TGetFileVersionInfoW>("GetFileVersionInfoW");
+  auto query = library.Function<TVerQueryValueW>("VerQueryValueW");
+  if (!getSize || !getInfo || !query) RaiseVersionError(GetLastError(), path);
+
+  std::wstring widePath = Wide(path);
+  DWORD handle = 0;
+  DWORD size = getSize(widePath.c_str(), &handle);
+  if (size == 0) RaiseVersionError(GetLastError(), path);
+  std::vector<unsigned char> block(size);
+  if (!getInfo(widePath.c_str(), 0, size, block.data())) RaiseVersionError(GetLastError(), path);
+
+  void* fixed = nullptr;
+  UINT fixedSize = 0;
+  if (!query(block.data(), L"\\", &fixed, &fixedSize) || !fixed || fixedSize < sizeof(VS_FIXEDFILEINFO) ||
+      static_cast<const VS_FIXEDFILEINFO*>(fixed)->dwSignature != VS_FFI_SIGNATURE)
+    RaiseVersionError(ERROR_INVALID_DATA, path);  // a version block without fixed information
+  return VersionValue(static_cast<const VS_FIXEDFILEINFO*>(fixed)->dwFileVersionMS);
+}
+
+}  // namespace env

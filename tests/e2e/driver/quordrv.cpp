@@ -1,0 +1,424 @@
+// quordrv: drives the installer's windows for the end-to-end tests, from inside the same Wine
+// prefix. It reads one command per line on standard input (fields separated by tabs, text in
+// UTF-8) and answers each with one line of JSON on standard output. Every wait has a timeout.
+//
+//   start <exe> [<arguments>] [<folder>] [<output file>]   -> {"pid":N}
+//   find <class> <title> <pid> <ms>        -> {"hwnd":N}      a visible top-level window
+//   window <hwnd>                          -> its class, text, rectangles, styles, alpha
+//   controls <hwnd>                        -> {"controls":[...]} every child window
+//   click <hwnd>                           -> a button click (BM_CLICK), or a mouse click
+//   key <hwnd> <virtual-key>               -> the key, posted to the focused control
+//   mouse <hwnd> <x> <y> <button> <down|up|move>   real input at client coordinates
+//                                          (screen coordinates when hwnd is 0)
+//   settext <hwnd> <text> | gettext <hwnd>
+//   focus <hwnd>                           -> the focused and the active window of its thread,
+//                                             and its state flags (moving, menus)
+//   post <hwnd> <message> <wparam> <lparam>
+//   wait_gone <hwnd> <ms> | wait_exit <pid> <ms> | kill <pid>
+//   sample_alpha <hwnd> <pid> <ms> [<stop>] -> the alpha values seen until the process ends
+//                                             (or the alpha reaches stop)
+//   quit
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "os/text.h"
+#include "os/win32/wide.h"
+
+namespace {
+
+// Commands and answers are UTF-8; the installer's texts are all code page 1252.
+std::wstring Wide(const std::string& utf8) { return os::win32::Wide(os::Cp1252FromUtf8(utf8)); }
+std::string Utf8(const std::wstring& text) { return os::Utf8FromCp1252(os::win32::Narrow(text)); }
+
+std::string Quote(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string Number(long long value) { return std::to_string(value); }
+long long HandleValue(HWND w) { return static_cast<long long>(reinterpret_cast<uintptr_t>(w)); }
+HWND ToHandle(const std::string& s) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(s))); }
+std::string Error(const std::string& what) { return std::string("{\"error\":") + Quote(what) + "}"; }
+std::string Rect(const RECT& r) {
+  return std::string("[") + Number(r.left) + "," + Number(r.top) + "," + Number(r.right - r.left) + "," + Number(r.bottom - r.top) +
+         "]";
+}
+
+std::wstring ClassOf(HWND w) {
+  wchar_t name[256] = L"";
+  GetClassNameW(w, name, 256);
+  return name;
+}
+
+// WM_GETTEXT, which the owning thread answers (so an edit gives its current text).
+std::wstring TextOf(HWND w) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 3000, &length)) return L"";
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(w, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 3000,
+                      &copied);
+  text.resize(copied);
+  return text;
+}
+
+// The component name the installer publishes on its windows, if any.
+std::wstring NameOf(HWND w) {
+  auto atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(GetPropW(w, L"Quor.Name")));
+  wchar_t name[256] = L"";
+  if (atom) GlobalGetAtomNameW(atom, name, 256);
+  return name;
+}
+
+RECT RelativeTo(HWND w, HWND to) {
+  RECT r;
+  GetWindowRect(w, &r);
+  MapWindowPoints(nullptr, to, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+DWORD ProcessOf(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  return pid;
+}
+
+template <class Predicate>
+bool WaitFor(DWORD timeoutMs, Predicate done) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(20);
+  }
+}
+
+struct FindRequest {
+  std::wstring Class, Title;
+  DWORD Pid;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindTop(HWND w, LPARAM param) {
+  auto* request = reinterpret_cast<FindRequest*>(param);
+  if (!IsWindowVisible(w)) return TRUE;
+  if (request->Pid && ProcessOf(w) != request->Pid) return TRUE;
+  if (!request->Class.empty() && ClassOf(w) != request->Class) return TRUE;
+  if (!request->Title.empty() && TextOf(w) != request->Title) return TRUE;
+  request->Found = w;
+  return FALSE;
+}
+
+std::map<DWORD, HANDLE> Processes;
+
+std::string Start(const std::vector<std::string>& args) {
+  if (args.size() < 2) return Error("start needs an executable");
+  std::wstring exe = Wide(args[1]);
+  std::wstring line = std::wstring(L"\"") + exe + L"\"";
+  if (args.size() > 2 && !args[2].empty()) {
+    line += L" ";
+    line += Wide(args[2]);
+  }
+  std::wstring folder = args.size() > 3 ? Wide(args[3]) : L"";
+  std::wstring output = args.size() > 4 ? Wide(args[4]) : L"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  HANDLE out = INVALID_HANDLE_VALUE;
+  if (!output.empty()) {
+    // The program's standard output and error go to the file.
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return Error(std::string("cannot create ") + args[4]);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = out;
+  }
+  PROCESS_INFORMATION pi{};
+  BOOL created = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, out != INVALID_HANDLE_VALUE, 0, nullptr,
+                                folder.empty() ? nullptr : folder.c_str(), &si, &pi);
+  DWORD error = GetLastError();
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (!created) return Error(std::string("CreateProcess failed: ") + Number(error));
+  CloseHandle(pi.hThread);
+  Processes[pi.dwProcessId] = pi.hProcess;
+  return std::string("{\"pid\":") + Number(pi.dwProcessId) + "}";
+}
+
+std::string Find(const std::vector<std::string>& args) {
+  if (args.size() < 5) return Error("find <class> <title> <pid> <ms>");
+  FindRequest request{Wide(args[1]), Wide(args[2]), static_cast<DWORD>(std::stoul(args[3]))};
+  bool found = WaitFor(static_cast<DWORD>(std::stoul(args[4])), [&] {
+    request.Found = nullptr;
+    EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&request));
+    return request.Found != nullptr;
+  });
+  if (!found) return Error("timeout");
+  return std::string("{\"hwnd\":") + Number(HandleValue(request.Found)) + "}";
+}
+
+std::string WindowInfo(HWND w) {
+  if (!IsWindow(w)) return Error("no such window");
+  RECT r, client;
+  GetWindowRect(w, &r);
+  GetClientRect(w, &client);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  COLORREF key = 0;
+  bool layered = GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_LAYERED;
+  if (layered && !GetLayeredWindowAttributes(w, &key, &alpha, &flags)) alpha = 255;
+  std::ostringstream out;
+  out << "{\"hwnd\":" << HandleValue(w) << ",\"class\":" << Quote(Utf8(ClassOf(w))) << ",\"text\":"
+      << Quote(Utf8(TextOf(w))) << ",\"rect\":" << Rect(r) << ",\"client\":[" << client.right << "," << client.bottom
+      << "],\"client_origin\":[" << origin.x << "," << origin.y << "],\"style\":" << GetWindowLongPtrW(w, GWL_STYLE)
+      << ",\"exstyle\":" << GetWindowLongPtrW(w, GWL_EXSTYLE) << ",\"owner\":" << HandleValue(GetWindow(w, GW_OWNER))
+      << ",\"pid\":" << ProcessOf(w) << ",\"visible\":" << (IsWindowVisible(w) ? "true" : "false")
+      << ",\"enabled\":" << (IsWindowEnabled(w) ? "true" : "false") << ",\"layered\":" << (layered ? "true" : "false")
+      << ",\"alpha\":" << static_cast<int>(alpha) << ",\"screen\":[" << GetSystemMetrics(SM_CXSCREEN) << ","
+      << GetSystemMetrics(SM_CYSCREEN) << "]}";
+  return out.str();
+}
+
+struct ControlList {
+  HWND Top;
+  std::vector<std::string> Items;
+};
+
+BOOL CALLBACK ListChild(HWND w, LPARAM param) {
+  auto* list = reinterpret_cast<ControlList*>(param);
+  HWND parent = GetParent(w);
+  std::ostringstream out;
+  out << "{\"hwnd\":" << HandleValue(w) << ",\"parent\":" << HandleValue(parent) << ",\"class\":"
+      << Quote(Utf8(ClassOf(w))) << ",\"name\":" << Quote(Utf8(NameOf(w))) << ",\"text\":" << Quote(Utf8(TextOf(w)))
+      << ",\"rect\":" << Rect(RelativeTo(w, list->Top)) << ",\"prect\":" << Rect(RelativeTo(w, parent))
+      << ",\"style\":" << GetWindowLongPtrW(w, GWL_STYLE) << ",\"exstyle\":" << GetWindowLongPtrW(w, GWL_EXSTYLE)
+      << ",\"id\":" << GetWindowLongPtrW(w, GWLP_ID) << ",\"enabled\":" << (IsWindowEnabled(w) ? "true" : "false")
+      << ",\"visible\":" << (IsWindowVisible(w) ? "true" : "false") << "}";
+  list->Items.push_back(out.str());
+  return TRUE;
+}
+
+std::string Controls(HWND w) {
+  if (!IsWindow(w)) return Error("no such window");
+  ControlList list{w, {}};
+  EnumChildWindows(w, &ListChild, reinterpret_cast<LPARAM>(&list));
+  std::string out = "{\"controls\":[";
+  for (size_t i = 0; i < list.Items.size(); ++i) {
+    if (i) out += ",";
+    out += list.Items[i];
+  }
+  return out + "]}";
+}
+
+HWND FocusOf(HWND w, HWND* active = nullptr, DWORD* flags = nullptr) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info)) return nullptr;
+  if (active) *active = info.hwndActive;
+  if (flags) *flags = info.flags;
+  return info.hwndFocus;
+}
+
+std::string Click(HWND w) {
+  if (!IsWindow(w)) return Error("no such window");
+  if (ClassOf(w) == L"Button") {
+    PostMessageW(w, BM_CLICK, 0, 0);
+  } else {
+    RECT r;
+    GetClientRect(w, &r);
+    LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(w, WM_LBUTTONUP, 0, at);
+  }
+  return "{\"ok\":true}";
+}
+
+std::string Key(HWND w, UINT vk) {
+  if (!IsWindow(w)) return Error("no such window");
+  HWND target = FocusOf(w);
+  if (!target) target = w;
+  UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+  bool system = vk == VK_F10 || vk == VK_MENU;
+  PostMessageW(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | (scan << 16));
+  PostMessageW(target, system ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | (scan << 16) | (3u << 30));
+  return std::string("{\"ok\":true,\"target\":") + Number(HandleValue(target)) + "}";
+}
+
+// Real input, as a person's mouse: moves the pointer to the client point and presses or
+// releases a button there.
+std::string Mouse(const std::vector<std::string>& args) {
+  if (args.size() < 6) return Error("mouse <hwnd> <x> <y> <left|right|middle> <down|up|move>");
+  HWND w = ToHandle(args[1]);
+  POINT p{std::stoi(args[2]), std::stoi(args[3])};
+  if (w) ClientToScreen(w, &p);
+  SetCursorPos(p.x, p.y);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  const std::string& button = args[4];
+  const std::string& action = args[5];
+  if (action != "move") {
+    bool down = action == "down";
+    if (button == "right")
+      input.mi.dwFlags |= down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+    else if (button == "middle")
+      input.mi.dwFlags |= down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+    else
+      input.mi.dwFlags |= down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  }
+  if (SendInput(1, &input, sizeof(input)) != 1) return Error("SendInput failed");
+  return std::string("{\"ok\":true,\"screen\":[") + Number(p.x) + "," + Number(p.y) + "]}";
+}
+
+std::string WaitExit(DWORD pid, DWORD timeoutMs) {
+  auto it = Processes.find(pid);
+  HANDLE process = it != Processes.end() ? it->second : OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+  if (!process) return Error("no such process");
+  DWORD waited = WaitForSingleObject(process, timeoutMs);
+  if (waited != WAIT_OBJECT_0) {
+    if (it == Processes.end()) CloseHandle(process);
+    return Error("timeout");
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  if (it == Processes.end()) CloseHandle(process);
+  return std::string("{\"exit_code\":") + Number(code) + "}";
+}
+
+std::string SampleAlpha(HWND w, DWORD pid, DWORD timeoutMs, int stop) {
+  auto it = Processes.find(pid);
+  if (it == Processes.end()) return Error("no such process");
+  std::string values;
+  int last = -1;
+  DWORD start = GetTickCount();
+  while (WaitForSingleObject(it->second, 0) == WAIT_TIMEOUT && IsWindow(w)) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    COLORREF key = 0;
+    if (GetLayeredWindowAttributes(w, &key, &alpha, &flags) && alpha != last) {
+      if (!values.empty()) values += ",";
+      values += Number(alpha);
+      last = alpha;
+      if (alpha == stop) break;
+    }
+    if (GetTickCount() - start >= timeoutMs) return Error("timeout");
+    Sleep(2);
+  }
+  return std::string("{\"values\":[") + values + "]}";
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+std::string Run(const std::vector<std::string>& a) {
+  const std::string& c = a[0];
+  auto need = [&](size_t n) {
+    if (a.size() < n) throw std::invalid_argument(std::string(c) + " needs " + std::to_string(n - 1) + " arguments");
+  };
+  if (c == "start") return Start(a);
+  if (c == "find") return Find(a);
+  if (c == "window") return need(2), WindowInfo(ToHandle(a[1]));
+  if (c == "controls") return need(2), Controls(ToHandle(a[1]));
+  if (c == "click") return need(2), Click(ToHandle(a[1]));
+  if (c == "key") return need(3), Key(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])));
+  if (c == "mouse") return Mouse(a);
+  if (c == "settext") {
+    need(3);
+    std::wstring text = Wide(a[2]);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(ToHandle(a[1]), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                             3000, &result))
+      return Error("WM_SETTEXT timed out");
+    return "{\"ok\":true}";
+  }
+  if (c == "gettext") return need(2), std::string("{\"text\":") + Quote(Utf8(TextOf(ToHandle(a[1])))) + "}";
+  if (c == "focus") {
+    need(2);
+    HWND active = nullptr;
+    DWORD flags = 0;
+    HWND focus = FocusOf(ToHandle(a[1]), &active, &flags);
+    return std::string("{\"focus\":") + Number(HandleValue(focus)) + ",\"active\":" + Number(HandleValue(active)) +
+           ",\"foreground\":" + Number(HandleValue(GetForegroundWindow())) + ",\"flags\":" + Number(flags) + "}";
+  }
+  if (c == "post") {
+    need(5);
+    PostMessageW(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])), static_cast<WPARAM>(std::stoull(a[3])),
+                 static_cast<LPARAM>(std::stoll(a[4])));
+    return "{\"ok\":true}";
+  }
+  if (c == "wait_gone") {
+    need(3);
+    HWND w = ToHandle(a[1]);
+    if (!WaitFor(static_cast<DWORD>(std::stoul(a[2])), [&] { return !IsWindow(w) || !IsWindowVisible(w); }))
+      return Error("timeout");
+    return "{\"gone\":true}";
+  }
+  if (c == "wait_exit") return need(3), WaitExit(static_cast<DWORD>(std::stoul(a[1])), static_cast<DWORD>(std::stoul(a[2])));
+  if (c == "sample_alpha")
+    return need(4), SampleAlpha(ToHandle(a[1]), static_cast<DWORD>(std::stoul(a[2])), static_cast<DWORD>(std::stoul(a[3])),
+                                a.size() > 4 ? std::stoi(a[4]) : -1);
+  if (c == "kill") {
+    need(2);
+    auto it = Processes.find(static_cast<DWORD>(std::stoul(a[1])));
+    if (it == Processes.end()) return Error("no such process");
+    TerminateProcess(it->second, 99);
+    WaitForSingleObject(it->second, 5000);
+    return "{\"ok\":true}";
+  }
+  return Error(std::string("unknown command ") + c);
+}
+
+}  // namespace
+
+int main() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> args = Split(line);
+    if (args[0] == "quit") break;
+    std::string reply;
+    try {
+      reply = Run(args);
+    } catch (const std::exception& e) {
+      reply = Error(std::string("bad command: ") + e.what());
+    }
+    std::fwrite(reply.data(), 1, reply.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  for (auto& process : Processes) CloseHandle(process.second);
+  return 0;
+}

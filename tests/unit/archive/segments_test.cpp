@@ -1,0 +1,261 @@
+// Archives split over segment files, and solid archives unpacked through a temporary file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "archive/byte_io.h"
+#include "archive/exceptions.h"
+#include "archive/trailer.h"
+#include "os/fs.h"
+#include "os/path.h"
+#include "os/text.h"
+#include "tests/unit/archive/archive_fixture.h"
+
+namespace {
+
+using namespace archive_test;
+
+// Three files; the middle one (five raw blocks of 4096 bytes) spans three segments.
+class Segments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    first_ = dir_ / "DATOS.EXE";
+    archive::TArchiveOptions options = ReferenceOptions();
+    options.BlockSize = 4096;
+    options.SegmentSize = 9000;
+    archive::TArchiveWriter writer(first_, options);
+    archive::TEntryOptions entry;
+    entry.FileDate = ReferenceFileDate();
+    for (const auto& [name, content] : Files()) {
+      entry.Name = name;
+      writer.AddData(entry, content);
+    }
+    writer.Finish();
+    files_ = writer.SegmentFiles();
+
+    log_.Attach(x_);
+    x_.OnSegmentChanged = [this](TObject*) { ++segmentChanges_; };
+    x_.SetFileName(first_);
+    x_.SetStartOffset(ReadArchiveOffset(first_));
+    x_.SetExtractPath(dir_ / "dest");
+    x_.SetRestoreAction(raOverwrite);
+  }
+  static std::vector<std::pair<std::string, std::vector<uint8_t>>> Files() {
+    return {{"a.txt", Bytes("primero")}, {"grande.bin", NoiseContent(20000, 11)}, {"z.txt", Bytes("último")}};
+  }
+  void ExpectExtracted() {
+    for (const auto& [name, content] : Files())
+      EXPECT_EQ(ReadFile(dir_ / ("dest\\" + name)), std::string(content.begin(), content.end())) << name;
+  }
+
+  TempDir dir_;
+  std::string first_;
+  std::vector<std::string> files_;
+  TEventLog log_;
+  TScriptedDialogs dialogs_;
+  int segmentChanges_ = 0;
+  TExtractor x_;
+};
+
+TEST_F(Segments, WriterNamesAndHeaders) {
+  ASSERT_EQ(files_.size(), 3u);
+  EXPECT_EQ(files_[1], dir_ / "DATOS.001");
+  EXPECT_EQ(files_[2], dir_ / "DATOS.002");
+  for (size_t i = 0; i < files_.size(); ++i) {
+    SCOPED_TRACE(files_[i]);
+    const std::string bytes = ReadFile(files_[i]);
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int64_t start = i == 0 ? ReadArchiveOffset(first_) : 0;
+    EXPECT_EQ(archive::GetInt32(p + start + 60), 27229046);                        // ArchiveId
+    EXPECT_LE(archive::GetInt32(p + start + 68), 9000);                            // SegmentSize
+    EXPECT_EQ(archive::GetInt32(p + start + 72), static_cast<int32_t>(i + 1));    // SegmentNumber
+    EXPECT_EQ((p[start + 76] & archive::hfLastSegment) != 0, i == 2);
+  }
+  // Only the first file, the installer, carries the trailer.
+  EXPECT_NE(ReadArchiveOffset(first_), 0);
+  EXPECT_EQ(ReadArchiveOffset(files_[1]), 0);
+}
+
+TEST_F(Segments, FileSpanningThreeSegmentsExtractsWhole) {
+  x_.Open();
+  EXPECT_EQ(x_.Header().SegmentNumber, 1);  // Totals beyond SegmentTotals: no search
+  x_.ExtractAll();
+  EXPECT_EQ(x_.OperationResult(), 1);
+  ExpectExtracted();
+  EXPECT_EQ(segmentChanges_, 2);
+  EXPECT_EQ(log_.Count("extracted "), 3u);
+  EXPECT_EQ(log_.Progress.front(), 0);
+  EXPECT_EQ(log_.Progress.back(), 100);
+
+  // Verifying and enumerating walk the same segments; skipping crosses them too.
+  x_.VerifyAll();
+  EXPECT_EQ(x_.OperationResult(), 1);
+  EXPECT_EQ(segmentChanges_, 5);  // back to segment 1, then on to 2 and 3
+  log_.Events.clear();
+  x_.Enumerate();
+  EXPECT_EQ(log_.Count("entry "), 3u);
+  EXPECT_EQ(log_.Progress.back(), 100);
+}
+
+TEST_F(Segments, OpeningAMiddleSegmentLocatesTheLast) {
+  x_.SetFileName(files_[1]);
+  x_.Open();
+  EXPECT_EQ(x_.Header().SegmentNumber, 3);
+  EXPECT_EQ(x_.FileName(), files_[2]);
+}
+
+TEST_F(Segments, LastSegmentElsewhereIsAskedFor) {
+  const std::string moved = dir_ / "ULTIMO.BIN";
+  ASSERT_TRUE(os::RenameFile(files_[2], moved));
+  x_.SetDialogs(&dialogs_);
+  std::vector<std::string> answers = {first_, moved};  // the first answer is not the last segment
+  x_.OnLocateLastSegment = [&](TObject*, std::string& path) {
+    path = answers.front();
+    answers.erase(answers.begin());
+  };
+  x_.SetFileName(files_[1]);
+  x_.Open();
+  EXPECT_EQ(x_.Header().SegmentNumber, 3);
+  EXPECT_EQ(dialogs_.MessageBoxes, std::vector<std::string>{Es("¡ Este no es el último segmento !")});
+
+  // Without a handler or dialogs the prompt is refused with the engine's text.
+  x_.Close();
+  x_.OnLocateLastSegment = nullptr;
+  x_.SetDialogs(nullptr);
+  x_.SetFileName(files_[1]);
+  EXPECT_EQ(FailureText([&] { x_.Open(); }), "Localiza el ultimo segmento del archivo DATOS");
+}
+
+TEST_F(Segments, MissingSegmentIsAskedForByFile) {
+  const std::string moved = dir_ / "SEGUNDO.BIN";
+  ASSERT_TRUE(os::RenameFile(files_[1], moved));
+  x_.SetErrorAction(eaAbort);
+  x_.OnError = nullptr;
+  x_.Open();
+  // No dialogs: refused with the engine's text (inside the file being copied).
+  EXPECT_EQ(FailureText([&] { x_.ExtractAll(); }), Es("No es el segmento Nº: 2 del archivo DATOS!"));
+  // The file dialog: a wrong file first (warned), then the right one.
+  x_.SetDialogs(&dialogs_);
+  dialogs_.Inputs = {{true, first_}, {true, moved}};
+  x_.ExtractAll();
+  ExpectExtracted();
+  EXPECT_EQ(dialogs_.Prompts, (std::vector<std::string>{"Introduzca Directorio del archivo.",
+                                                        Es("No es el segmento Nº: 2 del archivo DATOS!"),
+                                                        "Introduzca Directorio del archivo."}));
+  // Cancel: a silent abort.
+  dialogs_.Inputs = {{false, ""}};
+  EXPECT_THROW(x_.ExtractAll(), EAbort);
+}
+
+TEST_F(Segments, ContinuationOfAnotherFileIsRefused) {
+  // The continuation entry at the start of segment 2 names another file.
+  PatchFile(files_[1], 325 + 4, Bytes("G"));
+  x_.SetErrorAction(eaAbort);
+  x_.OnError = nullptr;
+  x_.Open();
+  EXPECT_EQ(FailureText([&] { x_.ExtractAll(); }), "El segmento no es el siguente en la sequencia");
+  EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), "primero");
+}
+
+TEST_F(Segments, SingleSegmentOptionStaysInTheOpenFile) {
+  x_.SetFileName(files_[1]);
+  x_.SetOptions(TOptions(x_.Options()).Include(oOpenSingleSegment));
+  x_.Open();
+  EXPECT_EQ(x_.Header().SegmentNumber, 2);
+  x_.Enumerate();
+  EXPECT_EQ(segmentChanges_, 0);
+  EXPECT_EQ(log_.Events, (std::vector<std::string>{"beforeOpen", "afterOpen", "start", "entry grande.bin", "finish"}));
+  // Files, not bytes: the step of an entry comes before it is counted as done.
+  EXPECT_EQ(log_.Progress, (std::vector<int>{0, 0}));
+}
+
+// ---- solid archives -------------------------------------------------------------------
+
+// The extractor with its temporary file's name in view.
+class TSolidExtractor : public TExtractor {
+ public:
+  const std::string& TempFileName() const { return tempFileName_; }
+};
+
+// Every name in a folder.
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  os::Finder finder(folder + "\\*");
+  os::FindData found;
+  while (finder.Next(found)) names.push_back(found.Name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Solid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    package_ = dir_ / "SOLIDO.EXE";
+    archive::TArchiveOptions options = ReferenceOptions();
+    options.Solid = true;
+    WritePackage(package_, {{"uno.txt", "uno"}, {"Datos\\dos.txt", std::string(100000, 'd')}}, options);
+    EXPECT_EQ(Listing(dir_.Path()), std::vector<std::string>{"SOLIDO.EXE"});  // the writer's own temporary is gone
+    log_.Attach(x_);
+    x_.OnDisplayMessage = [this](TObject*, const std::string&) {
+      if (!x_.TempFileName().empty()) temp_ = x_.TempFileName();
+    };
+    x_.SetFileName(package_);
+    x_.SetStartOffset(ReadArchiveOffset(package_));
+    x_.SetExtractPath(dir_ / "dest");
+    x_.SetRestoreAction(raOverwrite);
+  }
+
+  TempDir dir_;
+  std::string package_;
+  std::string temp_;
+  TEventLog log_;
+  TSolidExtractor x_;
+};
+
+TEST_F(Solid, ExtractsThroughATemporaryFileRemovedOnClose) {
+  std::vector<std::string> log;
+  x_.OnAddToLog = [&](TObject*, const std::string& text) { log.push_back(text); };
+  const TOptions options = TOptions(x_.Options()).Include(oCompress).Include(oCreateSolidArchives);
+  x_.SetOptions(options);
+  x_.Open();
+  EXPECT_EQ(log.front(), "Descomprimiendo archivo solido...");
+  EXPECT_EQ(log_.Progress.back(), 50);  // the unpack counts 0..50
+  const std::string temp = x_.FileName();
+  EXPECT_EQ(temp, temp_);
+  EXPECT_EQ(os::ExtractFileName(temp).substr(0, 8), "~Archiv-");
+  EXPECT_TRUE(os::FileExists(temp));
+  EXPECT_EQ(x_.Header().HeaderFlags & archive::hfSolid, 0);  // the inner archive
+  EXPECT_FALSE(x_.Options().Contains(oCompress));
+  x_.ExtractAll();
+  EXPECT_EQ(ReadFile(dir_ / "dest\\uno.txt"), "uno");
+  EXPECT_EQ(ReadFile(dir_ / "dest\\Datos\\dos.txt"), std::string(100000, 'd'));
+  x_.Close();
+  EXPECT_FALSE(os::FileExists(temp));
+  EXPECT_EQ(x_.FileName(), package_);
+  EXPECT_TRUE(x_.Options() == options);
+}
+
+TEST_F(Solid, NoTemporaryFileRemainsAfterAFailure) {
+  // A failure after the unpack (the application's handler) closes the archive.
+  x_.OnAfterOpen = [](TObject*) { throw Exception("fallo"); };
+  EXPECT_THROW(x_.Open(), Exception);
+  EXPECT_FALSE(x_.IsOpen());
+  ASSERT_FALSE(temp_.empty());
+  EXPECT_FALSE(os::FileExists(temp_));
+  EXPECT_EQ(x_.FileName(), package_);
+
+  // A damaged solid entry fails the unpack itself.
+  x_.OnAfterOpen = nullptr;
+  temp_.clear();
+  PatchFile(package_, ReadArchiveOffset(package_) + 325 + 46 + 10 + 4, {0x00, 0x00, 0x00, 0x00});
+  try {
+    x_.Open();
+    ADD_FAILURE();
+  } catch (const EArchiverBadCRC& e) {
+    EXPECT_EQ(e.Message, "CRC incorrecto: los datos dentro del archivo estan corrompidos");
+  }
+  ASSERT_FALSE(temp_.empty());
+  EXPECT_FALSE(os::FileExists(temp_));
+}
+
+}  // namespace

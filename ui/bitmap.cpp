@@ -1,0 +1,139 @@
+#include "ui/bitmap.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "os/errors.h"
+#include "os/text.h"
+
+namespace ui {
+
+namespace {
+
+// Pictures the program makes or loads are small; a larger size is a damaged picture.
+constexpr int kMaxSide = 8192;
+
+class MemoryDC {
+ public:
+  MemoryDC(HDC like, HBITMAP bitmap) : Dc(CreateCompatibleDC(like)), Old(SelectObject(Dc, bitmap)) {}
+  ~MemoryDC() {
+    SelectObject(Dc, Old);
+    DeleteDC(Dc);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC Dc;
+
+ private:
+  HGDIOBJ Old;
+};
+
+}  // namespace
+
+TBitmap::TBitmap(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    throw Exception(Es("Tamaño de imagen no válido"));
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  Handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!Handle || !bits) throw Exception(Es("No hay memoria suficiente para la imagen"));
+  Bits = static_cast<uint32_t*>(bits);
+  W = width;
+  H = height;
+}
+
+TBitmap::~TBitmap() { Release(); }
+
+TBitmap::TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+  if (this != &other) {
+    Release();
+    Handle = std::exchange(other.Handle, nullptr);
+    Bits = std::exchange(other.Bits, nullptr);
+    W = std::exchange(other.W, 0);
+    H = std::exchange(other.H, 0);
+  }
+  return *this;
+}
+
+void TBitmap::Release() {
+  if (Handle) DeleteObject(Handle);
+  Handle = nullptr;
+  Bits = nullptr;
+  W = H = 0;
+}
+
+TBitmap TBitmap::FromResource(HINSTANCE instance, const wchar_t* name) {
+  HBITMAP loaded = static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!loaded) throw Exception(Es("Falta la imagen del programa"));
+  DIBSECTION section{};
+  bool ok = GetObjectW(loaded, sizeof(section), &section) == sizeof(section) && section.dsBm.bmBitsPixel == 32 &&
+            section.dsBm.bmBits;
+  if (!ok) {
+    DeleteObject(loaded);
+    throw Exception(Es("Imagen del programa no válida"));
+  }
+  const int width = section.dsBm.bmWidth;
+  const int height = section.dsBm.bmHeight;
+  TBitmap result;
+  try {
+    result = TBitmap(width, height);
+  } catch (...) {
+    DeleteObject(loaded);
+    throw;
+  }
+  // Resource bitmaps are stored bottom-up; alpha is straight and is premultiplied here.
+  const auto* source = static_cast<const uint32_t*>(section.dsBm.bmBits);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t p = source[(height - 1 - y) * width + x];
+      uint32_t a = p >> 24;
+      auto channel = [&](int shift) { return ((p >> shift & 0xFF) * a + 127) / 255 << shift; };
+      result.Bits[y * width + x] = a << 24 | channel(16) | channel(8) | channel(0);
+    }
+  DeleteObject(loaded);
+  return result;
+}
+
+TBitmap TBitmap::Grayed() const {
+  TBitmap copy(W, H);
+  for (int i = 0; i < W * H; ++i) {
+    uint32_t p = Bits[i];
+    uint32_t a = p >> 24;
+    if (a == 0) continue;
+    uint32_t luma = ((p >> 16 & 0xFF) * 30 + (p >> 8 & 0xFF) * 59 + (p & 0xFF) * 11) / 100 * 255 / a;
+    uint32_t grey = 96 + std::min<uint32_t>(luma, 255) / 2;  // lighter, and without colour
+    uint32_t alpha = a * 3 / 5;                              // and faded
+    uint32_t value = grey * alpha / 255;
+    copy.Bits[i] = alpha << 24 | value << 16 | value << 8 | value;
+  }
+  return copy;
+}
+
+void TBitmap::Draw(HDC dc, int x, int y, int width, int height) const {
+  if (!Handle) return;
+  MemoryDC source(dc, Handle);
+  if (width == W && height == H) {
+    BitBlt(dc, x, y, W, H, source.Dc, 0, 0, SRCCOPY);
+  } else {
+    int oldMode = SetStretchBltMode(dc, HALFTONE);
+    StretchBlt(dc, x, y, width, height, source.Dc, 0, 0, W, H, SRCCOPY);
+    SetStretchBltMode(dc, oldMode);
+  }
+}
+
+void TBitmap::DrawAlpha(HDC dc, int x, int y, int width, int height) const {
+  if (!Handle) return;
+  MemoryDC source(dc, Handle);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  GdiAlphaBlend(dc, x, y, width, height, source.Dc, 0, 0, W, H, blend);
+}
+
+}  // namespace ui

@@ -1,0 +1,281 @@
+#include "ui/control.h"
+
+#include <commctrl.h>
+
+#include <functional>
+
+#include "os/errors.h"
+#include "os/system.h"
+#include "ui/application.h"
+#include "ui/container.h"
+#include "ui/dpi.h"
+#include "ui/form.h"
+
+namespace ui {
+
+namespace {
+
+constexpr wchar_t kControlProp[] = L"Quor.Control";
+// The component name as a global atom: readable by automation in other processes.
+constexpr wchar_t kNameProp[] = L"Quor.Name";
+
+[[noreturn]] void RaiseLastError() { throw Exception(os::SysErrorMessage(GetLastError())); }
+
+}  // namespace
+
+TControl::TControl(TContainer* parent, std::string name, const TBounds& bounds)
+    : ParentControl(parent), ControlName(std::move(name)), LayoutBounds(bounds) {
+  if (parent) ControlFont = parent->Font();
+}
+
+TControl::~TControl() {
+  if (Wnd) DestroyWindow(Wnd);
+}
+
+TControl* TControl::FromHandle(HWND wnd) {
+  // The property is a pointer only in the process that set it.
+  DWORD process = 0;
+  if (!wnd || !GetWindowThreadProcessId(wnd, &process) || process != GetCurrentProcessId()) return nullptr;
+  return static_cast<TControl*>(GetPropW(wnd, kControlProp));
+}
+
+TForm* TControl::ParentForm() const {
+  const TControl* c = this;
+  while (c->ParentControl) c = c->ParentControl;
+  return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
+void TControl::RegisterOwnClass(const wchar_t* cls, HICON icon) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (GetClassInfoExW(Application().Instance(), cls, &wc)) return;
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = &OwnWindowProc;
+  wc.hInstance = Application().Instance();
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = icon;
+  wc.lpszClassName = cls;
+  if (!RegisterClassExW(&wc)) RaiseLastError();
+}
+
+void TControl::CreateOwnWindow(const wchar_t* cls, DWORD style, DWORD exStyle, const std::string& text,
+                               const RECT* topLevelRect) {
+  RECT r = topLevelRect ? *topLevelRect : ScaleBounds(LayoutBounds);
+  HWND parent = ParentControl ? ParentControl->Handle() : nullptr;
+  std::wstring caption = Wide(text);
+  HWND wnd = CreateWindowExW(exStyle, cls, caption.c_str(), style | (parent ? WS_CHILD : 0), r.left, r.top,
+                             r.right - r.left, r.bottom - r.top, parent, nullptr, Application().Instance(), this);
+  if (!wnd) RaiseLastError();
+}
+
+void TControl::CreateSystemWindow(const wchar_t* cls, DWORD style, DWORD exStyle, const std::string& text) {
+  RECT r = ScaleBounds(LayoutBounds);
+  std::wstring caption = Wide(text);
+  HWND wnd = CreateWindowExW(exStyle, cls, caption.c_str(), style | WS_CHILD, r.left, r.top, r.right - r.left,
+                             r.bottom - r.top, ParentControl->Handle(), nullptr, Application().Instance(), nullptr);
+  if (!wnd) RaiseLastError();
+  Attach(wnd);
+  if (!SetWindowSubclass(wnd, &SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this))) RaiseLastError();
+  Subclassed = true;
+}
+
+void TControl::Attach(HWND wnd) {
+  Wnd = wnd;
+  SetPropW(wnd, kControlProp, this);
+  if (!ControlName.empty()) {
+    std::wstring name = Wide(ControlName);
+    NameAtom = GlobalAddAtomW(name.c_str());
+    if (NameAtom) SetPropW(wnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(NameAtom)));
+  }
+  SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont.Handle()), FALSE);
+}
+
+void TControl::Detach() {
+  if (Subclassed) RemoveWindowSubclass(Wnd, &SubclassProc, 1);
+  RemovePropW(Wnd, kControlProp);
+  RemovePropW(Wnd, kNameProp);
+  if (NameAtom) GlobalDeleteAtom(NameAtom);
+  NameAtom = 0;
+  Subclassed = false;
+  Wnd = nullptr;
+}
+
+LRESULT CALLBACK TControl::OwnWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* control = static_cast<TControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    if (control) control->Attach(wnd);
+  }
+  if (TControl* control = FromHandle(wnd)) return control->Dispatch(msg, wParam, lParam);
+  return DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR data) {
+  if (auto* control = reinterpret_cast<TControl*>(data); control && control->Wnd == wnd)
+    return control->Dispatch(msg, wParam, lParam);
+  return DefSubclassProc(wnd, msg, wParam, lParam);
+}
+
+LRESULT TControl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCDESTROY) {
+    LRESULT result = DefaultHandler(msg, wParam, lParam);
+    Detach();
+    return result;
+  }
+  LRESULT result = 0;
+  bool handled = false;
+  Guarded([&] { handled = HandleMessage(msg, wParam, lParam, result); });
+  return handled ? result : DefaultHandler(msg, wParam, lParam);
+}
+
+LRESULT TControl::DefaultHandler(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Subclassed ? DefSubclassProc(Wnd, msg, wParam, lParam) : DefWindowProcW(Wnd, msg, wParam, lParam);
+}
+
+bool TControl::MouseDown(TMouseButton button, LPARAM lParam) {
+  if (OnMouseDown) OnMouseDown(*this, button, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+  return false;
+}
+
+void TControl::Paint(HDC) {}
+
+namespace {
+
+// Paints through a bitmap the size of the client area, then copies what needs painting.
+void PaintBuffered(HWND wnd, HDC target, const RECT& update, const std::function<void(HDC)>& paint) {
+  RECT client;
+  GetClientRect(wnd, &client);
+  HDC memory = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  paint(memory);
+  BitBlt(target, update.left, update.top, update.right - update.left, update.bottom - update.top, memory, update.left,
+         update.top, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
+}  // namespace
+
+bool TControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (PaintsItself()) {
+    switch (msg) {
+      case WM_ERASEBKGND:
+        result = 1;  // painted with the rest in WM_PAINT
+        return true;
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Wnd, &ps);
+        PaintBuffered(Wnd, dc, ps.rcPaint, [this](HDC memory) { Paint(memory); });
+        EndPaint(Wnd, &ps);
+        result = 0;
+        return true;
+      }
+      case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
+        result = 0;
+        return true;
+    }
+  }
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      return MouseDown(TMouseButton::mbLeft, lParam);
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      return MouseDown(TMouseButton::mbRight, lParam);
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      return MouseDown(TMouseButton::mbMiddle, lParam);
+  }
+  return false;
+}
+
+bool TControl::Reflected(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+
+bool TControl::PaintAsBackground(HDC) { return false; }
+
+bool TControl::WantsDialogKey(WORD) const { return false; }
+
+void TControl::Invalidate() const {
+  if (Wnd) InvalidateRect(Wnd, nullptr, TRUE);
+}
+
+void TControl::SetBounds(const TBounds& bounds) {
+  LayoutBounds = bounds;
+  RECT r = ScaleBounds(bounds);
+  SetWindowPos(Wnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int TControl::ClientWidth() const {
+  RECT r{};
+  GetClientRect(Wnd, &r);
+  return r.right;
+}
+
+int TControl::ClientHeight() const {
+  RECT r{};
+  GetClientRect(Wnd, &r);
+  return r.bottom;
+}
+
+std::string TControl::Caption() const {
+  int length = GetWindowTextLengthW(Wnd);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  int copied = GetWindowTextW(Wnd, text.data(), length + 1);
+  text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+  return Narrow(text);
+}
+
+void TControl::SetCaption(const std::string& text) {
+  std::wstring caption = Wide(text);
+  SetWindowTextW(Wnd, caption.c_str());
+}
+
+bool TControl::Enabled() const { return IsWindowEnabled(Wnd); }
+
+void TControl::SetEnabled(bool enabled) {
+  if (Enabled() != enabled) {
+    EnableWindow(Wnd, enabled);
+    Invalidate();
+  }
+}
+
+bool TControl::Visible() const { return GetWindowLongPtrW(Wnd, GWL_STYLE) & WS_VISIBLE; }
+
+void TControl::SetVisible(bool visible) { ShowWindow(Wnd, visible ? SW_SHOWNA : SW_HIDE); }
+
+bool TControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->ParentControl)
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+void TControl::SetFocus() { ::SetFocus(Wnd); }
+
+bool TControl::Focused() const { return Wnd && GetFocus() == Wnd; }
+
+void TControl::BringToFront() {
+  SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TControl::SendToBack() {
+  SetWindowPos(Wnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TControl::SetFont(const TFont& font) {
+  ControlFont = font;
+  if (Wnd) SendMessageW(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), TRUE);
+  Invalidate();
+}
+
+void SetTabOrder(std::initializer_list<TControl*> controls) {
+  HWND after = HWND_TOP;
+  for (TControl* c : controls) {
+    SetWindowPos(c->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = c->Handle();
+  }
+}
+
+}  // namespace ui

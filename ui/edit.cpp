@@ -1,0 +1,20 @@
+#include "ui/edit.h"
+
+namespace ui {
+
+TEdit::TEdit(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Text)
+    : TControl(Parent, std::move(Name), Bounds) {
+  CreateSystemWindow(L"EDIT", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Text);
+}
+
+bool TEdit::Reflected(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+  // A disabled edit asks for static colours: it keeps the window colour, with grey text.
+  if (msg != WM_CTLCOLOREDIT && msg != WM_CTLCOLORSTATIC) return false;
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  SetTextColor(dc, ColorToRGB(Enabled() ? Font().Color : clGrayText));
+  SetBkColor(dc, ColorToRGB(clWindow));
+  result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+  return true;
+}
+
+}  // namespace ui

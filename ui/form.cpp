@@ -1,0 +1,169 @@
+#include "ui/form.h"
+
+#include <algorithm>
+
+#include "ui/application.h"
+#include "ui/button.h"
+#include "ui/dpi.h"
+#include "ui/timer.h"
+
+namespace ui {
+
+TForm::TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, int ClientWidth,
+             int ClientHeight, bool Borderless, bool AlphaBlend)
+    : TContainer(nullptr, std::move(Name), {0, 0, ClientWidth, ClientHeight}), Layered(AlphaBlend) {
+  HICON icon = LoadIconW(Application().Instance(), MAKEINTRESOURCEW(1));
+  RegisterOwnClass(ClassName, icon);
+  DWORD style = WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX |
+                (Borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_BORDER);
+  DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW | (AlphaBlend ? WS_EX_LAYERED : 0);
+  RECT r{0, 0, Scale(ClientWidth), Scale(ClientHeight)};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  OffsetRect(&r, -r.left, -r.top);
+  CreateOwnWindow(ClassName, style, exStyle, Caption, &r);
+  if (Layered) SetLayeredWindowAttributes(Handle(), 0, Alpha, LWA_ALPHA);
+}
+
+TForm::~TForm() = default;
+
+void TForm::Show() {
+  if (!ShownOnce) {
+    ShownOnce = true;
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    int width = r.right - r.left;
+    int height = r.bottom - r.top;
+    SetWindowPos(Handle(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowWindow(Handle(), SW_SHOWNORMAL);
+  SetForegroundWindow(Handle());
+  UpdateWindow(Handle());
+}
+
+void TForm::Hide() { ShowWindow(Handle(), SW_HIDE); }
+
+void TForm::Close() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(*this, canClose);
+  if (!canClose) return;
+  if (Application().MainForm() == this)
+    Application().Terminate();
+  else
+    Hide();
+}
+
+void TForm::SetAlphaBlendValue(BYTE value) {
+  Alpha = value;
+  if (Layered) SetLayeredWindowAttributes(Handle(), 0, Alpha, LWA_ALPHA);
+}
+
+void TForm::AddButton(TButton* button) { Buttons.push_back(button); }
+
+void TForm::RemoveButton(TButton* button) { std::erase(Buttons, button); }
+
+void TForm::AddTimer(TTimer* timer) { Timers.push_back(timer); }
+
+void TForm::RemoveTimer(TTimer* timer) { std::erase(Timers, timer); }
+
+void TForm::UpdateDefaultLook() {
+  TButton* focused = dynamic_cast<TButton*>(FromHandle(GetFocus()));
+  if (focused && focused->ParentForm() != this) focused = nullptr;
+  for (TButton* b : Buttons) b->SetDefaultLook(focused ? b == focused : b->Default());
+}
+
+void TForm::FocusFirstControl() {
+  HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+  ::SetFocus(first ? first : Handle());
+}
+
+bool TForm::DialogKey(WORD key, TShiftState shift) {
+  switch (key) {
+    case VK_TAB: {
+      if (shift.Ctrl || shift.Alt) return false;
+      HWND next = GetNextDlgTabItem(Handle(), GetFocus(), shift.Shift);
+      if (next) ::SetFocus(next);
+      return true;
+    }
+    case VK_RETURN:
+    case VK_ESCAPE: {
+      if (!shift.Empty()) return false;
+      TButton* target = nullptr;
+      if (key == VK_RETURN) {
+        if (auto* focused = dynamic_cast<TButton*>(FromHandle(GetFocus())); focused && focused->ParentForm() == this)
+          target = focused;
+        for (size_t i = 0; !target && i < Buttons.size(); ++i)
+          if (Buttons[i]->Default()) target = Buttons[i];
+      } else {
+        for (size_t i = 0; !target && i < Buttons.size(); ++i)
+          if (Buttons[i]->Cancel()) target = Buttons[i];
+      }
+      if (!target || !target->CanFocus()) return false;
+      target->Click();
+      return true;
+    }
+  }
+  return false;
+}
+
+// The order is that of a dialog: the dialog keys first (unless the focused control wants the
+// key itself), then the form's preview, then the focused control's own handler.
+bool TForm::PreviewKey(const MSG& msg) {
+  WORD key = static_cast<WORD>(msg.wParam);
+  TShiftState shift = TShiftState::Current();
+  LRESULT wants = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+  UINT mask = key == VK_TAB ? DLGC_WANTTAB : (key == VK_RETURN || key == VK_ESCAPE) ? DLGC_WANTALLKEYS : 0;
+  if (!(wants & mask) && DialogKey(key, shift)) return true;
+  if (KeyPreview && OnKeyDown) {
+    OnKeyDown(*this, key, shift);
+    if (key == 0) return true;
+  }
+  TControl* focused = FromHandle(msg.hwnd);
+  if (focused && focused != this && focused->OnKeyDown) {
+    focused->OnKeyDown(*focused, key, shift);
+    if (key == 0) return true;
+  }
+  return false;
+}
+
+bool TForm::PreviewKeyMessage(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(msg.hwnd, GA_ROOT)));
+  if (!form) return false;
+  bool consumed = true;  // a handler that failed has had its say
+  Guarded([&] { consumed = form->PreviewKey(msg); });
+  return consumed;
+}
+
+bool TForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
+    case WM_CLOSE:
+      Close();
+      result = 0;
+      return true;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(Handle(), focus)) SavedFocus = focus;
+      } else if (!IsIconic(Handle())) {
+        if (SavedFocus && IsWindow(SavedFocus) && IsChild(Handle(), SavedFocus) && IsWindowEnabled(SavedFocus))
+          ::SetFocus(SavedFocus);
+        else
+          FocusFirstControl();
+        if (OnActivate) OnActivate(*this);
+      }
+      result = 0;
+      return true;
+    case WM_TIMER:
+      for (TTimer* timer : Timers)
+        if (timer->Id() == wParam) {
+          timer->Tick();
+          break;
+        }
+      result = 0;
+      return true;
+  }
+  return TContainer::HandleMessage(msg, wParam, lParam, result);
+}
+
+}  // namespace ui

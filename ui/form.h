@@ -1,0 +1,62 @@
+// A top-level window: optionally borderless, optionally alpha-blended (layered), centred on
+// the screen when first shown, with key preview, a default and a cancel button, timers and a
+// close query. Closing the program's main form ends the program.
+#pragma once
+#include <vector>
+
+#include "ui/container.h"
+
+namespace ui {
+
+class TButton;
+class TTimer;
+
+class TForm : public TContainer {
+ public:
+  // ClassName is the form's window class; ClientWidth and ClientHeight are in the 96-DPI layout.
+  TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, int ClientWidth,
+        int ClientHeight, bool Borderless, bool AlphaBlend);
+  ~TForm() override;
+
+  void Show();
+  void Hide();
+  // Asks the form to close: OnCloseQuery may refuse.
+  void Close();
+
+  // With key preview the form's OnKeyDown sees every key before the focused control.
+  bool KeyPreview = false;
+  TNotifyEvent OnActivate;
+  TCloseQueryEvent OnCloseQuery;
+
+  BYTE AlphaBlendValue() const { return Alpha; }
+  void SetAlphaBlendValue(BYTE value);
+
+  // Offers a key message of this thread to its form (dialog keys, key preview, the focused
+  // control's OnKeyDown); true when the key was consumed.
+  static bool PreviewKeyMessage(const MSG& msg);
+
+  // Buttons and timers announce themselves to their form.
+  void AddButton(TButton* button);
+  void RemoveButton(TButton* button);
+  void AddTimer(TTimer* timer);
+  void RemoveTimer(TTimer* timer);
+  // Draws the default-button look on the focused button, or else on the default button.
+  void UpdateDefaultLook();
+
+ protected:
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+ private:
+  bool DialogKey(WORD key, TShiftState shift);
+  bool PreviewKey(const MSG& msg);
+  void FocusFirstControl();
+
+  bool Layered;
+  BYTE Alpha = 255;
+  bool ShownOnce = false;
+  HWND SavedFocus = nullptr;
+  std::vector<TButton*> Buttons;
+  std::vector<TTimer*> Timers;
+};
+
+}  // namespace ui

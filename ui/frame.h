@@ -1,0 +1,14 @@
+// A frame: a child window that carries its own designed controls and paints its own
+// background (white unless told otherwise), whatever its parent's colour.
+#pragma once
+#include "ui/container.h"
+
+namespace ui {
+
+class TFrame : public TContainer {
+ public:
+  // ClassName is the frame's window class, named after the frame.
+  TFrame(const wchar_t* ClassName, TContainer* Parent, std::string Name, const TBounds& Bounds);
+};
+
+}  // namespace ui

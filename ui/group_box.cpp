@@ -1,0 +1,44 @@
+#include "ui/group_box.h"
+
+#include "ui/dpi.h"
+
+namespace ui {
+
+TGroupBox::TGroupBox(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Caption)
+    : TContainer(Parent, std::move(Name), Bounds) {
+  RegisterOwnClass(L"TGroupBox");
+  CreateOwnWindow(L"TGroupBox", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, Caption);
+}
+
+void TGroupBox::PaintBackground(HDC dc, const RECT& client) {
+  TContainer::PaintBackground(dc, client);
+  HGDIOBJ oldFont = SelectObject(dc, Font().Handle());
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  // The frame runs through the middle of the caption's line.
+  RECT frame = client;
+  frame.top = metrics.tmHeight / 2 - 1;
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  std::wstring text = Wide(Caption());
+  if (!text.empty()) {
+    RECT caption{Scale(8), 0, client.right, metrics.tmHeight};
+    UINT flags = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption, flags | DT_CALCRECT);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, ColorToRGB(Color()));
+    SetTextColor(dc, ColorToRGB(Enabled() ? Font().Color : clGrayText));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption, flags);
+  }
+  SelectObject(dc, oldFont);
+}
+
+bool TGroupBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (msg == WM_SETTEXT || msg == WM_ENABLE) {
+    result = DefaultHandler(msg, wParam, lParam);
+    Invalidate();
+    return true;
+  }
+  return TContainer::HandleMessage(msg, wParam, lParam, result);
+}
+
+}  // namespace ui
