@@ -1,7 +1,8 @@
-// A whole package through the extractor: Open, Enumerate, ExtractAll and Close into a
-// scratch folder, as an unattended host runs it (no dialogs, files overwritten, the
-// decryption key answered, errors skipping the file for an odd input length and ending
-// the operation for an even one). The input is the package's files (package_files.h).
+// A whole package through the extractor: Open, Enumerate, VerifyAll (whose failure does
+// not stop the rest), ExtractAll and Close into a scratch folder, as an unattended host
+// runs it (no dialogs, files overwritten, the decryption key answered, errors skipping
+// the file for an odd input length and ending the operation for an even one). The input
+// is the package's files (package_files.h).
 //
 // Findings besides crashes: an exception that is not the program's own, a package file
 // changed by reading it, a temporary file left behind, anything written into the scratch
@@ -121,6 +122,10 @@ void Extract(const std::string& firstFile, bool continueOnError) {
     extractor.SetStartOffset(ReadArchiveOffset(firstFile));
     extractor.Open();
     extractor.Enumerate();
+    try {
+      extractor.VerifyAll();
+    } catch (const Exception&) {
+    }
     extractor.ExtractAll();
     extractor.Close();
   } catch (const Exception&) {

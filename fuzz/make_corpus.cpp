@@ -186,6 +186,16 @@ archive::TArchiveOptions SeedOptions() {
   return options;
 }
 
+// An archive file alone: no stub, no packaging block, no trailer.
+archive::TArchiveOptions ArchiveOnlyOptions(const std::string& comment) {
+  archive::TArchiveOptions options = SeedOptions();
+  options.Stub.clear();
+  options.PackagingBlock.clear();
+  options.WriteTrailer = false;
+  options.Comment = comment;
+  return options;
+}
+
 std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -245,11 +255,7 @@ std::vector<TSeed> ExtractSeeds() {
   segmented.SegmentSize = 1400;
   archive::TArchiveOptions solid = SeedOptions();
   solid.Solid = true;
-  archive::TArchiveOptions bare = SeedOptions();
-  bare.Stub.clear();
-  bare.PackagingBlock.clear();
-  bare.WriteTrailer = false;
-  bare.Comment = Es("Paquete de prueba, sin instalador");
+  archive::TArchiveOptions bare = ArchiveOnlyOptions(Es("Paquete de prueba, sin instalador"));
   bare.HeaderFlags |= archive::hfKeepKey;
   return {
       {"plain", Package(SeedOptions(), PlainFiles())},
@@ -268,11 +274,7 @@ std::vector<TSeed> HeaderSeeds() {
   segmented.SegmentSize = 700;
   archive::TArchiveOptions solid = SeedOptions();
   solid.Solid = true;
-  archive::TArchiveOptions bare = SeedOptions();
-  bare.Stub.clear();
-  bare.PackagingBlock.clear();
-  bare.WriteTrailer = false;
-  bare.Comment = "Comentario";
+  archive::TArchiveOptions bare = ArchiveOnlyOptions("Comentario");
   bare.Version = 0;
   const std::vector<TPackageFile> one = {{"LEEME.TXT", TextContent(300, 13)}};
   return {
