@@ -45,8 +45,9 @@ void CheckDestination(TExtractor& extractor, const TFileEntry& entry) {
   // A stored folder without a drive or a share goes below the extraction folder.
   if (stored.find(':') == std::string::npos && stored.rfind("\\\\", 0) != 0)
     FUZZ_CHECK(folder == os::AddBackslash(kExtractPath) + stored);
-  // The dialogs' ShortenDialogPath of the name and of the target joins this target once
-  // it no longer throws std::out_of_range for a share name longer than its folder.
+  // What the overwrite and error dialogs show of the name and of the target.
+  archive::ShortenDialogPath(entry.Name);
+  archive::ShortenDialogPath(os::AddBackslash(folder) + os::ExtractFileName(entry.Name));
 }
 
 void CheckDates(const TFileEntry& entry) {
