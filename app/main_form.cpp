@@ -1,9 +1,18 @@
 #include "app/main_form.h"
 
-#include "env/message_dialog.h"
+#include "app/logic/file_routing.h"
+#include "app/logic/install_checks.h"
+#include "app/logic/package_kind.h"
+#include "archive/trailer.h"
+#include "env/path_display.h"
+#include "env/shortcuts.h"
+#include "env/utils.h"
+#include "os/errors.h"
 #include "os/system.h"
 #include "os/text.h"
+#include "os/win32/wide.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
 #include "ui/jpeg.h"
 
 namespace {
@@ -11,6 +20,9 @@ namespace {
 constexpr int kAlphaStep = 40;
 constexpr unsigned kFadeInterval = 80;  // milliseconds per step, in and out
 constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE + HTCAPTION: the window follows the mouse
+
+constexpr int kShownSourceWidth = 219;  // stDe shows the package's path in this many pixels
+const char kDialogCaption[] = "Instalador Rurar";
 
 ui::TFont AnnouncementFont(bool bold, ui::TColor color) {
   ui::TFont font;
@@ -20,9 +32,34 @@ ui::TFont AnnouncementFont(bool bold, ui::TColor color) {
   return font;
 }
 
+// A path shortened to Width device pixels as the label draws it, in the label's font.
+std::string PathForLabel(const ui::TLabel& label, const std::string& path, int width) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return path;
+  HGDIOBJ oldFont = SelectObject(dc, label.Font().Handle());
+  const env::TextWidth measure = [dc](const std::string& text) {
+    std::wstring wide = os::win32::Wide(text);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return static_cast<int>(r.right - r.left);
+  };
+  std::string shown = env::ShortenPath(path, measure, width);
+  SelectObject(dc, oldFont);
+  DeleteDC(dc);
+  return shown;
+}
+
 }  // namespace
 
-TForm2::TForm2()
+std::string OwnExecutablePath() {
+  std::wstring path(32768, L'\0');
+  DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) throw Exception(os::SysErrorMessage(GetLastError()));
+  path.resize(length);
+  return os::win32::Narrow(path);
+}
+
+TForm2::TForm2(const std::string& ownPath)
     : ui::TForm(L"TForm2", "Form2", Es(" Instalación Contabilidad Quor Windows"), 553, 401, true, true),
       Panel1(this, "Panel1", {0, 0, 553, 401}, ui::TBevel::bvRaised),
       Panel2(&Panel1, "Panel2", {1, 1, 551, 399}, ui::TBevel::bvLowered),
@@ -36,7 +73,9 @@ TForm2::TForm2()
       PanelFrame(&Panel2, "PanelFrame", {200, 114, 340, 245}),
       bInstalar(&Panel2, "bInstalar", {375, 369, 75, 25}, "Instalar"),
       bCancelar(&Panel2, "bCancelar", {464, 369, 75, 25}, "Salir"),
-      Timer2(*this, kFadeInterval, false) {
+      Timer2(*this, kFadeInterval, false),
+      OwnPath(ownPath),
+      Environment(app::WindowsEnvironment()) {
   SetAlphaBlendValue(0);  // fully transparent until the fade-in
   Image1.SetPicture(ui::LoadJpegResource(ui::Application().Instance(), L"BACKGROUND"));
   LabelFecha.SetFont(AnnouncementFont(true, ui::clWhite));
@@ -59,8 +98,36 @@ TForm2::TForm2()
   bInstalar.OnClick = [this](ui::TControl& s) { bInstalarClick(s); };
   bCancelar.OnClick = [this](ui::TControl& s) { bCancelarClick(s); };
   Timer2.OnTimer = [this](ui::TTimer& t) { Timer2Timer(t); };
+  Environment.Confirm = [this](const std::string& question) {
+    return Ask(question, mtWarning, {mbOK, mbCancel}) == mrOk;
+  };
+  SetUpExtractor();
 
   ui::Guarded([this] { FormCreate(); });
+}
+
+// The extractor as the window carries it: whole 64 KB blocks, files replaced without a
+// question, every failure handed to Extractor1Error, and the engine's Spanish texts.
+void TForm2::SetUpExtractor() {
+  Extractor1.SetName("Extractor1");
+  Extractor1.SetBlockSize(65536);
+  Extractor1.SetErrorAction(eaAsk);
+  Extractor1.SetFilter("*.*");
+  Extractor1.SetLanguage(lgAutomatic);
+  Extractor1.SetRestoreAction(raOverwrite);
+  Extractor1.SetOptions({oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion, oRecurseFolders,
+                         oRestorePath, oSecureAccess, oShowBusyMessage});
+  Extractor1.SetDialogs(&EngineDialogs);
+  Extractor1.OnAfterOpen = [this](TObject* sender) { Extractor1AfterOpen(sender); };
+  Extractor1.OnExtractFile = [this](TObject* sender, const TFileEntry& entry, std::string& destPath, bool& accept) {
+    Extractor1ExtractFile(sender, entry, destPath, accept);
+  };
+  Extractor1.OnFileProgress = [this](TObject* sender, int percent) { Extractor1FileProgress(sender, percent); };
+  Extractor1.OnError = [this](TObject* sender, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+    Extractor1Error(sender, e, entry, action);
+  };
+  Extractor1.OnFinishOperation = [this](TObject* sender) { Extractor1FinishOperation(sender); };
+  Extractor1.Loaded();
 }
 
 TForm2::~TForm2() = default;
@@ -76,20 +143,49 @@ void TForm2::FormCreate() {
   }
   Announced = false;
   Installing = false;
-  // The platform check, the folder proposal, the own archive with its announcement and the
-  // package kind join the start-up here; a 64-bit program always runs on the NT family.
-  PlatformCode = 2;
+
+  PlatformCode = env::GetWindowsPlatform();
+  if (PlatformCode != env::kPlatformWindows && PlatformCode != env::kPlatformNT) {
+    Show();
+    Ask(Es("Sistema Operativo NO Válido"), mtError, {mbOK});
+    Abort();
+  }
+  TFFramePrograma& programa = FramePrograma();
+  programa.eDirPrograma.SetText(app::ProposeProgramFolder(Environment, programa.eDirPrograma.Text()));
+
+  const app::TOwnArchivePath own = app::SplitOwnArchivePath(OwnPath);
+  OwnFolder = own.OwnFolder;
+  Extractor1.SetFileName(OwnPath);
+  PackageFileName = own.PackageFileName;
+  Extractor1.SetStartOffset(ReadArchiveOffset(Extractor1.FileName()));
+  Extractor1.Open();
+  Extractor1.Close();
   RunFlag = true;
+
+  RelocateBtrieve = false;
+  const app::TPackageKind kind = app::ApplyPackageKind(PackageFileName, programa.eDirPrograma.Text(), Environment);
+  programa.eDirPrograma.SetText(kind.Folder);
+  RelocateBtrieve = kind.RelocateBtrieve;
+
   CurrentFrame = 1;
   ShowFrame(1, false);
 }
 
-bool TForm2::Confirm(const std::string& text) {
-  return ShowMessageDialog(text, mtConfirmation, {mbOK, mbCancel}, 0, Handle(), false, Es("Instalador Rurar"), 0) ==
-         mrOk;
+int TForm2::Ask(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons) {
+  return ShowMessageDialog(text, kind, buttons, 0, Handle(), false, Es(kDialogCaption), 0);
 }
 
-void TForm2::RequestAbort() { AbortRequested = true; }
+bool TForm2::Confirm(const std::string& text) { return Ask(text, mtConfirmation, {mbOK, mbCancel}) == mrOk; }
+
+// A file that cannot be written: the error's text, titled with the application's title.
+void TForm2::ShowFileError(const std::string& text) {
+  ShowMessageDialog(text, mtError, {mbOK}, 0, Handle(), false, "", 0);
+}
+
+void TForm2::RequestAbort() {
+  AbortRequested = true;
+  Extractor1.RequestAbort();
+}
 
 void TForm2::ShowFrame(int Index, bool DisableCurrent) {
   PanelFrame.SetEnabled(false);
@@ -103,6 +199,7 @@ void TForm2::ShowFrame(int Index, bool DisableCurrent) {
 }
 
 void TForm2::BeginInstallView() {
+  FocusBeforeInstall = GetFocus();
   PanelFrame.SetEnabled(false);
   Frames[CurrentFrame]->SetEnabled(false);
   Frames[2]->SetEnabled(true);
@@ -122,6 +219,13 @@ void TForm2::EndInstallView() {
   bCancelar.SetCaption(Es("Salir"));
   Frames[2]->SetEnabled(false);
   ShowFrame(CurrentFrame, true);
+  // The focus goes back where it was (the folder entry, or "Instalar"), not to "Salir",
+  // which it reached while the controls before it were disabled.
+  HWND focus = FocusBeforeInstall;
+  FocusBeforeInstall = nullptr;
+  if (focus && IsWindow(focus) && IsWindowEnabled(focus) && IsWindowVisible(focus) && GetFocus() != focus &&
+      GetActiveWindow() == Handle())
+    ::SetFocus(focus);
 }
 
 void TForm2::FormActivate(ui::TControl&) {
@@ -188,6 +292,97 @@ void TForm2::bCancelarClick(ui::TControl&) {
     RequestAbort();
 }
 
+// ---- the install command -----------------------------------------------------------
+
 void TForm2::bInstalarClick(ui::TControl&) {
-  // The install command: checks, extraction and shortcuts join here.
+  AbortRequested = false;
+  BeginInstallView();
+  try {
+    Install();
+  } catch (...) {
+    EndInstallView();
+    throw;
+  }
+  EndInstallView();
+}
+
+void TForm2::Install() {
+  ui::Application().ProcessMessages();
+  // A close confirmed while the view changed ends the program: nothing more is done.
+  if (ui::Application().Terminated()) Abort();
+
+  InstallFolder = app::InstallFolderOf(FramePrograma().eDirPrograma.Text(), Environment);
+  Extractor1.SetExtractPath(InstallFolder);
+  FrameInstalar().eDirInstalar.SetText(InstallFolder);
+  app::CheckInstalledProgram(InstallFolder, TargetModule, UpdateMarker == archive::kUpdatePackageMarker,
+                             PackageVersion, Environment);
+  DestinationFolders = app::ReadDestinationFolders(Extractor1.ExtractPath(), Environment);
+
+  Installing = true;
+  Extractor1.SetFileName(OwnFolder + PackageFileName);
+  ui::TLabel& stDe = FrameInstalar().stDe;
+  stDe.SetCaption(Es("Extrayendo de: ") + PathForLabel(stDe, Extractor1.FileName(), ui::Scale(kShownSourceWidth)));
+  Announced = true;
+  ui::Application().ProcessMessages();
+  Installing = true;
+  ui::Application().ProcessMessages();
+  // A cancel confirmed before the extraction starts: the extractor would forget it.
+  if (AbortRequested) Abort();
+
+  Extractor1.Open();
+  Extractor1.ExtractAll();
+  switch (Extractor1.OperationResult()) {
+    case 1:
+      Extractor1.Close();
+      env::CreatePackageShortcuts(TargetModule, InstallFolder);
+      Ask(Es("Instalación Finalizada"), mtConfirmation, {mbOK});
+      break;
+    case -1:
+      Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
+      break;
+  }
+}
+
+// ---- the extractor's events ------------------------------------------------------------
+
+void TForm2::Extractor1AfterOpen(TObject*) {
+  if (Announced) return;
+  const app::TAnnouncement a = app::AnnouncePackage(Extractor1.Header(), PackageFileName);
+  TargetModule = a.TargetModule;
+  UpdateMarker = a.UpdateMarker;
+  PackageVersion = a.PackageVersion;
+  LabelFecha.SetCaption(a.Fecha);
+  LabelVersion.SetCaption(a.Version);
+  LabelPrograma.SetCaption(a.Programa);
+}
+
+void TForm2::Extractor1ExtractFile(TObject*, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept) {
+  app::TRoutedFile routed;
+  try {
+    routed = app::RouteFile({RelocateBtrieve, DestinationFolders, Environment.ExpandFileName}, FileEntry, DestPath,
+                            Accept);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& e) {
+    // A file that must not be written ends the extraction as one that cannot be.
+    ShowFileError(e.Message);
+    Abort();
+  }
+  DestPath = routed.DestPath;
+  Accept = routed.Accept;
+  ui::TLabel& stText = FrameInstalar().stText;
+  stText.SetCaption(PathForLabel(stText, routed.ShownPath, stText.ClientWidth()));
+  ui::Application().ProcessMessages();
+}
+
+void TForm2::Extractor1FileProgress(TObject*, int) { FrameInstalar().ProgressBar1.SetPosition(Extractor1.Progress()); }
+
+void TForm2::Extractor1Error(TObject*, const Exception& E, const TFileEntry&, TErrorAction& ErrorAction) {
+  ErrorAction = eaAbort;
+  ShowFileError(E.Message);
+}
+
+void TForm2::Extractor1FinishOperation(TObject*) {
+  Installing = false;
+  if (Extractor1.OperationResult() == -1) Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
 }

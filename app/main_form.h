@@ -1,12 +1,21 @@
 // TForm2, the installer's one window: a borderless branded picture with the package
 // announcement, two stacked frames in a panel and the "Instalar" and "Salir" buttons. It
-// fades in, is dragged by its background, and asks before it closes or cancels.
+// fades in, is dragged by its background, and asks before it closes or cancels. It owns
+// the extractor that reads the package appended to its own executable, and runs the
+// install command with the per-file feedback.
 #pragma once
 #include <array>
 #include <memory>
+#include <string>
 
+#include "app/engine_dialogs_win32.h"
 #include "app/frame_instalar.h"
 #include "app/frame_programa.h"
+#include "app/logic/announcement.h"
+#include "app/logic/destination_folders.h"
+#include "app/logic/environment.h"
+#include "archive/extractor.h"
+#include "env/message_dialog.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/label.h"
@@ -14,9 +23,14 @@
 #include "ui/picture.h"
 #include "ui/timer.h"
 
+// The full path of the running program's own executable.
+std::string OwnExecutablePath();
+
 class TForm2 : public ui::TForm {
  public:
-  TForm2();
+  // OwnPath is the installer file whose appended archive is the package: the program's
+  // own executable, or a package a test names.
+  explicit TForm2(const std::string& OwnPath = OwnExecutablePath());
   ~TForm2() override;
 
   ui::TPanel Panel1;  // fills the window
@@ -29,6 +43,9 @@ class TForm2 : public ui::TForm {
   ui::TButton bInstalar;
   ui::TButton bCancelar;
   ui::TTimer Timer2;
+  // The engine's own dialogs, given to the extractor (declared first: they outlive it).
+  TWin32EngineDialogs EngineDialogs;
+  TExtractor Extractor1;
 
   // Frames[1] is the program frame, Frames[2] the install frame.
   std::array<TFFrameBase*, 3> Frames{};
@@ -36,13 +53,22 @@ class TForm2 : public ui::TForm {
   TFFramePrograma& FramePrograma() const { return *Programa; }
   TFFrameInstalar& FrameInstalar() const { return *Instalar; }
 
-  int PlatformCode = 2;
+  int PlatformCode = 0;
   bool Announced = false;
   bool Installing = false;
-  // Set by a confirmed cancel while installing; the extraction stops at its next step.
+  // Set by a confirmed cancel; reset when the install command starts.
   bool AbortRequested = false;
   // Set once start-up has completed: only then does the message loop run.
   bool RunFlag = false;
+  bool RelocateBtrieve = false;
+  std::string OwnFolder;        // with its trailing backslash
+  std::string PackageFileName;  // upper-cased
+  // Kept from the archive header by the announcement.
+  std::string TargetModule;
+  int32_t UpdateMarker = 0;
+  double PackageVersion = 0;
+  std::string InstallFolder;
+  app::TDestinationFolders DestinationFolders;
 
   void ShowFrame(int Index, bool DisableCurrent);
   void BeginInstallView();
@@ -58,12 +84,26 @@ class TForm2 : public ui::TForm {
   void bCancelarClick(ui::TControl& Sender);
   // The install command.
   void bInstalarClick(ui::TControl& Sender);
+  // The extractor's events.
+  void Extractor1AfterOpen(TObject* Sender);
+  void Extractor1ExtractFile(TObject* Sender, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept);
+  void Extractor1FileProgress(TObject* Sender, int Percent);
+  void Extractor1Error(TObject* Sender, const Exception& E, const TFileEntry& FileEntry, TErrorAction& ErrorAction);
+  void Extractor1FinishOperation(TObject* Sender);
 
  private:
+  void SetUpExtractor();
+  void Install();
+  // A message dialog captioned "Instalador Rurar" and owned by the window.
+  int Ask(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons);
   bool Confirm(const std::string& text);
+  void ShowFileError(const std::string& text);
   void RequestAbort();
   void FadeOut();
 
+  std::string OwnPath;
+  HWND FocusBeforeInstall = nullptr;
+  app::TInstallerEnvironment Environment;
   std::unique_ptr<TFFramePrograma> Programa;
   std::unique_ptr<TFFrameInstalar> Instalar;
 };

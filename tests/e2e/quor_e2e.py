@@ -61,12 +61,15 @@ def wine_environment():
 
 def prepare_prefix(env):
     """Without a window manager (Xvfb) nobody draws window frames: Wine draws them itself when
-    told so, and the screenshots then show the dialogs' title bars."""
-    stamp = os.path.join(env["WINEPREFIX"], ".quor-e2e-frames")
+    told so, and the screenshots then show the dialogs' title bars. Nobody answers Wine's
+    wait for a window manager either, which holds every hidden window for seconds: Wine
+    manages the windows itself."""
+    stamp = os.path.join(env["WINEPREFIX"], ".quor-e2e-unmanaged")
     if os.path.exists(stamp):
         return
-    subprocess.run([WINE_RUN, "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/d", "N", "/f"],
-                   env=env, check=True, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for value in ("Decorated", "Managed"):
+        subprocess.run([WINE_RUN, "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", value, "/d", "N", "/f"],
+                       env=env, check=True, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     open(stamp, "w").close()
 
 

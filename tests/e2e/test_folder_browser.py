@@ -5,9 +5,9 @@ import os
 import subprocess
 import tempfile
 
+import installer_e2e
 import quor_e2e
 
-INSTALAR = os.path.join(quor_e2e.BUILD_DIR, "bin", "instalar.exe")
 BROWSE_FOLDER = os.path.join(quor_e2e.E2E_BIN, "browse_folder.exe")
 IDOK, IDCANCEL = 1, 2
 TITLE = "Selecciona el Directorio de Instalación"
@@ -24,7 +24,12 @@ class FolderBrowserTest(quor_e2e.DriverTestCase):
         self.driver.click(button["hwnd"])
 
     def test_folder_button_of_the_window(self):
-        pid = self.driver.start(INSTALAR)
+        installer_e2e.clear_shortcuts()  # the proposal is then the default folder
+        folder = installer_e2e.scratch("browser")
+        fixtures = installer_e2e.Fixtures(folder)
+        package = fixtures.package(os.path.join(folder, "RURAR-1005.EXE"), [("LEEME.TXT", "", "", "hola")])
+        fixtures.make()
+        pid = self.driver.start(package)
         self.addCleanup(lambda: self.driver.running(pid) and self.driver.kill(pid))
         window = self.driver.find("TForm2", "", pid)
         named = self.driver.named(window)

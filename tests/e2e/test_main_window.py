@@ -4,10 +4,10 @@ keyboard, dragging by the background, and closing after confirmation."""
 import os
 import time
 
+import installer_e2e
 import quor_e2e
 from quor_e2e import SC_CLOSE, VK_ESCAPE, VK_RETURN, VK_TAB, WM_SYSCOMMAND
 
-INSTALAR = os.path.join(quor_e2e.BUILD_DIR, "bin", "instalar.exe")
 WS_POPUP, WS_CAPTION, WS_THICKFRAME = 0x80000000, 0x00C00000, 0x00040000
 WS_EX_LAYERED = 0x00080000
 GUI_INMOVESIZE = 0x2
@@ -20,9 +20,9 @@ LAYOUT = [
     ("Panel1", "TPanel", (0, 0, 553, 401), "", True),
     ("Panel1/Panel2", "TPanel", (1, 1, 551, 399), "", True),
     ("Panel1/Panel2/Image1", "TImage", (1, 1, 549, 397), "", True),
-    ("Panel1/Panel2/LabelFecha", "Static", (200, 65, 340, 20), "31 de Diciembre de 2000", True),
-    ("Panel1/Panel2/LabelVersion", "Static", (200, 85, 340, 20), " Versión 10.00", True),
-    ("Panel1/Panel2/LabelPrograma", "Static", (10, 368, 225, 25), "", True),
+    ("Panel1/Panel2/LabelFecha", "Static", (200, 65, 340, 20), "21 de Enero del 2013", True),
+    ("Panel1/Panel2/LabelVersion", "Static", (200, 85, 340, 20), "Versión 10.05", True),
+    ("Panel1/Panel2/LabelPrograma", "Static", (10, 368, 225, 25), "Tesorería", True),
     ("Panel1/Panel2/PanelFrame", "TPanel", (200, 114, 340, 245), "", True),
     ("Panel1/Panel2/bInstalar", "Button", (375, 369, 75, 25), "Instalar", True),
     ("Panel1/Panel2/bCancelar", "Button", (464, 369, 75, 25), "Salir", True),
@@ -65,8 +65,18 @@ def by_path(controls):
 
 
 class MainWindowTest(quor_e2e.DriverTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        installer_e2e.clear_shortcuts()  # the proposal is then the default folder
+        folder = installer_e2e.scratch("window")
+        fixtures = installer_e2e.Fixtures(folder)
+        cls.package = fixtures.package(os.path.join(folder, "VXW15-1005.EXE"), [("LEEME.TXT", "", "", "hola")],
+                                       program_date=0xE235, version=10.05)
+        fixtures.make()
+
     def start_installer(self):
-        pid = self.driver.start(INSTALAR)
+        pid = self.driver.start(self.package)
         window = self.driver.find("TForm2", "", pid)
         self.addCleanup(lambda: self.driver.running(pid) and self.driver.kill(pid))
         return pid, window

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "archive/writer.h"
+#include "os/fs.h"
+#include "os/path.h"
 #include "os/text.h"
 
 namespace {
@@ -17,7 +20,19 @@ class MainForm : public ::testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "windows need a display (scripts/test starts an Xvfb)";
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
+    // The window reads the package appended to the installer file it is given.
+    Package = os::AddBackslash(os::TempFolder()) + "QUOR-VENTANA-" + std::to_string(GetCurrentProcessId()) + ".EXE";
+    archive::TArchiveOptions options;
+    options.Stub = {'M', 'Z'};
+    archive::TArchiveWriter writer(Package, options);
+    writer.AddData({"LEEME.TXT"}, {'h', 'o', 'l', 'a'});
+    writer.Finish();
   }
+  void TearDown() override {
+    if (!Package.empty()) os::DeleteFile(Package);
+  }
+
+  std::string Package;
 
   static HWND FrontFrame(const TForm2& form) { return GetWindow(form.PanelFrame.Handle(), GW_CHILD); }
 
@@ -38,7 +53,7 @@ class MainForm : public ::testing::Test {
 }  // namespace
 
 TEST_F(MainForm, StartsIdleSwitchesToTheInstallViewAndBack) {
-  TForm2 form;
+  TForm2 form(Package);
   ASSERT_TRUE(form.RunFlag);
   EXPECT_EQ(form.AlphaBlendValue(), 0);
   ExpectIdle(form);
@@ -62,7 +77,7 @@ TEST_F(MainForm, StartsIdleSwitchesToTheInstallViewAndBack) {
 }
 
 TEST_F(MainForm, FadesInBySeven80MillisecondStepsOnlyFromTransparent) {
-  TForm2 form;
+  TForm2 form(Package);
   form.FormActivate(form);
   ASSERT_TRUE(form.Timer2.Enabled());
   EXPECT_EQ(form.Timer2.Interval(), 80u);

@@ -1,0 +1,218 @@
+#include "app/engine_dialogs_win32.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "os/errors.h"
+#include "os/system.h"
+#include "os/win32/wide.h"
+
+// windows.h names a function ReplaceFile; here it is the text of the overwrite dialog.
+#undef ReplaceFile
+
+namespace {
+
+using os::win32::Narrow;
+using os::win32::Wide;
+
+constexpr WORD kButtonClass = 0x0080, kEditClass = 0x0081, kStaticClass = 0x0082;
+constexpr int kYesToAllId = 100;
+constexpr int kEditId = 101;
+constexpr int kMaxInputLength = 512;
+
+constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
+constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kDefaultButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+
+// A dialog template built in memory, in dialog units of the dialog font: the dialog
+// manager then creates every control as a child window and handles Tab, Enter and Escape.
+class TDialogTemplate {
+ public:
+  TDialogTemplate(const std::string& title, short width, short height) {
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK;
+    PutDword(style);
+    PutDword(0);                  // extended style
+    Words.push_back(0);           // number of controls, counted by Add
+    PutShorts({0, 0, width, height});
+    Words.push_back(0);           // no menu
+    Words.push_back(0);           // the dialog class
+    PutText(Wide(title));
+    Words.push_back(8);           // the font's point size
+    PutText(L"MS Shell Dlg");
+  }
+
+  void Add(WORD cls, const std::string& text, DWORD style, short x, short y, short width, short height, int id = -1) {
+    if (Words.size() % 2) Words.push_back(0);  // every control starts on a DWORD
+    PutDword(style);
+    PutDword(0);
+    PutShorts({x, y, width, height});
+    Words.push_back(static_cast<WORD>(id));
+    Words.push_back(0xFFFF);
+    Words.push_back(cls);
+    PutText(Wide(text));
+    Words.push_back(0);  // no creation data
+    ++Words[kCountAt];
+  }
+
+  // Runs the dialog modally, owned by the active window; the result of EndDialog.
+  INT_PTR Run(DLGPROC procedure, void* state) const {
+    INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(Words.data()),
+                                             GetActiveWindow(), procedure, reinterpret_cast<LPARAM>(state));
+    if (result == -1) throw Exception(os::SysErrorMessage(GetLastError()));
+    return result;
+  }
+
+ private:
+  static constexpr size_t kCountAt = 4;  // after the two DWORDs of styles
+  void PutDword(DWORD value) {
+    Words.push_back(LOWORD(value));
+    Words.push_back(HIWORD(value));
+  }
+  void PutShorts(std::initializer_list<short> values) {
+    for (short v : values) Words.push_back(static_cast<WORD>(v));
+  }
+  void PutText(const std::wstring& text) {
+    Words.insert(Words.end(), text.begin(), text.end());
+    Words.push_back(0);
+  }
+  std::vector<WORD> Words;
+};
+
+// What a dialog's procedure works on: the edit's text in and out, for the prompts.
+struct TDialogState {
+  bool HasEdit = false;
+  std::wstring Value;
+};
+
+void CenterOnDesktop(HWND dialog) {
+  RECT r;
+  GetWindowRect(dialog, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    switch (message) {
+      case WM_INITDIALOG: {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        auto* state = reinterpret_cast<TDialogState*>(lParam);
+        CenterOnDesktop(dialog);
+        SetForegroundWindow(dialog);
+        if (!state->HasEdit) return TRUE;
+        HWND edit = GetDlgItem(dialog, kEditId);
+        SendMessageW(edit, EM_LIMITTEXT, kMaxInputLength, 0);
+        SetWindowTextW(edit, state->Value.c_str());
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        SetFocus(edit);
+        return FALSE;  // the focus is set
+      }
+      case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+        if (id != IDOK && id != IDCANCEL && id != IDYES && id != IDNO && id != kYesToAllId) return FALSE;
+        auto* state = reinterpret_cast<TDialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        if (id == IDOK && state->HasEdit) state->Value = WindowText(GetDlgItem(dialog, kEditId));
+        EndDialog(dialog, id);
+        return TRUE;
+      }
+    }
+  } catch (...) {
+    // Nothing may cross the dialog manager: the dialog closes as cancelled.
+    EndDialog(dialog, IDCANCEL);
+  }
+  return FALSE;
+}
+
+bool RunPrompt(const TDialogTexts& texts, const std::string& caption, const std::string& prompt, std::string& value,
+               bool masked) {
+  TDialogTemplate dialog(caption, 190, 60);
+  dialog.Add(kStaticClass, prompt, kLabelStyle, 7, 7, 176, 9);
+  dialog.Add(kEditClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | (masked ? ES_PASSWORD : 0),
+             7, 19, 176, 12, kEditId);
+  dialog.Add(kButtonClass, texts.Ok, kDefaultButtonStyle, 79, 39, 50, 14, IDOK);
+  dialog.Add(kButtonClass, texts.Cancel, kButtonStyle, 133, 39, 50, 14, IDCANCEL);
+  TDialogState state;
+  state.HasEdit = true;
+  state.Value = Wide(value);
+  if (dialog.Run(&DialogProcedure, &state) != IDOK) return false;
+  value = Narrow(state.Value);
+  return true;
+}
+
+// The name (shortened) and the size and date of a file, as two lines under a label.
+void AddFileLines(TDialogTemplate& dialog, const TDialogFile& file, short top) {
+  dialog.Add(kStaticClass, archive::ShortenDialogPath(file.Name), kLabelStyle, 15, top, 228, 9);
+  dialog.Add(kStaticClass, archive::DialogSizeAndDate(file.Size, file.Date), kLabelStyle, 15,
+             static_cast<short>(top + 10), 228, 9);
+}
+
+TDialogAnswer AnswerOf(INT_PTR id) {
+  switch (id) {
+    case IDYES: return TDialogAnswer::Yes;
+    case kYesToAllId: return TDialogAnswer::YesToAll;
+    case IDNO: return TDialogAnswer::No;
+    default: return TDialogAnswer::Cancel;
+  }
+}
+
+}  // namespace
+
+bool TWin32EngineDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  return RunPrompt(Texts, caption, prompt, value, false);
+}
+
+bool TWin32EngineDialogs::InputPassword(const std::string& caption, const std::string& prompt, std::string& value) {
+  return RunPrompt(Texts, caption, prompt, value, true);
+}
+
+TDialogAnswer TWin32EngineDialogs::AskOverwrite(const TDialogFile& existing, const TDialogFile& incoming) {
+  TDialogTemplate dialog(Texts.ConfirmFileOverwrite, 250, 102);
+  dialog.Add(kStaticClass, Texts.ReplaceFile, kLabelStyle, 7, 7, 236, 9);
+  AddFileLines(dialog, existing, 18);
+  dialog.Add(kStaticClass, Texts.WithFile, kLabelStyle, 7, 42, 236, 9);
+  AddFileLines(dialog, incoming, 53);
+  dialog.Add(kButtonClass, Texts.Yes, kDefaultButtonStyle, 7, 81, 54, 14, IDYES);
+  dialog.Add(kButtonClass, Texts.YesToAll, kButtonStyle, 65, 81, 58, 14, kYesToAllId);
+  dialog.Add(kButtonClass, Texts.No, kButtonStyle, 127, 81, 54, 14, IDNO);
+  dialog.Add(kButtonClass, Texts.Cancel, kButtonStyle, 185, 81, 54, 14, IDCANCEL);
+  TDialogState state;
+  return AnswerOf(dialog.Run(&DialogProcedure, &state));
+}
+
+TDialogAnswer TWin32EngineDialogs::AskContinue(const std::string& errorMessage, const TDialogFile& entry) {
+  TDialogTemplate dialog(Texts.Confirmation, 250, 124);
+  dialog.Add(kStaticClass, Texts.Error + " :", kLabelStyle, 7, 7, 236, 9);
+  dialog.Add(kStaticClass, errorMessage, kLabelStyle | SS_EDITCONTROL, 15, 18, 228, 32);
+  dialog.Add(kStaticClass, Texts.AFile + " :", kLabelStyle, 7, 54, 236, 9);
+  AddFileLines(dialog, entry, 65);
+  dialog.Add(kStaticClass, Texts.CanContinue, kLabelStyle, 7, 89, 236, 9);
+  dialog.Add(kButtonClass, Texts.Yes, kDefaultButtonStyle, 67, 103, 54, 14, IDYES);
+  dialog.Add(kButtonClass, Texts.YesToAll, kButtonStyle, 125, 103, 58, 14, kYesToAllId);
+  dialog.Add(kButtonClass, Texts.No, kButtonStyle, 187, 103, 54, 14, IDNO);
+  TDialogState state;
+  // Closing the dialog (Escape, the close box) answers No.
+  TDialogAnswer answer = AnswerOf(dialog.Run(&DialogProcedure, &state));
+  return answer == TDialogAnswer::Cancel ? TDialogAnswer::No : answer;
+}
+
+void TWin32EngineDialogs::ShowMessageBox(const std::string& text, TMessageKind kind) {
+  struct TKindLook {
+    const std::string* Caption;
+    UINT Icon;
+  };
+  const TKindLook looks[] = {{&Texts.Warning, MB_ICONWARNING},
+                             {&Texts.Error, MB_ICONERROR},
+                             {&Texts.Confirmation, MB_ICONQUESTION},
+                             {&Texts.Information, MB_ICONINFORMATION}};
+  const TKindLook& look = looks[static_cast<int>(kind)];
+  MessageBoxW(nullptr, Wide(text).c_str(), Wide(*look.Caption).c_str(), MB_OK | look.Icon | MB_TASKMODAL);
+}

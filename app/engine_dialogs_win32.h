@@ -1,0 +1,16 @@
+// The extractor's own dialogs on Win32: the input and password prompts, the overwrite
+// and error questions and the task-modal message box. Each is a dialog built from an
+// in-memory template, so every label, edit and button is a real child window; the
+// dialogs are centred on the desktop, owned by the active window, and carry the texts
+// the component applies.
+#pragma once
+#include "archive/engine_dialogs.h"
+
+class TWin32EngineDialogs : public TEngineDialogs {
+ public:
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  bool InputPassword(const std::string& caption, const std::string& prompt, std::string& value) override;
+  TDialogAnswer AskOverwrite(const TDialogFile& existing, const TDialogFile& incoming) override;
+  TDialogAnswer AskContinue(const std::string& errorMessage, const TDialogFile& entry) override;
+  void ShowMessageBox(const std::string& text, TMessageKind kind) override;
+};
