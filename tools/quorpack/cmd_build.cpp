@@ -108,7 +108,7 @@ void CheckOutsideFolder(const std::string& out, const std::string& folder) {
 
 void ApplyManifest(const TPackageManifest& m, archive::TArchiveOptions& options) {
   int day = m.Day, month = m.Month, year = m.Year;
-  if (year == 0) {  // the day of the build
+  if (!m.DateGiven) {  // the day of the build
     std::time_t now = std::time(nullptr);
     std::tm local = *std::localtime(&now);
     day = local.tm_mday;

@@ -45,6 +45,7 @@ void ParseDate(int line, const std::string& value, TPackageManifest& m) {
   m.Year = y;
   m.Month = mo;
   m.Day = d;
+  m.DateGiven = true;
 }
 
 double ParseVersion(int line, const std::string& value) {

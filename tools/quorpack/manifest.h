@@ -24,7 +24,8 @@ struct TPackageManifest {
   std::string ProgramCode;
   double ProgramVersion = 0;
   int32_t UpdateMarker = 0;
-  int Day = 0, Month = 0, Year = 0;  // 0: not given
+  int Day = 1, Month = 1, Year = 2000;
+  bool DateGiven = false;  // without a date the package takes the day it is built
   std::string PackageCode;
   std::string TargetModule;
   std::string Comment;

@@ -1,6 +1,8 @@
 // quorpack build: a folder packed, tested and extracted again comes back byte for byte,
 // with its dates (2-second resolution), read-only attribute and empty folders, in every
 // form the writer knows (plain, split, solid, enciphered, one or two threads).
+#include <ctime>
+
 #include "archive/trailer.h"
 #include "os/datetime.h"
 #include "os/fs.h"
@@ -211,6 +213,28 @@ TEST(Build, AsksForTheKeyTwiceOnATerminal) {
   // Without a terminal nobody can type it.
   TRun refused = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--ask-key", dir / "src"});
   EXPECT_EQ(refused.Code, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Build, WithoutADateThePackageTakesTheDayItIsBuilt) {
+  TempDir dir;
+  MakeSource(dir / "src");
+  WriteStub(dir / "instalar.exe");
+  const std::string package = dir / "P.EXE";
+  auto today = [] {
+    std::time_t now = std::time(nullptr);
+    std::tm local = *std::localtime(&now);
+    return "\"programDate\":{\"day\":" + std::to_string(local.tm_mday) + ",\"month\":" +
+           std::to_string(local.tm_mon + 1) + ",\"year\":" + std::to_string(local.tm_year + 1900) + "}";
+  };
+  const std::string before = today();
+  ASSERT_EQ(Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, dir / "src"}).Code, 0);
+  const std::string after = today();  // the build may run across midnight
+  TRun info = Invoke(RunInfo, {"--json", package});
+  EXPECT_TRUE(info.Out.find(before) != std::string::npos || info.Out.find(after) != std::string::npos) << info.Out;
 }
 
 }  // namespace
