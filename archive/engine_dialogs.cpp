@@ -36,8 +36,12 @@ std::string ShortenDialogPath(const std::string& path) {
   if (path.size() < kShortPath) return path;
   std::string name = os::ExtractFileName(path);
   if (name.size() > kShortPath) return name.substr(0, 47) + "...";
-  std::string drive = os::ExtractFileDrive(path);
-  std::string folders = os::ExtractFilePath(path).substr(drive.size());
+  // The drive is taken from the folder part, so a share name that runs into the file
+  // name (\\server\name) never reaches past the folders.
+  const std::string folderPart = os::ExtractFilePath(path);
+  std::string drive = os::ExtractFileDrive(folderPart);
+  if (!drive.empty() && drive.back() == '\\') drive.pop_back();
+  std::string folders = folderPart.substr(drive.size());
   if (!drive.empty()) drive += '\\';
   std::vector<std::string> levels;
   size_t start = 0;

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cmath>
 
+#include "archive/entry_names.h"
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
+#include "os/datetime.h"
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/system.h"
@@ -43,6 +45,12 @@ std::string WithoutTrailingSeparator(std::string folder) {
   return folder;
 }
 
+// The system's text for the last error followed by " (path)".
+[[noreturn]] void ThrowSystemError(const std::string& path) {
+  const uint32_t code = os::LastError();
+  throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
+}
+
 }  // namespace
 
 std::string TCustomExtractor::DestinationFolder(const std::string& entryName) const {
@@ -74,7 +82,7 @@ void TCustomExtractor::ExtractAll() {
     bytesToProcess_ = totalToProcess_;
     if (!SingleSegment()) ChangeSegment(1);
     ReadCurrentHeader();
-    operationResult_ = -1;
+    WalkingEntries();
     int index = 0;
     while (MoreEntries()) {
       entrySegment_ = header_.SegmentNumber;
@@ -108,7 +116,7 @@ void TCustomExtractor::VerifyAll() {
     bytesToProcess_ = totalToProcess_;
     if (!SingleSegment()) ChangeSegment(1);
     ReadCurrentHeader();
-    operationResult_ = -1;
+    WalkingEntries();
     while (MoreEntries()) {
       entrySegment_ = header_.SegmentNumber;
       entryPosition_ = stream_.Position();
@@ -127,6 +135,12 @@ void TCustomExtractor::VerifyAll() {
   EndOperation();
 }
 
+void TCustomExtractor::WalkingEntries() {
+  // A cancel requested before the first entry (in OnStartOperation or the first progress
+  // step) keeps its -2: a cancelled extraction never reads as a failed one.
+  if (!abortRequested_) operationResult_ = -1;
+}
+
 bool TCustomExtractor::ShouldWrite(const std::string& target) {
   if (!os::FileExists(target))
     return restoreAction_ != raExistingOnly && restoreAction_ != raUpdateExisting;
@@ -138,6 +152,10 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
       return false;
     case raUpdate:
     case raUpdateExisting: {
+      // An entry whose date is no calendar date (NaN, infinite, beyond the years 1..9999)
+      // is never newer than an existing file.
+      os::DateTimeParts entryDate;
+      if (!os::DecodeDateTime(currentEntry_.FileDate, entryDate)) return false;
       int32_t age = os::FileAge(target);
       return age == os::kNoFileDate ||
              WholeMilliseconds(os::FileDateToDateTime(age)) < WholeMilliseconds(currentEntry_.FileDate);
@@ -173,6 +191,15 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
 }
 
 void TCustomExtractor::ExtractEntry(const std::string& target) {
+  const double bytesBefore = bytesProcessed_;
+  const TFileEntry entry = currentEntry_;
+  // A name the destination rules must not write (archive/entry_names.h) fails this file
+  // before anything, the overwrite question included, touches the disk.
+  if (!archive::IsWritableEntryName(entry.Name)) {
+    const EArchiver refusal(FormatText(Messages().CannotCreateFile, {target}));
+    if (!DispatchError(refusal, entry, bytesBefore)) throw refusal;
+    return;
+  }
   if (!ShouldWrite(target)) {
     SkipEntry();
     return;
@@ -183,8 +210,6 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
     DisplayMessage(FormatText(Messages().ExtractingFile, {os::ExtractFileName(target), int64_t{currentEntry_.Size}}),
                    FormatText(Messages().ExtractingFile, {target, int64_t{currentEntry_.Size}}));
   }
-  const double bytesBefore = bytesProcessed_;
-  const TFileEntry entry = currentEntry_;
   try {
     std::string folder = os::ExtractFilePath(target);
     ForceFolders(folder);
@@ -196,8 +221,7 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
     int64_t fileTime = 0;
     if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) out.SetLastWriteTime(fileTime);
     out.Close();
-    if (!os::SetAttributes(target, static_cast<uint32_t>(entry.Attributes)))
-      throw Exception(os::SysErrorMessage(os::LastError()) + " (" + target + ")");
+    if (!os::SetAttributes(target, static_cast<uint32_t>(entry.Attributes))) ThrowSystemError(target);
     if (OnFileExtracted) OnFileExtracted(this, entry, folder);
     NextSegmentIfAtEnd();
   } catch (const EAbort&) {
@@ -227,8 +251,9 @@ os::File TCustomExtractor::OpenTarget(const std::string& target) {
   if (exists) {
     // Clear read-only and the like, so that the file can be overwritten.
     uint32_t attributes = os::GetAttributes(target);
-    if (attributes != os::kInvalidAttributes)
-      os::SetAttributes(target, attributes & (os::faDirectory | os::faVolumeId));
+    if (attributes != os::kInvalidAttributes &&
+        !os::SetAttributes(target, attributes & (os::faDirectory | os::faVolumeId)))
+      ThrowSystemError(target);
   }
   os::File out;
   bool opened;
@@ -243,22 +268,33 @@ os::File TCustomExtractor::OpenTarget(const std::string& target) {
 void TCustomExtractor::CopyBlocks(os::File* out) {
   if (currentEntry_.Size == 0) return;
   TFlagScope copying(copying_);
-  if (out) out->Seek(currentEntry_.FileOffset, os::Whence::Begin);
+  // The parts follow each other from the file's start (a part read alone, with
+  // oOpenSingleSegment, may begin further on) and their data fills exactly Size bytes:
+  // anything else is damage, never a file of another size reported as extracted.
+  if (currentEntry_.FileOffset != 0 && !SingleSegment()) ThrowBadCRC();
+  int64_t end = currentEntry_.FileOffset;
+  if (out) out->Seek(end, os::Whence::Begin);
   for (;;) {
     int64_t consumed = 0;
     while (consumed < currentEntry_.PartStoredSize) {
       if (SingleSegment() && AtSegmentEnd()) return;
       int64_t blockConsumed = 0;
       TBlockData data = ReadBlock(currentEntry_.PartStoredSize - consumed, blockConsumed);
+      if (end + static_cast<int64_t>(data.Size) > currentEntry_.Size) ThrowBadCRC();
       if (out) out->Write(data.Data, data.Size);
+      end += static_cast<int64_t>(data.Size);
       bytesProcessed_ += static_cast<double>(blockConsumed);
       ProgressStep();
       consumed += blockConsumed;
     }
-    if (archive::IsFinalPart(currentEntry_) || SingleSegment()) return;
-    // The next part starts the next segment with its continuation entry.
-    if (!NextSegmentIfAtEnd()) ThrowBadCRC();
-    if (out) out->Seek(currentEntry_.FileOffset, os::Whence::Begin);
+    if (archive::IsFinalPart(currentEntry_)) {
+      if (end != currentEntry_.Size) ThrowBadCRC();
+      return;
+    }
+    if (SingleSegment()) return;
+    // The next part starts the next segment with its continuation entry, where this one
+    // ended.
+    if (!NextSegmentIfAtEnd() || currentEntry_.FileOffset != end) ThrowBadCRC();
   }
 }
 

@@ -36,9 +36,15 @@ TDialogTexts TCustomExtractor::DialogTexts() const {
 }
 
 bool TCustomExtractor::ReadHeader(TArchiveStream& stream, TArchiveHeader& header) {
+  const int64_t start = stream.Position();
   if (!TArchiverRoot::ReadHeader(stream, header)) return false;
   // The block size decides the buffers: a damaged value must not allocate without bound.
   if (header.BlockSize < 1 || header.BlockSize > archive::kMaxBlockSize) ThrowBadCRC();
+  // A segment holds at least its own header (else its catalogue would read as empty and
+  // an extraction "succeed" with nothing written); one that runs past the end of its file
+  // is a truncated package, refused before anything is extracted from it.
+  if (header.SegmentSize < static_cast<int64_t>(header.Size())) ThrowBadCRC();
+  if (start + header.SegmentSize > stream.Size()) stream.ThrowReadError();
   return true;
 }
 
@@ -98,8 +104,9 @@ void TCustomExtractor::ReadEntry(TFileEntry& entry) {
   archive::ParseEntryFields(fixed, read);
   if (read.PartStoredSize < 0 || stream_.Position() + read.PartStoredSize > SegmentEnd()) ThrowBadCRC();
   if (read.Size < 0 || read.FileOffset < 0 || read.FileOffset > read.Size) ThrowBadCRC();
-  // An empty file has no blocks: stored bytes there would be read as the next entry.
-  if (read.Size == 0 && read.PartStoredSize != 0) ThrowBadCRC();
+  // An empty file or a folder has no blocks: stored bytes there would be read as the next
+  // entry.
+  if ((read.Size == 0 || (read.Flags & archive::efFolder)) && read.PartStoredSize != 0) ThrowBadCRC();
   entry = std::move(read);
 }
 

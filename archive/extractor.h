@@ -85,6 +85,8 @@ class TCustomExtractor : public TArchiverRoot {
   void ChangeSegment(int k);
 
   // Extraction.
+  // OperationResult := -1 as the entry loop starts.
+  void WalkingEntries();
   void ExtractEntry(const std::string& target);
   bool ShouldWrite(const std::string& target);
   void ForceFolders(const std::string& folder);

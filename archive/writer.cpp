@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "archive/block_encoder.h"
 #include "archive/byte_io.h"
 #include "archive/cipher.h"
 #include "archive/messages.h"
+#include "archive/parallel_encoder.h"
 #include "archive/segment_names.h"
 #include "archive/trailer.h"
 #include "os/file.h"
@@ -62,17 +62,6 @@ class TMemorySource : public TDataSource {
   size_t position_ = 0;
 };
 
-// Fills Buffer from Source as far as it goes (a block is full except at the file's end).
-size_t ReadChunk(TDataSource& source, std::vector<uint8_t>& buffer) {
-  size_t filled = 0;
-  while (filled < buffer.size()) {
-    size_t n = source.Read(buffer.data() + filled, buffer.size() - filled);
-    if (n == 0) break;
-    filled += n;
-  }
-  return filled;
-}
-
 void ValidateOptions(const TArchiveOptions& options) {
   if (options.BlockSize < static_cast<int32_t>(kMinWriterBlockSize) || options.BlockSize > kMaxBlockSize)
     throw Exception("BlockSize fuera de rango");
@@ -93,8 +82,7 @@ class TArchiveWriter::TLayout {
   TLayout(const std::string& path, os::File first, const TArchiveOptions& options, uint8_t extraFlags)
       : options_(options),
         names_(SplitSegmentName(path)),
-        encoder_(options.BlockSize, options.CompressionLevel, options.Key),
-        chunk_(static_cast<size_t>(options.BlockSize)) {
+        encoder_(options.BlockSize, options.CompressionLevel, options.Key, options.Workers) {
     header_.Signature = options.Signature;
     header_.Version = options.Version;
     header_.ArchiveId = options.ArchiveId;
@@ -120,7 +108,7 @@ class TArchiveWriter::TLayout {
     if (!finished_) Abandon();
   }
 
-  void AddEntry(const TEntryOptions& options, TDataSource* source, bool folder) {
+  void AddEntry(const TEntryOptions& options, TDataSource* source, bool folder, TDataSource* next = nullptr) {
     TFileEntry entry;
     entry.Name = options.Name;
     entry.FileDate = options.FileDate;
@@ -132,6 +120,7 @@ class TArchiveWriter::TLayout {
     int64_t size = source ? source->Size() : 0;
     if (size > INT32_MAX) throw Exception(Es("Archivo demasiado grande: ") + entry.Name);
     entry.Size = static_cast<int32_t>(size);
+    encoder_.Begin(source, next);
 
     bool haveBlock = NextBlock(source);
     Reserve(entry.DiskSize() + (haveBlock ? block_.size() : 0));
@@ -293,23 +282,17 @@ class TArchiveWriter::TLayout {
     ++segment().Files;
   }
 
-  bool NextBlock(TDataSource* source) {
-    if (!source) return false;
-    chunkSize_ = ReadChunk(*source, chunk_);
-    if (chunkSize_ == 0) return false;
-    encoder_.Encode(chunk_.data(), chunkSize_, block_);
-    return true;
-  }
+  bool NextBlock(TDataSource*) { return encoder_.Next(block_, chunkSize_); }
 
   TArchiveOptions options_;
   TSegmentNameParts names_;
-  TBlockEncoder encoder_;
+  TParallelEncoder encoder_;
   TArchiveHeader header_;
   os::File file_;
   int64_t position_ = 0;
   std::vector<TSegment> segments_;
   std::vector<TPatch> patches_;
-  std::vector<uint8_t> chunk_, block_;
+  std::vector<uint8_t> block_;
   size_t chunkSize_ = 0;
   int32_t totalFiles_ = 0;
   double totalSize_ = 0, totalStored_ = 0;
@@ -351,8 +334,8 @@ TArchiveWriter::~TArchiveWriter() {
   if (!innerPath_.empty() && os::FileExists(innerPath_)) os::DeleteFile(innerPath_);
 }
 
-void TArchiveWriter::AddSource(const TEntryOptions& entry, TDataSource& source) {
-  (inner_ ? inner_ : layout_)->AddEntry(entry, &source, false);
+void TArchiveWriter::AddSource(const TEntryOptions& entry, TDataSource& source, TDataSource* next) {
+  (inner_ ? inner_ : layout_)->AddEntry(entry, &source, false, next);
 }
 
 void TArchiveWriter::AddFile(const TEntryOptions& entry, const std::string& sourcePath) {

@@ -4,8 +4,8 @@
 // after the first (DATOS.EXE, DATOS.001, ...).
 //
 // File data is streamed one block at a time: nothing is held in proportion to a file or
-// to the package. Blocks are encoded by TBlockEncoder, which holds no shared state, so
-// encoding can run on several threads as long as the encoded blocks are placed in order.
+// to the package. Blocks are encoded by TBlockEncoder, which holds no shared state; with
+// Workers above 1 a TParallelEncoder runs several of them and hands the blocks back in order.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -46,6 +46,8 @@ struct TArchiveOptions {
   bool WriteTrailer = true;
 
   int CompressionLevel = 9;
+  // Threads that encode blocks (read and written in order on the calling thread); 1 = none.
+  int Workers = 1;
   // Non-empty: every file entry is enciphered with this key (10 to 65 characters).
   std::string Key;
   // Largest archive size of one segment, header included; 0 = one segment.
@@ -83,7 +85,9 @@ class TArchiveWriter {
 
   void AddFile(const TEntryOptions& entry, const std::string& sourcePath);
   void AddData(const TEntryOptions& entry, const std::vector<uint8_t>& data);
-  void AddSource(const TEntryOptions& entry, TDataSource& source);
+  // Next, when given, is the source of the next entry with data: its blocks are read and
+  // encoded ahead while this entry ends. It must be added next (folders may come between).
+  void AddSource(const TEntryOptions& entry, TDataSource& source, TDataSource* next = nullptr);
   // A folder entry (the name gets its trailing backslash).
   void AddFolder(const TEntryOptions& entry);
   // Completes headers and totals and writes the trailer. Returns the archive start S.

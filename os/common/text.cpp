@@ -48,15 +48,17 @@ std::string Cp1252FromUtf8(const std::string& utf8) {
     else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
     else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
     else { out += '?'; ++i; continue; }
-    if (i + len > utf8.size()) { out += '?'; break; }
-    bool ok = true;
-    for (size_t k = 1; k < len; ++k) {
+    // A truncated or broken sequence costs one '?' per byte; what follows is read again.
+    bool ok = i + len <= utf8.size();
+    for (size_t k = 1; ok && k < len; ++k) {
       unsigned char cc = utf8[i + k];
       if ((cc & 0xC0) != 0x80) { ok = false; break; }
       cp = (cp << 6) | (cc & 0x3F);
     }
     if (!ok) { out += '?'; ++i; continue; }
-    out += ByteOf(cp);
+    // An overlong form is no character: C0 AE must not turn into '.'.
+    static constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    out += cp < kShortest[len] ? '?' : ByteOf(cp);
     i += len;
   }
   return out;

@@ -1,5 +1,7 @@
 #include "tools/quorpack/arguments.h"
 
+#include "os/text.h"
+
 TArguments::TArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
                        const std::set<std::string>& flags) {
   bool onlyPositionals = false;
@@ -22,14 +24,14 @@ TArguments::TArguments(const std::vector<std::string>& words, const std::set<std
     }
     if (valueOptions.count(name)) {
       if (!inlineValue) {
-        if (i + 1 >= words.size()) throw TUsageError{"falta el valor de " + name};
+        if (i + 1 >= words.size()) throw TUsageError{Es("falta el valor de ") + name};
         value = words[++i];
       }
       values_[name] = value;
     } else if (flags.count(name) && !inlineValue) {
       flags_.insert(name);
     } else {
-      throw TUsageError{"opción desconocida: " + w};
+      throw TUsageError{Es("opción desconocida: ") + w};
     }
   }
 }

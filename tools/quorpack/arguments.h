@@ -22,7 +22,7 @@ class TArguments {
   std::vector<std::string> positionals_;
 };
 
-// A usage mistake: the command prints it with its usage and exits 2.
+// A usage mistake (code page 1252 text): the command prints it with its usage and exits 2.
 struct TUsageError {
   std::string Message;
 };

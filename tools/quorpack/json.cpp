@@ -74,24 +74,18 @@ TJsonWriter& TJsonWriter::Number(int64_t value) {
   return *this;
 }
 
+std::string ShortestNumberText(double value) {
+  char text[40];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
 TJsonWriter& TJsonWriter::Number(double value) {
   Separate();
-  if (!std::isfinite(value)) {
-    out_ += "null";  // JSON has no NaN or infinity
-  } else {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", value);
-    // The shortest text that reads back as the same double.
-    for (int precision = 1; precision <= 17; ++precision) {
-      char shorter[40];
-      std::snprintf(shorter, sizeof shorter, "%.*g", precision, value);
-      if (std::strtod(shorter, nullptr) == value) {
-        std::snprintf(buf, sizeof buf, "%s", shorter);
-        break;
-      }
-    }
-    out_ += buf;
-  }
+  out_ += std::isfinite(value) ? ShortestNumberText(value) : "null";  // JSON has no NaN or infinity
   needComma_ = true;
   return *this;
 }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+// The shortest text that reads back as the same double ("%g" style).
+std::string ShortestNumberText(double value);
+
 class TJsonWriter {
  public:
   TJsonWriter& BeginObject();

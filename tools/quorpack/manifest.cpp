@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/format.h"
 #include "os/errors.h"
 #include "os/text.h"
 
 namespace {
 
-constexpr int32_t kUpdatePackageMarker = 1962503;
+using archive::kUpdatePackageMarker;
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");
@@ -44,6 +45,7 @@ void ParseDate(int line, const std::string& value, TPackageManifest& m) {
   m.Year = y;
   m.Month = mo;
   m.Day = d;
+  m.DateGiven = true;
 }
 
 double ParseVersion(int line, const std::string& value) {
@@ -74,12 +76,12 @@ bool WildcardMatch(const std::string& pattern, const std::string& text) {
   auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
   size_t p = 0, t = 0, star = std::string::npos, mark = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || up(pattern[p]) == up(text[t]))) {
-      ++p;
-      ++t;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    if (p < pattern.size() && pattern[p] == '*') {  // a wildcard even against a '*' in the text
       star = p++;
       mark = t;
+    } else if (p < pattern.size() && (pattern[p] == '?' || up(pattern[p]) == up(text[t]))) {
+      ++p;
+      ++t;
     } else if (star != std::string::npos) {
       p = star + 1;
       t = ++mark;

@@ -6,6 +6,7 @@
 //   version       = 1.2               the program's version (0 = none)
 //   update        = no                yes: an update package (update marker 1962503)
 //   date          = 2013-01-21        the program's date, 1900-01-01 .. 2027-12-31
+//                                     (absent: the day the package is built)
 //   package-code  = AEAT-390-12       up to 20 characters
 //   target-module = RURAR             up to 20 characters; empty = none
 //   comment       = text              the archive comment (optional)
@@ -24,6 +25,7 @@ struct TPackageManifest {
   double ProgramVersion = 0;
   int32_t UpdateMarker = 0;
   int Day = 1, Month = 1, Year = 2000;
+  bool DateGiven = false;  // without a date the package takes the day it is built
   std::string PackageCode;
   std::string TargetModule;
   std::string Comment;

@@ -1,19 +1,23 @@
-// A one-line progress bar on a terminal's stderr; silent when stderr is not a terminal.
-// Labels are code page 1252 and are shown as UTF-8.
+// A one-line progress bar redrawn in place on a terminal; silent when inactive (output
+// that is not a terminal). Labels are code page 1252 and are shown as UTF-8.
 #pragma once
+#include <ostream>
 #include <string>
 
 class TProgressBar {
  public:
-  TProgressBar();
-  ~TProgressBar();
+  TProgressBar(std::ostream& out, bool active) : out_(out), active_(active) {}
+  ~TProgressBar() { Finish(); }
+  TProgressBar(const TProgressBar&) = delete;
+  TProgressBar& operator=(const TProgressBar&) = delete;
+
   // Redraws when the percent or the label changed.
   void Show(int percent, const std::string& label);
-  // Clears the line so that normal output continues on a clean line.
+  // Clears the line so that other output continues on a clean line.
   void Finish();
-  bool Active() const { return active_; }
 
  private:
+  std::ostream& out_;
   bool active_;
   int lastPercent_ = -1;
   std::string lastLabel_;

@@ -172,6 +172,8 @@ TEST(EngineDialogs, SizeDateAndShortenedPaths) {
       {"C:\\Una carpeta con un nombre muy largo\\Esquema_del_modelo_2012_completo.XMD",
        "C:\\...\\Esquema_del_modelo_2012_completo.XMD"},
       {"C:\\x\\" + std::string(60, 'n') + ".txt", std::string(47, 'n') + "..."},
+      // A share name that runs into the file name.
+      {"\\\\servidor\\" + std::string(40, 'x'), "\\\\servidor\\...\\" + std::string(40, 'x')},
   };
   for (const Case& c : cases) EXPECT_EQ(archive::ShortenDialogPath(c.path), c.shortened) << c.path;
 }

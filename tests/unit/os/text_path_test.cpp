@@ -9,6 +9,9 @@ TEST(Text, SpanishLiteralsBecomeCodePage1252) {
   EXPECT_EQ(Es("Nº €"), std::string("N\xBA \x80"));
   EXPECT_EQ(os::Utf8FromCp1252(Es("Asientos Nóminas")), "Asientos Nóminas");
   EXPECT_EQ(os::Cp1252FromUtf16(os::Utf16FromCp1252(Es("Técnicas €"))), Es("Técnicas €"));
+  // Broken UTF-8: overlong forms never become the character they spell, and the text
+  // after a truncated sequence is kept.
+  EXPECT_EQ(os::Cp1252FromUtf8("a\xC0\xAE\xE0\x80\xAE" "b\xE2" "c\xE2"), "a??b?c?");
 }
 
 TEST(Text, UpperCasingRules) {

@@ -59,7 +59,7 @@ TEST(Wildcards, Table) {
   const std::tuple<const char*, const char*, bool> cases[] = {
       {"*", "", true},         {"*.EXE", "a\\b.exe", true}, {"?.txt", "ab.txt", false},
       {"a*b*c", "aXbYc", true}, {"a*b*c", "aXbY", false},    {"Programa\\*", "Programa\\x", true},
-      {"", "x", false},
+      {"", "x", false},        {"*", "**", true},           {"a*", "a*b", true},
   };
   for (const auto& [pattern, text, expected] : cases) EXPECT_EQ(WildcardMatch(pattern, text), expected) << pattern << " " << text;
 }

@@ -1,0 +1,456 @@
+// Writes the seed corpora of the fuzz targets, made by the project's own code, so that the
+// committed seeds are small, reviewable and reproducible.
+//
+//   fuzz_make_corpus DIR           writes DIR/<target>/<seed> for every seed
+//   fuzz_make_corpus --check DIR   compares instead: fails on a seed that is missing or
+//                                  different, and on a file no seed explains
+//
+// A new target adds one seed set to kSeedSets below (and the folder it writes is then
+// committed under fuzz/corpus/).
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "archive/block_encoder.h"
+#include "archive/format.h"
+#include "archive/writer.h"
+#include "fuzz/package_files.h"
+#include "os/errors.h"
+#include "os/text.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TSeed {
+  std::string Name;
+  std::string Bytes;
+};
+
+struct TSeedSet {
+  const char* Target;
+  std::vector<TSeed> (*Make)();
+};
+
+std::string Utf8(const std::string& cp1252) { return os::Utf8FromCp1252(cp1252); }
+
+std::string Utf16Bytes(const std::u16string& text) {
+  std::string bytes;
+  for (char16_t u : text) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  return bytes;
+}
+
+// Manifest text, then NUL-separated stored paths (code page 1252) for CodeFor.
+std::string WithPaths(const std::string& manifest, const std::vector<std::string>& paths) {
+  std::string bytes = manifest;
+  for (const std::string& path : paths) bytes += '\0' + path;
+  return bytes;
+}
+
+std::vector<TSeed> ManifestSeeds() {
+  const std::string full =
+      "# Paquete de ejemplo\n"
+      "program-code  = AEAT-390\n"
+      "version       = 1.2\n"
+      "update        = no\n"
+      "date          = 2013-01-21\n"
+      "package-code  = AEAT-390-12\n"
+      "target-module = RURAR\n"
+      "comment       = " + Utf8(Es("Declaración resumen anual")) + "\n"
+      "default-code  = R\n"
+      "[codes]\n"
+      "Programa\\*.EXE = P\n"
+      "Datos/*        = I\n"
+      "*.ini          = N\n"
+      "Ayuda\\?\\*.pdf  = 1\n";
+  return {
+      {"full", WithPaths(full, {"Programa\\RURAR.EXE", "Datos\\2013\\iva.dat", "390-12\\_ QUOR390.INI _",
+                                "Ayuda\\a\\guia.PDF", "otro.txt"})},
+      {"bom_crlf", "\xEF\xBB\xBFprogram-code = X\r\nupdate = yes\r\n; nota\r\n[codes]\r\n* = X\r\n"},
+      {"accents", WithPaths("target-module = " + Utf8(Es("Contabilidad ñ")) + "\n" + "[codes]\n" +
+                                Utf8(Es("Información\\*.PDF")) + " = F\n" + Utf8(Es("*año*")) + " = 6\n",
+                            {Es("Información\\guía.pdf"), Es("INFORMACIÓN\\X.PDF"), Es("datos\\AÑO.txt")})},
+      {"bad_version", "version = 1.2.3\n"},
+      {"bad_date", "date = 2013-02-30x\n"},
+      {"bad_update", "update = maybe\n"},
+      {"bad_section", "[otra]\n"},
+      {"bad_line", "program-code AEAT\n"},
+      {"long_code", "program-code = 123456789012345678\n"},
+      {"long_install_code", "[codes]\n*.EXE = PX\n"},
+      {"unknown_key", "version = 2\nclave = valor\n"},
+  };
+}
+
+std::vector<TSeed> TextPathSeeds() {
+  std::string allBytes;
+  for (int c = 0; c < 256; ++c) allBytes += static_cast<char>(c);
+  const std::string accented = Es("C:\\QUOR\\Programa\\Instalación Año€.EXE");
+  return {
+      {"cp1252_path", accented},
+      {"all_bytes", allBytes},
+      {"utf8_text", Utf8(accented + Es(" … ™ Œ ž"))},
+      {"utf16_text", Utf16Bytes(os::Utf16FromCp1252(Es("Configuración €")) + u"\xD83D\xDE00 \xDC00.txt")},
+      {"bad_utf8", "\xC3(\xE2\x82 \xF0\x9F\x98\x80 \xFF\xFE \xED\xA0\x80 end\xE2"},
+      {"unc_path", "\\\\servidor\\compartido\\Datos\\archivo.tar.gz"},
+      {"stored_name", "390-12\\Esquema_2012.XMD"},
+      {"odd_delimiters", "a:b:c.d\\e.\\f:"},
+  };
+}
+
+// Label width (2 bytes, little-endian), width salt, then the path.
+TSeed Display(const char* name, int width, int salt, const std::string& path) {
+  std::string bytes{static_cast<char>(width & 0xFF), static_cast<char>(width >> 8), static_cast<char>(salt)};
+  return {name, bytes + path};
+}
+
+std::vector<TSeed> PathDisplaySeeds() {
+  return {
+      Display("fits", 1000, 0, "C:\\QUOR\\RURAR\\Programa\\RURAR.EXE"),
+      Display("drive", 120, 3, "C:\\QUOR\\RURAR\\Programa\\RURAR.EXE"),
+      Display("unc", 90, 7, "\\\\servidor\\comp\\QUOR\\Datos\\Contabilidad\\fichero.dat"),
+      Display("root", 20, 11, "\\QUOR\\x\\y.txt"),
+      Display("cut_before", 60, 5, "C:\\...\\Programa\\RURAR.EXE"),
+      Display("name_only", 0, 1, Es("C:\\Año\\Instalación\\LEEME.TXT")),
+      Display("backslashes", 8, 2, "\\\\\\\\x\\\\y"),
+  };
+}
+
+// ---- the archive engine's targets: bytes written by the engine's own writer ----------
+
+std::string TextContent(size_t size, uint32_t seed) {
+  static const char* const words[] = {"modelo ", "390 ", "IVA ", "resumen ", "anual ", "\r\n", "base ", "cuota "};
+  std::string out;
+  uint32_t state = seed;
+  while (out.size() < size) {
+    state = state * 1103515245u + 12345u;
+    out += words[(state >> 16) % 8];
+  }
+  out.resize(size);
+  return out;
+}
+
+std::string NoiseContent(size_t size, uint32_t seed) {
+  std::string out(size, '\0');
+  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (char& c : out) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    c = static_cast<char>(state);
+  }
+  return out;
+}
+
+// 10 January 2013 11:52:54, the date of the product's packages.
+constexpr TDateTime kFileDate = 41284.49506944444;
+
+struct TPackageFile {
+  std::string Name;
+  std::string Content;
+  int32_t Attributes = 0x20;
+  uint8_t UserTag = 'R';
+  bool Folder = false;
+};
+
+// Small blocks, so that files of a few hundred bytes have several; a short stub and
+// packaging block before the archive, the trailer after it.
+archive::TArchiveOptions SeedOptions() {
+  archive::TArchiveOptions options;
+  options.ArchiveId = 4242;
+  options.BlockSize = 1024;
+  options.ProgramCode = "AEAT-390";
+  options.ProgramVersion = 1.2;
+  options.ProgramDate = 0xE235;
+  options.PackageCode = "AEAT-390-12";
+  options.TargetModule = "RURAR";
+  options.PackageDate = 41295;
+  const std::string stub = "MZ" + std::string(62, '\x90');
+  options.Stub.assign(stub.begin(), stub.end());
+  options.PackagingBlock.assign(32, 0);
+  return options;
+}
+
+// An archive file alone: no stub, no packaging block, no trailer.
+archive::TArchiveOptions ArchiveOnlyOptions(const std::string& comment) {
+  archive::TArchiveOptions options = SeedOptions();
+  options.Stub.clear();
+  options.PackagingBlock.clear();
+  options.WriteTrailer = false;
+  options.Comment = comment;
+  return options;
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) throw Exception("cannot read " + path.string());
+  return bytes;
+}
+
+// The package's files (first file first) joined as one input.
+std::string Package(const archive::TArchiveOptions& options, const std::vector<TPackageFile>& files) {
+#ifdef _WIN32
+  const int pid = _getpid();
+#else
+  const int pid = getpid();
+#endif
+  const fs::path folder = fs::temp_directory_path() / ("quor-make-corpus-" + std::to_string(pid));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::string input;
+  try {
+    std::vector<std::string> written;
+    {
+      archive::TArchiveWriter writer((folder / fuzz::PackageFileName(0)).string(), options);
+      for (const TPackageFile& file : files) {
+        archive::TEntryOptions entry;
+        entry.Name = file.Name;
+        entry.FileDate = kFileDate;
+        entry.Attributes = file.Attributes;
+        entry.UserTag = file.UserTag;
+        if (file.Folder) writer.AddFolder(entry);
+        else writer.AddData(entry, std::vector<uint8_t>(file.Content.begin(), file.Content.end()));
+      }
+      writer.Finish();
+      for (const std::string& path : writer.SegmentFiles()) written.push_back(ReadWhole(path));
+    }
+    if (!fuzz::JoinPackageFiles(written, input)) throw Exception("a segment holds the separator");
+  } catch (...) {
+    fs::remove_all(folder);
+    throw;
+  }
+  fs::remove_all(folder);
+  return input;
+}
+
+std::vector<TPackageFile> PlainFiles() {
+  return {
+      {"LEEME.TXT", TextContent(2600, 1)},
+      {"Datos\\", "", 0x10, 'I', true},
+      {"Datos\\vacio.dat", "", 0x20, 'I'},
+      {"Programa\\RURAR.INI", TextContent(200, 2), 0x21, 'P'},
+  };
+}
+
+std::vector<TSeed> ExtractSeeds() {
+  archive::TArchiveOptions encrypted = SeedOptions();
+  encrypted.Key = fuzz::kFuzzKey;
+  archive::TArchiveOptions segmented = SeedOptions();
+  segmented.SegmentSize = 1400;
+  archive::TArchiveOptions solid = SeedOptions();
+  solid.Solid = true;
+  archive::TArchiveOptions bare = ArchiveOnlyOptions(Es("Paquete de prueba, sin instalador"));
+  bare.HeaderFlags |= archive::hfKeepKey;
+  return {
+      {"plain", Package(SeedOptions(), PlainFiles())},
+      {"raw", Package(SeedOptions(), {{"iva.jar", NoiseContent(700, 3)}, {"390-12\\LEEME.TXT", TextContent(100, 4)}})},
+      {"encrypted", Package(encrypted, {{"Ayuda.pdf", TextContent(1500, 5)}, {"clave.bin", NoiseContent(100, 6)}})},
+      {"segmented", Package(segmented, {{"a.txt", TextContent(2600, 7)}, {"b.bin", NoiseContent(500, 8)},
+                                        {"c.txt", TextContent(300, 9)}})},
+      {"solid", Package(solid, {{"a.txt", TextContent(1200, 10)}, {"b.bin", NoiseContent(200, 11)}})},
+      {"archive_only", Package(bare, {{"Programa\\RURAR.EXE", TextContent(900, 12), 0x20, 'P'}})},
+  };
+}
+
+// The first file of packages of every kind: the trailer, the header and what Open reads.
+std::vector<TSeed> HeaderSeeds() {
+  archive::TArchiveOptions segmented = SeedOptions();
+  segmented.SegmentSize = 700;
+  archive::TArchiveOptions solid = SeedOptions();
+  solid.Solid = true;
+  archive::TArchiveOptions bare = ArchiveOnlyOptions("Comentario");
+  bare.Version = 0;
+  const std::vector<TPackageFile> one = {{"LEEME.TXT", TextContent(300, 13)}};
+  return {
+      {"installer", Package(SeedOptions(), one)},
+      {"first_segment", fuzz::SplitPackageFiles(Package(segmented, {{"a.txt", TextContent(1500, 14)}})).front()},
+      {"solid", Package(solid, one)},
+      {"archive_only", Package(bare, one)},
+  };
+}
+
+TSeed EntrySeed(const char* name, const TFileEntry& entry) {
+  const std::vector<uint8_t> bytes = archive::SerializeEntry(entry);
+  return {name, std::string(bytes.begin(), bytes.end())};
+}
+
+std::vector<TSeed> EntrySeeds() {
+  TFileEntry file;
+  file.Name = "390-12\\Esquema_2012.XMD";
+  file.FileDate = kFileDate;
+  file.Attributes = 0x2021;
+  file.Segment = 1;
+  file.EntryOffset = 325;
+  file.Flags = archive::efOwnEntry | archive::efLastPart;
+  file.Size = file.PartSize = 24724;
+  file.StoredSize = file.PartStoredSize = 4615;
+  file.UserTag = 'R';
+  TFileEntry folder = file;
+  folder.Name = "Datos\\Sub\\";
+  folder.Flags = archive::efOwnEntry | archive::efFolder;
+  folder.Size = folder.PartSize = folder.StoredSize = folder.PartStoredSize = 0;
+  TFileEntry part = file;
+  part.Segment = 2;
+  part.FileOffset = 65536;
+  part.Flags = archive::efOwnEntry | archive::efEncrypted;
+  std::vector<TSeed> seeds = {EntrySeed("file", file), EntrySeed("folder", folder), EntrySeed("encrypted_part", part)};
+  const char* const names[][2] = {
+      {"dotdot", "..\\..\\fuera.txt"},          {"drive", "C:\\Windows\\sistema.dll"},
+      {"share", "\\\\servidor\\recurso\\a.txt"}, {"slashes", "a/b/../c.txt"},
+      {"device", "Datos\\CON"},                  {"stream", "Datos\\nombre:flujo"},
+  };
+  for (const auto& [seed, name] : names) {
+    TFileEntry entry = file;
+    entry.Name = name;
+    seeds.push_back(EntrySeed(seed, entry));
+  }
+  const std::pair<const char*, double> dates[] = {
+      {"date_nan", std::numeric_limits<double>::quiet_NaN()},
+      {"date_infinite", std::numeric_limits<double>::infinity()},
+      {"date_far", -1e300},
+  };
+  for (const auto& [seed, date] : dates) {
+    TFileEntry entry = file;
+    entry.FileDate = date;
+    seeds.push_back(EntrySeed(seed, entry));
+  }
+  return seeds;
+}
+
+// Key length, key, capacity - 1 (two bytes), stored bytes as the block encoder makes them.
+TSeed BlockSeed(const char* name, const std::string& key, const std::string& data) {
+  archive::TBlockEncoder encoder(1024, 9, key);
+  std::vector<uint8_t> block;
+  encoder.Encode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), block);
+  std::string bytes(1, static_cast<char>(key.size()));
+  bytes += key;
+  bytes += std::string{static_cast<char>(1023 & 0xFF), static_cast<char>(1023 >> 8)};
+  bytes.append(block.begin() + archive::kBlockHeaderSize, block.end());
+  return {name, bytes};
+}
+
+std::vector<TSeed> BlockSeeds() {
+  return {
+      BlockSeed("compressed", "", TextContent(1024, 15)),
+      BlockSeed("raw", "", NoiseContent(300, 16)),
+      BlockSeed("encrypted", fuzz::kFuzzKey, TextContent(700, 17)),
+      BlockSeed("empty", "", ""),
+  };
+}
+
+// K (four bytes, little-endian), then the first segment's name.
+TSeed SegmentNameSeed(const char* name, int32_t k, const std::string& fileName) {
+  const auto u = static_cast<uint32_t>(k);
+  std::string bytes{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16), static_cast<char>(u >> 24)};
+  return {name, bytes + fileName};
+}
+
+std::vector<TSeed> SegmentNameSeeds() {
+  return {
+      SegmentNameSeed("second", 2, "C:\\PAQ\\DATOS.EXE"),
+      SegmentNameSeed("numbered_base", 3, "C:\\PAQ\\DATOS-1.EXE"),
+      SegmentNameSeed("share", 1000, "\\\\servidor\\recurso\\INSTALAR.EXE"),
+      SegmentNameSeed("bare", 0, "DATOS"),
+      SegmentNameSeed("dots", -5, "a-12-3.x.y"),
+      SegmentNameSeed("largest", std::numeric_limits<int32_t>::max(), "C:DATOS-.EXE"),
+  };
+}
+
+// One set per fuzz target, named as the target (a variant shares its target's seeds).
+const TSeedSet kSeedSets[] = {
+    {"manifest", ManifestSeeds},
+    {"text_path", TextPathSeeds},
+    {"path_display", PathDisplaySeeds},
+    {"header", HeaderSeeds},
+    {"entry", EntrySeeds},
+    {"block", BlockSeeds},
+    {"segment_name", SegmentNameSeeds},
+    {"extract", ExtractSeeds},
+    {"extract_nocheck", ExtractSeeds},
+};
+
+bool ReadFile(const fs::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+// Writes or checks one target's folder; returns the number of problems found.
+int Process(const fs::path& root, const TSeedSet& set, bool check) {
+  const fs::path folder = root / set.Target;
+  std::error_code error;
+  if (!check && !fs::create_directories(folder, error) && error) {
+    std::fprintf(stderr, "%s: cannot create the folder\n", folder.string().c_str());
+    return 1;
+  }
+  int problems = 0;
+  std::set<std::string> names;
+  for (const TSeed& seed : set.Make()) {
+    names.insert(seed.Name);
+    const fs::path file = folder / seed.Name;
+    std::string stored;
+    if (check && (!ReadFile(file, stored) || stored != seed.Bytes)) {
+      std::fprintf(stderr, "%s: missing or not what the generator writes\n", file.string().c_str());
+      ++problems;
+    } else if (!check && !WriteFile(file, seed.Bytes)) {
+      std::fprintf(stderr, "%s: cannot be written\n", file.string().c_str());
+      ++problems;
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (names.count(entry.path().filename().string()) == 0) {
+      std::fprintf(stderr, "%s: not a seed of the generator (a finding belongs in regressions/)\n",
+                   entry.path().string().c_str());
+      if (check) ++problems;
+    }
+  }
+  if (error) {
+    std::fprintf(stderr, "%s: cannot be listed\n", folder.string().c_str());
+    ++problems;
+  }
+  if (problems == 0) std::printf("%s: %zu seeds %s\n", set.Target, names.size(), check ? "current" : "written");
+  return problems;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool check = argc == 3 && std::string(argv[1]) == "--check";
+  if (argc != 2 + (check ? 1 : 0)) {
+    std::fprintf(stderr, "usage: %s [--check] DIR\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[argc - 1];
+  int problems = 0;
+  try {
+    for (const TSeedSet& set : kSeedSets) problems += Process(root, set, check);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", os::Utf8FromCp1252(e.what()).c_str());
+    return 1;
+  }
+  return problems == 0 ? 0 : 1;
+}

@@ -1,0 +1,145 @@
+// Cancellation: RequestAbort at every block of a package of several files. The operation
+// stops after the block being read when the request came (at the next progress step),
+// files completed before it are intact, nothing after it is touched, OperationResult is
+// -2, and the same extractor opens and extracts the package again afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "os/datetime.h"
+#include "os/fs.h"
+#include "tests/unit/archive/hostile_fixture.h"
+
+namespace {
+
+using namespace archive_test;
+
+constexpr int32_t kBlockSize = 1024;
+
+struct TCancelFile {
+  std::string Name;  // a folder ends in "\"
+  std::vector<uint8_t> Content;
+  bool Folder() const { return !Name.empty() && Name.back() == '\\'; }
+  size_t Blocks() const { return (Content.size() + kBlockSize - 1) / kBlockSize; }
+};
+
+std::vector<TCancelFile> CancelFiles() {
+  return {{"uno.txt", TextContent(3000, 1)},           {"vacio.txt", {}},
+          {"Carpeta\\", {}},                           {"Carpeta\\dos.bin", NoiseContent(2500, 2)},
+          {"tres.txt", TextContent(kBlockSize, 3)},    {"cuatro.txt", TextContent(1500, 4)}};
+}
+
+std::string Text(const std::vector<uint8_t>& bytes, size_t size) { return std::string(bytes.begin(), bytes.begin() + size); }
+
+TEST(Cancellation, RequestAbortAtEveryBlock) {
+  TempDir dir;
+  const std::string package = dir / "PAQ.EXE";
+  const std::vector<TCancelFile> files = CancelFiles();
+  {
+    archive::TArchiveOptions options;
+    options.BlockSize = kBlockSize;
+    archive::TArchiveWriter writer(package, options);
+    archive::TEntryOptions entry;
+    entry.FileDate = ReferenceFileDate();
+    for (const TCancelFile& f : files) {
+      entry.Name = f.Name;
+      if (f.Folder()) writer.AddFolder(entry);
+      else writer.AddData(entry, f.Content);
+    }
+    writer.Finish();
+  }
+  // Block b (1-based, in catalogue order) belongs to files[owner[b]].
+  std::vector<size_t> owner(1, 0);
+  for (size_t i = 0; i < files.size(); ++i) owner.insert(owner.end(), files[i].Blocks(), i);
+  const int blocks = static_cast<int>(owner.size()) - 1;
+  ASSERT_EQ(blocks, 9);
+
+  const std::string dest = dir / "dest";
+  const int32_t packedDate = os::DateTimeToFileDate(ReferenceFileDate());
+  TExtractor x;
+  x.SetFileName(package);
+  x.SetExtractPath(dest);
+  x.SetRestoreAction(raOverwrite);
+  // The request comes in the progress step after block `request` (0: the start step).
+  for (int request = 0; request <= blocks; ++request) {
+    SCOPED_TRACE("RequestAbort after block " + std::to_string(request));
+    testing_support::RemoveTree(dest);
+    ASSERT_TRUE(os::CreateDir(dest));
+    WriteFile(dest + "\\cuatro.txt", "anterior");  // an existing file the extraction reaches last
+    int steps = 0, finished = 0;
+    std::vector<std::string> extracted;
+    x.OnFileProgress = [&](TObject*, int) {
+      if (steps++ == request) x.RequestAbort();
+    };
+    x.OnFinishOperation = [&](TObject*) { ++finished; };
+    x.OnFileExtracted = [&](TObject*, const TFileEntry& e, const std::string&) { extracted.push_back(e.Name); };
+    x.Open();
+    bool aborted = false;
+    try {
+      x.ExtractAll();
+    } catch (const EAbort&) {
+      aborted = true;
+    }
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(x.IsBusy());
+    if (request == blocks) {
+      // After the last block there is no further step: the extraction has completed.
+      EXPECT_FALSE(aborted);
+      EXPECT_EQ(x.OperationResult(), 1);
+      EXPECT_EQ(extracted.size(), 5u);
+      x.Close();
+      continue;
+    }
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(x.OperationResult(), -2);
+    EXPECT_EQ(steps, request + 1) << "no progress step after the request";
+    // The operation stopped after block request + 1, inside files[current].
+    const int last = request + 1;
+    const size_t current = owner[static_cast<size_t>(last)];
+    size_t written = 0;  // bytes of files[current] in blocks up to `last`
+    for (int b = 1; b <= last; ++b)
+      if (owner[static_cast<size_t>(b)] == current) written += kBlockSize;
+    written = std::min(written, files[current].Content.size());
+    std::vector<std::string> completed;
+    for (size_t i = 0; i < files.size(); ++i) {
+      const TCancelFile& f = files[i];
+      SCOPED_TRACE(f.Name);
+      const std::string path = dest + "\\" + f.Name;
+      if (i < current) {
+        if (f.Folder()) {
+          EXPECT_TRUE(os::DirectoryExists(path));
+          continue;
+        }
+        completed.push_back(f.Name);
+        EXPECT_TRUE(ReadFile(path) == Text(f.Content, f.Content.size()));
+        EXPECT_EQ(os::FileAge(path), packedDate);
+      } else if (i == current) {
+        EXPECT_TRUE(ReadFile(path) == Text(f.Content, written)) << "the file being written stays as far as it got";
+      } else if (f.Name == "cuatro.txt") {
+        EXPECT_EQ(ReadFile(path), "anterior");
+      } else {
+        EXPECT_FALSE(os::EntryExists(path));
+      }
+    }
+    EXPECT_EQ(extracted, completed);
+
+    // The same extractor opens and extracts the package again.
+    x.Close();
+    x.OnFileProgress = nullptr;
+    extracted.clear();
+    x.Open();
+    x.ExtractAll();
+    EXPECT_EQ(x.OperationResult(), 1);
+    EXPECT_EQ(extracted.size(), 5u);
+    for (const TCancelFile& f : files) {
+      if (!f.Folder()) {
+        EXPECT_TRUE(ReadFile(dest + "\\" + f.Name) == Text(f.Content, f.Content.size())) << f.Name;
+      }
+    }
+    x.Close();
+  }
+  x.OnFinishOperation = nullptr;
+  x.OnFileExtracted = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// Faults of the disk and of the package while an extraction runs: a disk that fills up, a
+// destination that cannot be created, a segment that vanishes, a read error. Each reaches
+// the application through OnError with a text the user understands (the system's own for
+// system failures), and none is ever reported as success.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#ifdef __linux__
+#include <dirent.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
+#include "archive/trailer.h"
+#include "os/path.h"
+#include "os/system.h"
+#include "os/text.h"
+#include "tests/unit/archive/hostile_fixture.h"
+
+namespace {
+
+using namespace archive_test;
+
+// What the extraction told the application.
+struct TReport {
+  std::vector<std::string> Errors;     // OnError texts
+  std::vector<std::string> Extracted;  // OnFileExtracted names
+  int Finished = 0;
+  bool Aborted = false;  // the silent abort after the handler's eaAbort
+};
+
+TReport Extract(TExtractor& x) {
+  TReport report;
+  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
+    report.Errors.push_back(e.Message);
+    action = eaAbort;
+  };
+  x.OnFileExtracted = [&](TObject*, const TFileEntry& e, const std::string&) { report.Extracted.push_back(e.Name); };
+  x.OnFinishOperation = [&](TObject*) { ++report.Finished; };
+  try {
+    x.ExtractAll();
+  } catch (const EAbort&) {
+    report.Aborted = true;
+  }
+  x.OnError = nullptr;
+  x.OnFileExtracted = nullptr;
+  x.OnFinishOperation = nullptr;
+  return report;
+}
+
+// A small text, then 600 KB that do not compress, then another small text.
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    package_ = dir_ / "PAQ.EXE";
+    archive::TArchiveOptions options;
+    options.Stub = Bytes("MZ");
+    WriteFilesPackage(package_, Files(), options);
+    x_.SetFileName(package_);
+    x_.SetStartOffset(ReadArchiveOffset(package_));
+    x_.SetRestoreAction(raOverwrite);
+  }
+  static TFileContents Files() {
+    return {{"datos\\primero.txt", Bytes("primero")},
+            {"datos\\grande.bin", NoiseContent(600 * 1024, 3)},
+            {"datos\\ultimo.txt", Bytes("ultimo")}};
+  }
+  // The failure ended the extraction the way the installer expects: one message, a silent
+  // abort, OnFinishOperation, the result of a failed operation, the archive still open.
+  void ExpectFailed(const TReport& report, const std::string& text) {
+    EXPECT_EQ(report.Errors, std::vector<std::string>{text});
+    EXPECT_TRUE(report.Aborted);
+    EXPECT_EQ(report.Finished, 1);
+    EXPECT_EQ(x_.OperationResult(), -1);
+    EXPECT_FALSE(x_.IsBusy());
+    EXPECT_TRUE(x_.IsOpen());
+  }
+
+  TempDir dir_;
+  std::string package_;
+  TExtractor x_;
+};
+
+#ifdef __linux__
+// The system's form of a test path (these are plain ASCII).
+std::string Native(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// A 256 KB tmpfs mounted for the test (root only), detached afterwards.
+class TSmallDisk {
+ public:
+  explicit TSmallDisk(const std::string& folder) : folder_(folder) {
+    os::CreateDir(folder_);
+    mounted_ = geteuid() == 0 && mount("tmpfs", Native(folder_).c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~TSmallDisk() {
+    if (mounted_) umount2(Native(folder_).c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+#endif
+
+TEST_F(Faults, DiskFullInTheMiddleOfAFile) {
+#ifdef __linux__
+  TSmallDisk disk(dir_ / "disco");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a 256 KB tmpfs needs root and mount rights; not available here";
+  x_.SetExtractPath(dir_ / "disco\\dest");
+  x_.Open();
+  const TReport report = Extract(x_);
+  const std::string target = dir_ / "disco\\dest\\datos\\grande.bin";
+  ExpectFailed(report, os::SysErrorMessage(os::kErrorDiskFull) + " (" + target + ")");
+  EXPECT_EQ(report.Extracted, std::vector<std::string>{"datos\\primero.txt"});
+  EXPECT_EQ(ReadFile(dir_ / "disco\\dest\\datos\\primero.txt"), "primero");
+  EXPECT_FALSE(os::FileExists(dir_ / "disco\\dest\\datos\\ultimo.txt"));
+  // Room again: the same extractor finishes the job.
+  ASSERT_TRUE(os::DeleteFile(target));
+  x_.SetExtractPath(dir_ / "dest");
+  const TReport again = Extract(x_);
+  EXPECT_TRUE(again.Errors.empty());
+  EXPECT_EQ(x_.OperationResult(), 1);
+  for (const auto& [name, content] : Files())
+    EXPECT_EQ(ReadFile(dir_ / ("dest\\" + name)), std::string(content.begin(), content.end())) << name;
+#else
+  GTEST_SKIP() << "under Wine the full drive is the test win_archive_disk_full";
+#endif
+}
+
+TEST_F(Faults, DestinationThatCannotBeCreated) {
+  const std::string dest = dir_ / "dest";
+  struct Case {
+    const char* what;
+    std::string file;    // made a file
+    std::string folder;  // made a folder
+    std::string text;
+  };
+  TExtractor messages;
+  const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
+  const Case cases[] = {
+      {"a file where a folder must go", dest + "\\datos", "", cannotCreateDir + " " + dest + "\\datos\\"},
+      {"the extraction folder is a file", dest, "", cannotCreateDir + " " + dest + "\\datos\\"},
+      {"a folder where the file must go", "", dest + "\\datos\\primero.txt",
+       archive::FormatText(messages.Messages().CannotCreateFile, {dest + "\\datos\\primero.txt"})},
+  };
+  x_.SetExtractPath(dest);
+  x_.Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::RemoveTree(dest);
+    os::DeleteFile(dest);
+    if (!c.file.empty()) {
+      if (c.file != dest) {
+        ASSERT_TRUE(os::CreateDir(dest));
+      }
+      WriteFile(c.file, "estorbo");
+    } else {
+      ASSERT_TRUE(os::CreateDir(dest));
+      ASSERT_TRUE(os::CreateDir(dest + "\\datos"));
+      ASSERT_TRUE(os::CreateDir(c.folder));
+    }
+    const TReport report = Extract(x_);
+    ExpectFailed(report, c.text);
+    EXPECT_TRUE(report.Extracted.empty());
+    if (!c.file.empty()) {
+      EXPECT_EQ(ReadFile(c.file), "estorbo");
+    }
+  }
+}
+
+TEST_F(Faults, ReadErrorOfATruncatedPackage) {
+  // Cut inside the large file's data: refused when opened, before anything is written.
+  const std::string bytes = ReadFile(package_);
+  WriteFile(package_, bytes.substr(0, bytes.size() / 2));
+  x_.SetStartOffset(2);  // the trailer went with the cut
+  x_.SetExtractPath(dir_ / "dest");
+  EXPECT_EQ(FailureText([&] { x_.Open(); }),
+            os::SysErrorMessage(os::kErrorHandleEof) + " (" + package_ + ")");
+  EXPECT_FALSE(os::DirectoryExists(dir_ / "dest"));
+}
+
+TEST_F(Faults, ReadErrorWhileExtracting) {
+  x_.SetExtractPath(dir_ / "dest");
+  x_.Open();
+  // Cut the package while it is open, inside the large file's data.
+  const off_t half = static_cast<off_t>(ReadFile(package_).size() / 2);
+  os::File writer;
+  const bool opened = writer.Open(package_, os::Access::Write, os::Share::ReadWrite, os::Disposition::OpenExisting);
+#ifdef _WIN32
+  // Windows cannot cut it: the extractor holds its package with writes by others denied.
+  (void)half;
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(os::LastError(), os::kErrorSharingViolation);
+#else
+  ASSERT_TRUE(opened);  // POSIX locks nothing
+  writer.Close();
+  ASSERT_EQ(truncate(Native(package_).c_str(), half), 0);
+  const TReport report = Extract(x_);
+  ExpectFailed(report, os::SysErrorMessage(os::kErrorHandleEof) + " (" + package_ + ")");
+  EXPECT_EQ(report.Extracted, std::vector<std::string>{"datos\\primero.txt"});
+#endif
+}
+
+// The last two of three segments; the third is removed while the second is read.
+TEST(SegmentFaults, SegmentVanishesBetweenTwoReads) {
+  TempDir dir;
+  const std::string first = dir / "DATOS.EXE";
+  archive::TArchiveOptions options;
+  options.BlockSize = 4096;
+  options.SegmentSize = 9000;
+  WriteFilesPackage(first, {{"a.txt", Bytes("primero")}, {"grande.bin", NoiseContent(20000, 11)}}, options);
+  ASSERT_TRUE(os::FileExists(dir / "DATOS.002"));  // three segments
+  TExtractor x;
+  x.SetFileName(first);
+  x.SetStartOffset(ReadArchiveOffset(first));
+  x.SetExtractPath(dir / "dest");
+  x.SetRestoreAction(raOverwrite);
+  x.Open();
+  x.OnSegmentChanged = [&](TObject*) {
+    if (x.Header().SegmentNumber == 2) {
+      EXPECT_TRUE(os::DeleteFile(dir / "DATOS.002"));
+    }
+  };
+  TExtractor messages;
+  const std::string wrongSegment = archive::FormatText(messages.Messages().WrongSegment, {int64_t{3}, std::string("DATOS")});
+  const TReport report = Extract(x);
+  EXPECT_EQ(report.Errors, std::vector<std::string>{wrongSegment});
+  EXPECT_TRUE(report.Aborted);
+  EXPECT_EQ(x.OperationResult(), -1);
+  EXPECT_EQ(report.Extracted, std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(ReadFile(dir / "dest\\a.txt"), "primero");
+  // With the engine's dialogs the user is asked for the file; cancelling stops quietly.
+  TScriptedDialogs dialogs;
+  x.SetDialogs(&dialogs);
+  x.OnSegmentChanged = nullptr;
+  EXPECT_THROW(x.ExtractAll(), EAbort);
+  EXPECT_EQ(dialogs.Prompts, std::vector<std::string>{"Introduzca Directorio del archivo."});
+  EXPECT_EQ(x.OperationResult(), -1);
+}
+
+#ifdef __linux__
+size_t OpenDescriptors() {
+  size_t count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir)) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+// No file stays open after a failed operation (LeakSanitizer covers memory in the
+// sanitizer build; Windows handles are counted by the Windows tests).
+TEST_F(Faults, NoDescriptorOutlivesAFailure) {
+  x_.SetExtractPath(dir_ / "dest");
+  WriteFile(dir_ / "dest", "estorbo");  // every file fails its folder
+  const size_t before = OpenDescriptors();
+  for (int i = 0; i < 20; ++i) {
+    x_.Open();
+    Extract(x_);
+    x_.Close();
+  }
+  PatchFile(package_, ReadArchiveOffset(package_) + 52, Int32Bytes(0));  // the signature
+  for (int i = 0; i < 20; ++i) EXPECT_NE(FailureText([&] { x_.Open(); }), "");
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,396 @@
+// Hostile packages: lengths, counts, totals, dates and names that a damaged or crafted
+// package carries, made by the project's writer and by patching its bytes. Each case ends
+// in the engine's own text at a known point, or in the behaviour noted beside it; none
+// crashes, hangs, allocates without bound or writes outside the extraction folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "archive/trailer.h"
+#include "os/datetime.h"
+#include "os/path.h"
+#include "os/system.h"
+#include "os/text.h"
+#include "tests/unit/archive/hostile_fixture.h"
+
+namespace {
+
+using namespace archive_test;
+
+const std::string kBadCRC = "CRC incorrecto: los datos dentro del archivo estan corrompidos";
+const std::string kUncompress = "No es posible descomprimir el bloque";
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Offsets of an entry's fields after its name, and of the header's fields.
+enum EntryField { efDate = 0, efAttributes = 10, efSegment = 14, efFileOffset = 20, efFlags = 24, efSize = 25,
+                  efStoredSize = 29, efPartStoredSize = 37, efUserTag = 41, efFirstBlock = 42 };
+enum HeaderField { hBlockSize = 64, hSegmentSize = 68, hSegmentNumber = 72, hFlags = 76, hFileCount = 77,
+                   hTotalSize = 81, hTotalStored = 91, hSegmentFileCount = 101, hSegmentStored = 115,
+                   hCommentLength = 321 };
+
+// A compressed text of five 1 KB blocks, a raw file of two blocks and an empty file, in
+// an ".EXE" with its trailer.
+class HostilePackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_ / "PAQ.EXE";
+    archive::TArchiveOptions options;
+    options.BlockSize = 1024;
+    options.Stub = Bytes("MZ" + std::string(62, '\0'));
+    start_ = WriteFilesPackage(path_, Files(), options);
+    original_ = ReadFile(path_);
+    TExtractor x;
+    x.SetFileName(path_);
+    x.SetStartOffset(ReadArchiveOffset(path_));
+    x.SetOptions(TOptions(x.Options()).Include(oMaintainFileDirectory));
+    x.Open();
+    for (const TFileObject& item : x.FileList()) entries_.push_back(item.FileEntry);
+    segmentSize_ = x.Header().SegmentSize;
+  }
+
+  static TFileContents Files() {
+    return {{"datos\\texto.txt", TextContent(5000, 7)}, {"datos\\ruido.bin", NoiseContent(2000, 8)},
+            {"vacio.txt", {}}};
+  }
+
+  int64_t Header(int field) const { return start_ + field; }
+  int64_t Entry(size_t index, int field) const {
+    return start_ + entries_[index].EntryOffset + 4 + static_cast<int64_t>(entries_[index].Name.size()) + field;
+  }
+  int64_t FileSize() const { return static_cast<int64_t>(original_.size()); }
+  std::string ReadError() const { return os::SysErrorMessage(os::kErrorHandleEof) + " (" + path_ + ")"; }
+
+  // A fresh extractor on the package as the installer sets it up.
+  void Prepare(TExtractor& x) {
+    x.SetFileName(path_);
+    x.SetStartOffset(ReadArchiveOffset(path_));
+    x.SetExtractPath(dir_ / "dest");
+    x.SetRestoreAction(raOverwrite);
+  }
+  void ExpectExtracted() {
+    for (const auto& [name, content] : Files())
+      EXPECT_EQ(ReadFile(dir_ / ("dest\\" + name)), std::string(content.begin(), content.end())) << name;
+  }
+
+  TempDir dir_;
+  std::string path_, original_;
+  int64_t start_ = 0;
+  int32_t segmentSize_ = 0;
+  std::vector<TFileEntry> entries_;
+};
+
+TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
+  ASSERT_EQ(entries_.size(), 3u);
+  const TFileEntry& text = entries_[0];
+  TExtractor messages;
+  const std::string wrongSegment = archive::FormatText(messages.Messages().WrongSegment, {int64_t{1}, std::string("PAQ")});
+  const std::string noLastSegment = archive::FormatText(messages.Messages().LocateLastSegment, {std::string("PAQ")});
+  const int64_t nameAt = start_ + text.EntryOffset;
+  const int64_t segmentEnd = start_ + segmentSize_;
+  struct Case {
+    std::string what;
+    int64_t offset;
+    std::vector<uint8_t> bytes;
+    std::string where;  // see TOutcome; "header": "catalogue" before the entry loop
+    std::string text;
+  };
+  const Case cases[] = {
+      // Header.
+      {"BlockSize 0", Header(hBlockSize), Int32Bytes(0), "open", kBadCRC},
+      {"BlockSize -1", Header(hBlockSize), Int32Bytes(-1), "open", kBadCRC},
+      {"BlockSize 0x7FFFFFFF", Header(hBlockSize), Int32Bytes(0x7FFFFFFF), "open", kBadCRC},
+      {"SegmentSize 0", Header(hSegmentSize), Int32Bytes(0), "open", kBadCRC},
+      {"SegmentSize -1", Header(hSegmentSize), Int32Bytes(-1), "open", kBadCRC},
+      {"SegmentSize inside the header", Header(hSegmentSize), Int32Bytes(324), "open", kBadCRC},
+      {"SegmentSize 0x7FFFFFFF", Header(hSegmentSize), Int32Bytes(0x7FFFFFFF), "open", ReadError()},
+      {"SegmentSize one byte past the file", Header(hSegmentSize), Int32Bytes(FileSize() - start_ + 1), "open",
+       ReadError()},
+      {"SegmentNumber 0", Header(hSegmentNumber), Int32Bytes(0), "header", wrongSegment},
+      {"no last-segment flag", Header(hFlags), {archive::hfOwnArchive}, "open", noLastSegment},
+      {"CommentLength -1", Header(hCommentLength), Int32Bytes(-1), "open", ReadError()},
+      {"CommentLength 0x7FFFFFFF", Header(hCommentLength), Int32Bytes(0x7FFFFFFF), "open", ReadError()},
+      {"CommentLength past the file", Header(hCommentLength), Int32Bytes(FileSize() - Header(325) + 1), "open",
+       ReadError()},
+      {"CommentLength past the segment", Header(hCommentLength), Int32Bytes(segmentSize_ - 325 + 1), "open",
+       kBadCRC},
+      // Totals only drive the progress bar: the catalogue decides what is extracted.
+      {"FileCount 0", Header(hFileCount), Int32Bytes(0), "done", ""},
+      {"FileCount -1", Header(hFileCount), Int32Bytes(-1), "done", ""},
+      {"FileCount 0x7FFFFFFF", Header(hFileCount), Int32Bytes(0x7FFFFFFF), "done", ""},
+      {"TotalSize NaN", Header(hTotalSize), ExtendedBytes(kNaN), "done", ""},
+      {"TotalStoredSize 0", Header(hTotalStored), ExtendedBytes(0), "done", ""},
+      {"TotalStoredSize -1", Header(hTotalStored), ExtendedBytes(-1), "done", ""},
+      {"TotalStoredSize 1", Header(hTotalStored), ExtendedBytes(1), "done", ""},
+      {"TotalStoredSize NaN", Header(hTotalStored), ExtendedBytes(kNaN), "done", ""},
+      {"TotalStoredSize infinite", Header(hTotalStored), ExtendedBytes(kInfinity), "done", ""},
+      {"TotalStoredSize 1e300", Header(hTotalStored), ExtendedBytes(1e300), "done", ""},
+      {"SegmentTotals FileCount -1", Header(hSegmentFileCount), Int32Bytes(-1), "done", ""},
+      {"SegmentTotals stored NaN", Header(hSegmentStored), ExtendedBytes(kNaN), "done", ""},
+      // The first entry.
+      {"NameLength -1", nameAt, Int32Bytes(-1), "catalogue", kBadCRC},
+      {"NameLength 0x7FFFFFFF", nameAt, Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
+      {"NameLength past the segment", nameAt, Int32Bytes(segmentEnd - nameAt - 4 - 42 + 1), "catalogue", kBadCRC},
+      {"NameLength larger than the file", nameAt, Int32Bytes(FileSize()), "catalogue", kBadCRC},
+      {"PartStoredSize -1", Entry(0, efPartStoredSize), Int32Bytes(-1), "catalogue", kBadCRC},
+      {"PartStoredSize 0x7FFFFFFF", Entry(0, efPartStoredSize), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
+      {"PartStoredSize past the segment", Entry(0, efPartStoredSize),
+       Int32Bytes(segmentEnd - Entry(0, efFirstBlock) + 1), "catalogue", kBadCRC},
+      {"PartStoredSize 0 for a file with data", Entry(0, efPartStoredSize), Int32Bytes(0), "file", kBadCRC},
+      {"PartStoredSize one byte short", Entry(0, efPartStoredSize), Int32Bytes(text.PartStoredSize - 1), "file",
+       kBadCRC},
+      {"Size -1", Entry(0, efSize), Int32Bytes(-1), "catalogue", kBadCRC},
+      {"Size 0 with stored bytes", Entry(0, efSize), Int32Bytes(0), "catalogue", kBadCRC},
+      {"Size 0x7FFFFFFF", Entry(0, efSize), Int32Bytes(0x7FFFFFFF), "file", kBadCRC},
+      {"Size one byte short of the data", Entry(0, efSize), Int32Bytes(text.Size - 1), "file", kBadCRC},
+      {"FileOffset -1", Entry(0, efFileOffset), Int32Bytes(-1), "catalogue", kBadCRC},
+      {"FileOffset 0x7FFFFFFF", Entry(0, efFileOffset), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
+      {"FileOffset 1 on a first part", Entry(0, efFileOffset), Int32Bytes(1), "file", kBadCRC},
+      {"folder flag on a file with data", Entry(0, efFlags), {archive::efOwnEntry | archive::efFolder}, "catalogue",
+       kBadCRC},
+      {"no last-part flag in the last segment", Entry(0, efFlags), {archive::efOwnEntry}, "file", kBadCRC},
+      // Fields the extractor does not read (Segment and EntryOffset are never trusted).
+      {"Segment -1, EntryOffset 0x7FFFFFFF", Entry(0, efSegment), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "done", ""},
+      {"StoredSize and PartSize -1", Entry(0, efStoredSize), std::vector<uint8_t>(8, 0xFF), "done", ""},
+      {"UserTag 0xFF", Entry(0, efUserTag), {0xFF}, "done", ""},
+      {"Attributes -1", Entry(0, efAttributes), Int32Bytes(-1), "done", ""},
+      {"Attributes: a folder", Entry(0, efAttributes), Int32Bytes(0x10), "done", ""},
+      {"Attributes 0", Entry(0, efAttributes), Int32Bytes(0), "done", ""},
+      // The first block.
+      {"BlockLength 0, checksum 0", Entry(0, efFirstBlock), std::vector<uint8_t>(8, 0), "file", kUncompress},
+      {"BlockLength -1", Entry(0, efFirstBlock), Int32Bytes(-1), "file", kBadCRC},
+      {"BlockLength 0x7FFFFFFF", Entry(0, efFirstBlock), Int32Bytes(0x7FFFFFFF), "file", kBadCRC},
+      {"BlockLength -0x80000000", Entry(0, efFirstBlock), Int32Bytes(INT32_MIN), "file", kBadCRC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path_, original_);
+    PatchFile(path_, c.offset, c.bytes);
+    testing_support::RemoveTree(dir_ / "dest");
+    TExtractor x;
+    Prepare(x);
+    std::vector<int> progress;
+    x.OnFileProgress = [&](TObject*, int percent) { progress.push_back(percent); };
+    int finished = 0;
+    x.OnFinishOperation = [&](TObject*) { ++finished; };
+    const TOutcome outcome = OpenAndExtract(x);
+    const bool header = c.where == "header";
+    EXPECT_EQ(outcome.Where, header ? "catalogue" : c.where) << outcome;
+    EXPECT_EQ(outcome.Text, c.text) << outcome;
+    EXPECT_EQ(outcome.OnErrorCalls, c.where == "file" ? 1 : 0);
+    EXPECT_FALSE(x.IsBusy());
+    if (c.where != "open") {
+      EXPECT_EQ(finished, 1);
+    }
+    // OperationResult: -1 once the entries are walked, 0 before, 1 when done.
+    EXPECT_EQ(x.OperationResult(), c.where == "done" ? 1 : c.where == "open" || header ? 0 : -1);
+    for (int percent : progress) EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    if (c.where == "done") ExpectExtracted();
+    // Nothing ever lands outside the extraction folder.
+    for (const std::string& name : ListTree(dir_.Path()))
+      EXPECT_TRUE(name == "PAQ.EXE" || name.rfind("dest\\", 0) == 0) << name;
+  }
+}
+
+// A file date that is not a date leaves the file with the time it was written, and never
+// counts as newer than an existing file.
+TEST_F(HostilePackage, FileDatesOutsideTheCalendar) {
+  const std::string target = dir_ / "dest\\datos\\texto.txt";
+  const double dates[] = {kNaN, kInfinity, -kInfinity, 1e300, 1e7, -1e7, 2958466.0};
+  for (double date : dates) {
+    SCOPED_TRACE(date);
+    WriteFile(path_, original_);
+    PatchFile(path_, Entry(0, efDate), ExtendedBytes(date));
+    testing_support::RemoveTree(dir_ / "dest");
+    TExtractor x;
+    Prepare(x);
+    // A file written now: its time is the clock's.
+    WriteFile(dir_ / "now", "");
+    int64_t now = 0, written = 0;
+    ASSERT_TRUE(os::GetLastWriteTime(dir_ / "now", now));
+    const TOutcome outcome = OpenAndExtract(x);
+    EXPECT_EQ(outcome.Where, "done") << outcome;
+    ExpectExtracted();
+    ASSERT_TRUE(os::GetLastWriteTime(target, written));
+    EXPECT_LT(std::llabs(written - now), int64_t{3600} * 10000000) << "the file keeps the time of its writing";
+    // raUpdate: an existing file is not replaced by an entry without a date.
+    WriteFile(target, "anterior");
+    x.SetRestoreAction(raUpdate);
+    x.ExtractAll();
+    EXPECT_TRUE(ReadFile(target) == "anterior");
+    x.Close();
+  }
+}
+
+// Stored names that would leave the extraction folder, name a device, a stream or a name
+// Windows cannot hold are refused through the error dispatch with the engine's text;
+// the files around them are extracted.
+TEST(HostileNames, RefusedOrKeptInsideTheExtractionFolder) {
+  const std::string longFolders = std::string(60, 'a') + "\\" + std::string(60, 'b') + "\\" +
+                                  std::string(60, 'c') + "\\" + std::string(60, 'd') + "\\" +
+                                  std::string(60, 'e') + "\\largo.txt";
+  struct Case {
+    std::string what;
+    std::string name;
+    bool folder;
+    std::string inside;  // where it lands below the extraction folder; empty: refused
+  };
+  std::vector<Case> cases = {
+      {"parent folder", "..\\fuera.txt", false, ""},
+      {"parent folder further down", "datos\\..\\..\\fuera.txt", false, ""},
+      {"parent folder as a folder entry", "..\\..\\", true, ""},
+      {"parent folder with slashes", "datos/../../fuera.txt", false, ""},
+      {"dots only", "datos\\...\\fuera.txt", false, ""},
+      {"drive-relative name", "C:fuera.txt", false, ""},
+      {"alternate data stream", "datos\\fichero.txt:oculto", false, ""},
+      {"stream of the folder", "datos:oculto\\x.txt", false, ""},
+      {"device namespace", "\\\\?\\C:\\fuera.txt", false, ""},
+      {"device path", "\\\\.\\COM1", false, ""},
+      {"console device", "CON", false, ""},
+      {"null device with extension", "datos\\NUL.txt", false, ""},
+      {"serial port as folder", "COM1\\x.txt", false, ""},
+      {"printer port, any case", "lpt9", false, ""},
+      {"device with blanks", "aux .log", false, ""},
+      {"console output", "CONOUT$", false, ""},
+      {"control character", "datos\\a\tb.txt", false, ""},
+      {"embedded zero", std::string("nombre.txt\0.exe", 15), false, ""},
+      {"wildcards", "a*b?.txt", false, ""},
+      {"pipe", "a|b.txt", false, ""},
+      {"empty name", "", false, ""},
+      {"file name of 300 characters", "datos\\" + std::string(300, 'x'), false, ""},
+      // Names kept by the destination rules.
+      {"unknown network share", "\\\\servidor-inexistente\\recurso\\x.txt", false,
+       "servidor-inexistente\\recurso\\x.txt"},
+      {"leading backslash", "\\raiz\\x.txt", false, "raiz\\x.txt"},
+      {"reserved word inside a name", "datos\\CONSOLA.txt", false, "datos\\CONSOLA.txt"},
+      {"accents", Es("datos\\canción ñ.txt"), false, Es("datos\\canción ñ.txt")},
+      // Left to the system: Linux and Wine hold it (Windows without long paths would
+      // refuse it as "No puedo crear el directorio").
+      {"path over 260 characters", longFolders, false, longFolders},
+  };
+  // A drive that does not exist, where C: does not either (POSIX): the rule gives
+  // "C:\Modelos\", which names no folder there, and the entry is refused. (Where C: exists
+  // the rule writes there, outside any test folder; extract_test shows the folder it picks.)
+  if (!os::DirectoryExists("C:\\")) cases.push_back({"drive that does not exist", "R:\\Modelos\\x.txt", false, ""});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string package = dir / "PAQ.EXE";
+    {
+      archive::TArchiveWriter writer(package, archive::TArchiveOptions());
+      archive::TEntryOptions entry;
+      entry.FileDate = ReferenceFileDate();
+      entry.Name = "antes.txt";
+      writer.AddData(entry, Bytes("antes"));
+      entry.Name = c.name;
+      if (c.folder) {
+        // The writer appends the folder's backslash only when missing.
+        writer.AddFolder(entry);
+      } else {
+        writer.AddData(entry, Bytes("contenido"));
+      }
+      entry.Name = "despues.txt";
+      writer.AddData(entry, Bytes("despues"));
+      writer.Finish();
+    }
+    const std::string dest = dir / "salida\\dest";
+    TExtractor x;
+    x.SetFileName(package);
+    x.SetExtractPath(dest);
+    x.SetRestoreAction(raOverwrite);
+    std::vector<std::string> errors;
+    x.OnError = [&](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+      EXPECT_EQ(entry.Name, c.name);
+      errors.push_back(e.Message);
+      action = eaContinue;
+    };
+    x.Open();
+    x.ExtractAll();
+    EXPECT_EQ(x.OperationResult(), 1);
+    EXPECT_EQ(ReadFile(dest + "\\antes.txt"), "antes");
+    EXPECT_EQ(ReadFile(dest + "\\despues.txt"), "despues");
+    if (c.inside.empty()) {
+      EXPECT_EQ(errors.size(), 1u);
+      for (const std::string& error : errors) EXPECT_EQ(error.rfind("No puedo crear el ", 0), 0u) << error;
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>());
+      EXPECT_EQ(ReadFile(dest + "\\" + c.inside), "contenido");
+    }
+    // Nothing outside the extraction folder; refused names leave nothing behind.
+    for (const std::string& name : ListTree(dir.Path())) {
+      EXPECT_TRUE(name == "PAQ.EXE" || name == "salida\\" || name.rfind("salida\\dest\\", 0) == 0) << name;
+      if (c.inside.empty()) {
+        EXPECT_TRUE(name == "PAQ.EXE" || name == "salida\\" || name == "salida\\dest\\" ||
+                    name == "salida\\dest\\antes.txt" || name == "salida\\dest\\despues.txt" ||
+                    name == "salida\\dest\\datos\\")
+            << name;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// The extractor with the temporary file of a solid archive in view.
+class TSolidView : public TExtractor {
+ public:
+  const std::string& TempFileName() const { return tempFileName_; }
+};
+
+// A solid package whose one entry holds hostile bytes: the unpacked inner archive gets the
+// same checks as any package, no temporary file outlives the failure, and an inner archive
+// that calls itself solid is not unpacked again.
+TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
+  TempDir dir;
+  const std::string inner = dir / "INTERIOR.ARC";
+  archive::TArchiveOptions innerOptions;
+  innerOptions.WriteTrailer = false;
+  WritePackage(inner, {{"dentro.txt", "dentro"}}, innerOptions);
+  const std::string innerBytes = ReadFile(inner);
+  struct Case {
+    std::string what;
+    std::string bytes;  // the solid entry's content
+    std::string text;   // Open's failure; "" when it opens
+  };
+  std::string longSegment = innerBytes, selfSolid = innerBytes;
+  archive::PutInt32(reinterpret_cast<uint8_t*>(longSegment.data()) + hSegmentSize,
+                    static_cast<int32_t>(innerBytes.size() + 1));
+  selfSolid[hFlags] = static_cast<char>(selfSolid[hFlags] | archive::hfSolid);
+  const Case cases[] = {
+      {"no archive", std::string(400, 'x'), "Firma Erronea: el archivo \"%s\" no es valido"},
+      {"segment past the end of the inner file", longSegment, "%r"},
+      {"an inner archive that says it is solid", selfSolid, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string package = dir / "SOLIDO.EXE";
+    WritePackage(package, {{"SOLIDO.ARC", c.bytes}});
+    PatchFile(package, hFlags, {archive::hfOwnArchive | archive::hfLastSegment | archive::hfSolid});
+    TSolidView x;
+    std::string temp;
+    x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };
+    x.SetFileName(package);
+    x.SetExtractPath(dir / "dest");
+    x.SetRestoreAction(raOverwrite);
+    const std::string failure = FailureText([&] { x.Open(); });
+    ASSERT_FALSE(temp.empty());
+    std::string expected = c.text;
+    if (expected == "%r") expected = os::SysErrorMessage(os::kErrorHandleEof) + " (" + temp + ")";
+    else expected = archive::FormatText(expected, {temp});
+    EXPECT_EQ(failure, expected);
+    if (failure.empty()) {
+      // Unpacked once: the nested archive is read as it stands, its solid flag ignored.
+      x.ExtractAll();
+      EXPECT_EQ(ReadFile(dir / "dest\\dentro.txt"), "dentro");
+      x.Close();
+    }
+    EXPECT_FALSE(x.IsOpen());
+    EXPECT_FALSE(os::FileExists(temp)) << temp;
+    EXPECT_EQ(x.FileName(), package);
+  }
+}

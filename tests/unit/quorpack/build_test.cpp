@@ -1,0 +1,240 @@
+// quorpack build: a folder packed, tested and extracted again comes back byte for byte,
+// with its dates (2-second resolution), read-only attribute and empty folders, in every
+// form the writer knows (plain, split, solid, enciphered, one or two threads).
+#include <ctime>
+
+#include "archive/trailer.h"
+#include "os/datetime.h"
+#include "os/fs.h"
+#include "tests/unit/quorpack/quorpack_fixture.h"
+
+namespace {
+
+using namespace quorpack_test;
+
+struct TSourceFile {
+  std::string Name;
+  std::string Content;
+};
+
+// Odd seconds: the package keeps the file system's 2-second resolution.
+void SetDate(const std::string& path, int hour) {
+  os::DateTimeParts parts{2013, 1, 10, hour, 52, 55, 0};
+  int64_t utc = 0;
+  ASSERT_TRUE(os::FileDateToFileTimeUtc(os::EncodeFileDate(parts), utc));
+  os::File file;
+  ASSERT_TRUE(file.Open(path, os::Access::Write, os::Share::None, os::Disposition::OpenExisting));
+  file.SetLastWriteTime(utc);
+  file.Close();
+}
+
+std::vector<TSourceFile> SourceFiles() {
+  return {
+      {"Programa\\RURAR.EXE", AsString(NoiseContent(150000, 7))},
+      {"Programa\\Ayuda\\LEEME.TXT", AsString(TextContent(200000, 8))},
+      {"Datos\\EMPRESAS.DAT", "EMPRESA;EJERCICIO\r\n0001;2026\r\n"},
+      {Es("Datos\\Vacío.dat"), ""},
+      {Es("Léame.txt"), "Rurar Quor\r\n"},
+  };
+}
+
+// The source folder: the files above (dated), an empty folder, a read-only file.
+void MakeSource(const std::string& root) {
+  for (const char* folder : {"", "\\Programa", "\\Programa\\Ayuda", "\\Datos", "\\Datos\\Estructuras"})
+    ASSERT_TRUE(os::CreateDir(root + folder) || os::LastError() == os::kErrorAlreadyExists) << folder;
+  int hour = 8;
+  for (const TSourceFile& f : SourceFiles()) {
+    WriteFile(root + "\\" + f.Name, f.Content);
+    SetDate(root + "\\" + f.Name, hour++);
+  }
+  // Read-only is the Windows attribute (root passes the POSIX write bits anyway).
+  ASSERT_TRUE(os::SetAttributes(root + "\\" + Es("Léame.txt"), os::faReadOnly));
+}
+
+void ExpectSameTree(const std::string& source, const std::string& copy) {
+  for (const TSourceFile& f : SourceFiles()) {
+    SCOPED_TRACE(f.Name);
+    const std::string a = source + "\\" + f.Name, b = copy + "\\" + f.Name;
+    EXPECT_EQ(ReadFile(b), f.Content);
+    EXPECT_EQ(os::FileAge(b), os::FileAge(a));
+    EXPECT_NE(os::FileAge(b), os::kNoFileDate);
+    EXPECT_EQ(os::GetAttributes(b) & os::faReadOnly, os::GetAttributes(a) & os::faReadOnly);
+  }
+  EXPECT_TRUE(os::DirectoryExists(copy + "\\Datos\\Estructuras"));
+}
+
+const char* const kManifest =
+    "program-code = RURAR\n"
+    "version = 10.05\n"
+    "date = 2026-12-01\n"
+    "package-code = RURAR-1005\n"
+    "target-module = RURAR\n"
+    "default-code = X\n"
+    "[codes]\n"
+    "Datos\\Estructuras\\* = 1\n"
+    "Datos\\* = I\n"
+    "*.EXE = P\n";
+
+TEST(Build, RoundTripsInEveryForm) {
+  struct TForm {
+    const char* Name;
+    std::vector<std::string> Options;
+    std::vector<std::string> ReadOptions;
+    bool Split;
+  };
+  const TForm forms[] = {
+      {"plain", {}, {}, false},
+      {"one thread", {"--threads", "1"}, {}, false},
+      {"split", {"--segment-size", "100K"}, {}, true},
+      {"solid", {"--solid"}, {}, false},
+      {"enciphered", {"--key", "clave-secreta-1"}, {"--key", "clave-secreta-1"}, false},
+  };
+  for (const TForm& form : forms) {
+    SCOPED_TRACE(form.Name);
+    TempDir dir;
+    MakeSource(dir / "src");
+    WriteStub(dir / "instalar.exe");
+    WriteFile(dir / "rurar.manifest", kManifest);
+    const std::string package = dir / "RURAR-1005.EXE";
+    std::vector<std::string> args = {"--stub", dir / "instalar.exe", "--out", package, "--manifest",
+                                     dir / "rurar.manifest"};
+    args.insert(args.end(), form.Options.begin(), form.Options.end());
+    args.push_back(dir / "src");
+    TRun build = Invoke(RunBuild, args);
+    ASSERT_EQ(build.Code, 0) << build.Err;
+    EXPECT_EQ(build.Err, "");
+    EXPECT_EQ(build.Out.rfind(os::Utf8FromCp1252("Paquete creado: " + package + " (6 entradas, "), 0), 0u) << build.Out;
+    EXPECT_EQ(ReadArchiveOffset(package), 4096);  // right after the stub
+    EXPECT_EQ(os::FileExists(dir / "RURAR.001"), form.Split);
+
+    std::vector<std::string> test = form.ReadOptions;
+    test.push_back(package);
+    TRun tested = Invoke(RunTest, test);
+    EXPECT_EQ(tested.Code, 0) << tested.Err;
+    EXPECT_EQ(tested.Out, Line(Es("Paquete correcto: 6 entradas, 350.042 bytes verificados")));
+
+    std::vector<std::string> extract = {package, "-o", dir / "out"};
+    extract.insert(extract.end(), form.ReadOptions.begin(), form.ReadOptions.end());
+    TRun extracted = Invoke(RunExtract, extract);
+    ASSERT_EQ(extracted.Code, 0) << extracted.Err;
+    ExpectSameTree(dir / "src", dir / "out");
+    EXPECT_NE(extracted.Out.find("Extrayendo RURAR.EXE (150000)\n"), std::string::npos) << extracted.Out;
+  }
+}
+
+TEST(Build, OrderCodesAndHeaderFromTheManifest) {
+  TempDir dir;
+  MakeSource(dir / "src");
+  WriteStub(dir / "instalar.exe");
+  WriteFile(dir / "rurar.manifest", kManifest);
+  const std::string package = dir / "RURAR-1005.EXE";
+  ASSERT_EQ(Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--manifest", dir / "rurar.manifest",
+                           dir / "src"}).Code, 0);
+
+  // Names compared level by level without regard to case: a folder's contents together.
+  std::vector<std::string> names;
+  std::vector<char> codes;
+  TExtractor reader;
+  reader.SetStartOffset(ReadArchiveOffset(package));
+  reader.SetFileName(package);
+  reader.SetOptions(reader.Options().Include(oShowEmptyFolders));
+  reader.OnEnumeration = [&](TObject*, const TFileEntry& e) {
+    names.push_back(e.Name);
+    codes.push_back(static_cast<char>(e.UserTag));
+  };
+  reader.Open();
+  reader.Enumerate();
+  EXPECT_EQ(names, (std::vector<std::string>{"Datos\\EMPRESAS.DAT", "Datos\\Estructuras\\", Es("Datos\\Vacío.dat"),
+                                             Es("Léame.txt"), "Programa\\Ayuda\\LEEME.TXT", "Programa\\RURAR.EXE"}));
+  EXPECT_EQ(std::string(codes.begin(), codes.end()), "I1IXXP");
+  const TArchiveHeader& h = reader.Header();
+  EXPECT_EQ(h.ProgramCode(), "RURAR");
+  EXPECT_EQ(h.PackageCode(), "RURAR-1005");
+  EXPECT_EQ(h.TargetModule(), "RURAR");
+  EXPECT_EQ(h.ProgramDate(), EncodeProgramDate(1, 12, 2026));
+  EXPECT_NEAR(h.ProgramVersion(), 10.05, 1e-9);
+  EXPECT_EQ(h.HeaderFlags, archive::hfOwnArchive | archive::hfLastSegment);
+}
+
+TEST(Build, RefusesBadRequests) {
+  TempDir dir;
+  MakeSource(dir / "src");
+  WriteStub(dir / "instalar.exe");
+  WriteFile(dir / "notexe.exe", "not a program");
+  const std::string stub = dir / "instalar.exe", out = dir / "P.EXE", src = dir / "src";
+  WritePackage(dir / "paquete.exe", {{"a", "a"}}, [] {
+    archive::TArchiveOptions o;
+    o.Stub.assign({'M', 'Z'});
+    return o;
+  }());
+  struct TCase {
+    std::vector<std::string> Args;
+    int Code;
+    std::string Message;  // the start of stderr
+  };
+  const TCase cases[] = {
+      {{"--out", out, src}, 2, "quorpack: falta --stub EXE"},
+      {{"--stub", stub, src}, 2, "quorpack: falta --out PAQUETE"},
+      {{"--stub", stub, "--out", dir / "P.PAQ", src}, 2, "quorpack: el paquete lleva la extensión .EXE"},
+      {{"--stub", stub, "--out", out}, 2, "quorpack: falta la carpeta"},
+      {{"--stub", stub, "--out", out, "--threads", "0", src}, 2, "quorpack: valor no válido para --threads: 0"},
+      {{"--stub", stub, "--out", out, "--segment-size", "1X", src}, 2, "quorpack: valor no válido para --segment-size"},
+      {{"--stub", stub, "--out", src + "\\P.EXE", src}, 2, "quorpack: el paquete no puede estar dentro de la carpeta"},
+      {{"--stub", stub, "--out", out, "--key", "corta", src}, 1, "La clave es muy corta. Debe contener almenos 10 caracteres."},
+      {{"--stub", stub, "--out", out, "--segment-size", "200", src}, 1, "El tamaño de segmento es demasiado pequeño"},
+      {{"--stub", dir / "notexe.exe", "--out", out, src}, 1, "El programa de instalación no es un ejecutable de Windows"},
+      {{"--stub", dir / "paquete.exe", "--out", out, src}, 1, "El programa de instalación ya lleva un paquete"},
+      {{"--stub", stub, "--out", out, dir / "nada"}, 1, "No existe la carpeta"},
+  };
+  for (const TCase& c : cases) {
+    TRun run = Invoke(RunBuild, c.Args);
+    EXPECT_EQ(run.Code, c.Code) << c.Message << "\n" << run.Err;
+    EXPECT_EQ(run.Err.rfind(c.Message, 0), 0u) << run.Err;
+    EXPECT_FALSE(os::FileExists(out)) << c.Message;  // an unfinished package is removed
+  }
+}
+
+TEST(Build, AsksForTheKeyTwiceOnATerminal) {
+  TempDir dir;
+  MakeSource(dir / "src");
+  WriteStub(dir / "instalar.exe");
+  const std::string package = dir / "P.EXE";
+  TScriptedTerminal terminal;
+  terminal.IsInteractive = true;
+  terminal.Answers = {"corta", "clave-secreta-1", "otra-clave-1", "clave-secreta-1", "clave-secreta-1"};
+  TRun run = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--ask-key", dir / "src"}, terminal);
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(terminal.Answers.empty());
+  for (const char* shown : {"Clave de encriptamiento:", "La clave es muy corta.", "Confirma clave de encripción:",
+                            "La clave no se confirmo. Introducela de nuevo."})
+    EXPECT_NE(terminal.Shown.find(Es(shown)), std::string::npos) << shown;
+  EXPECT_EQ(Invoke(RunTest, {"--key", "clave-secreta-1", package}).Code, 0);
+
+  // Without a terminal nobody can type it.
+  TRun refused = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--ask-key", dir / "src"});
+  EXPECT_EQ(refused.Code, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Build, WithoutADateThePackageTakesTheDayItIsBuilt) {
+  TempDir dir;
+  MakeSource(dir / "src");
+  WriteStub(dir / "instalar.exe");
+  const std::string package = dir / "P.EXE";
+  auto today = [] {
+    std::time_t now = std::time(nullptr);
+    std::tm local = *std::localtime(&now);
+    return "\"programDate\":{\"day\":" + std::to_string(local.tm_mday) + ",\"month\":" +
+           std::to_string(local.tm_mon + 1) + ",\"year\":" + std::to_string(local.tm_year + 1900) + "}";
+  };
+  const std::string before = today();
+  ASSERT_EQ(Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, dir / "src"}).Code, 0);
+  const std::string after = today();  // the build may run across midnight
+  TRun info = Invoke(RunInfo, {"--json", package});
+  EXPECT_TRUE(info.Out.find(before) != std::string::npos || info.Out.find(after) != std::string::npos) << info.Out;
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// quorpack extract never writes outside its folder; key and segment prompts are asked on a
+// terminal and refused without one, ending in the engine's text.
+#include "os/fs.h"
+#include "tests/unit/quorpack/quorpack_fixture.h"
+#include "tools/quorpack/contained_path.h"
+
+namespace {
+
+using namespace quorpack_test;
+
+TEST(Extract, DriveAndNetworkNamesLandInsideTheFolder) {
+  TempDir dir;
+  const std::string package = dir / "P.EXE";
+  WritePackage(package, {{"C:\\Quor\\Temp\\a.txt", "a"},
+                         {"\\\\servidor\\recurso\\b.txt", "b"},
+                         {"\\raiz\\c.txt", "c"},
+                         {"ok\\sub\\f.txt", "f"}});
+  TRun run = Invoke(RunExtract, {package, "-o", dir / "out"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(ReadFile(dir / "out\\C\\Quor\\Temp\\a.txt"), "a");
+  EXPECT_EQ(ReadFile(dir / "out\\servidor\\recurso\\b.txt"), "b");
+  EXPECT_EQ(ReadFile(dir / "out\\raiz\\c.txt"), "c");
+  EXPECT_EQ(ReadFile(dir / "out\\ok\\sub\\f.txt"), "f");
+  EXPECT_FALSE(os::FileExists("C:\\Quor\\Temp\\a.txt"));
+  EXPECT_EQ(run.Out, "Extrayendo a.txt (1)\nExtrayendo b.txt (1)\nExtrayendo c.txt (1)\n"
+                     "Extrayendo f.txt (1)\n" + Line(Es("Extraídos 4 archivos en ") + dir / "out"));
+}
+
+TEST(Extract, NamesThatClimbOutAreRefused) {
+  const std::pair<const char*, bool> cases[] = {
+      // name, true: climbs out (else: a name Windows cannot hold)
+      {"..\\evil.txt", true},        {"a\\..\\..\\evil.txt", true}, {"a/../../evil.txt", true},
+      {"C:..\\evil.txt", true},      {"\\\\..\\evil.txt", true},    {"a\\.. \\..\\evil.txt", true},
+      {"a\\...\\evil.txt", true},    {"a\\.\\evil.txt", true},    {"a\\CON", false},             {"nul.txt", false},
+      {"d:evil.txt", false},         {"\\\\?\\C:\\evil.txt", false},
+      {"a\\b:evil.txt", false},      {"a\\b/evil.txt", false},      {"a\\b?.txt", false},
+  };
+  for (const auto& [name, climbs] : cases) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string package = dir / "P.EXE";
+    WritePackage(package, {{name, "evil"}});
+    TRun run = Invoke(RunExtract, {package, "-o", dir / "a\\b\\out"});
+    EXPECT_EQ(run.Code, 1);
+    const std::string message = climbs ? Es("El nombre \"") + name + Es("\" sale de la carpeta de destino: no se extrae")
+                                       : Es("Nombre no válido en el paquete: \"") + name + "\"";
+    EXPECT_EQ(run.Err, Line(message));
+    for (const char* folder : {"", "\\a", "\\a\\b", "\\a\\b\\out", "\\a\\b\\out\\a"})
+      EXPECT_FALSE(os::FileExists(dir.Path() + folder + "\\evil.txt")) << folder;
+  }
+}
+
+TEST(Extract, ContainedFolderKeepsTheEnginesFileNamePart) {
+  EXPECT_EQ(ContainedFolder("R", "x.txt"), "R\\");
+  EXPECT_EQ(ContainedFolder("R", "Vacia\\"), "R\\Vacia\\");
+  EXPECT_EQ(ContainedFolder("R\\", "C:\\a\\b\\x"), "R\\C\\a\\b\\");
+  EXPECT_EQ(ContainedFolder("R", "\\\\srv\\share\\x"), "R\\srv\\share\\");
+}
+
+TEST(Extract, KeyPromptOnATerminalAndRefusalWithoutOne) {
+  TempDir dir;
+  const std::string package = dir / "P.EXE";
+  archive::TArchiveOptions options;
+  options.Key = "clave-secreta-1";
+  WritePackage(package, {{"a.txt", std::string(70000, 'a')}}, options);
+  const std::string badKey = Line(TExtrMessages().BadKey);
+
+  TRun noTerminal = Invoke(RunTest, {package});
+  EXPECT_EQ(noTerminal.Code, 1);
+  EXPECT_EQ(noTerminal.Err, badKey);
+  EXPECT_EQ(Invoke(RunTest, {"--key", "otra-clave-99", package}).Err, badKey);
+  EXPECT_EQ(Invoke(RunExtract, {package, "-o", dir / "out"}).Err, badKey);
+
+  TScriptedTerminal terminal;
+  terminal.IsInteractive = true;
+  terminal.Answers = {"clave-secreta-1"};
+  TRun typed = Invoke(RunExtract, {package, "-o", dir / "out"}, terminal);
+  EXPECT_EQ(typed.Code, 0) << typed.Err;
+  EXPECT_EQ(ReadFile(dir / "out\\a.txt"), std::string(70000, 'a'));
+  EXPECT_NE(terminal.Shown.find(Es("Clave de desencripción:")), std::string::npos) << terminal.Shown;
+
+  TScriptedTerminal closed;  // the input ends: the prompt is cancelled
+  closed.IsInteractive = true;
+  TRun cancelled = Invoke(RunTest, {package}, closed);
+  EXPECT_EQ(cancelled.Code, 1);
+  EXPECT_EQ(cancelled.Err, Line(Es("Operación cancelada")));
+}
+
+TEST(Extract, MissingSegmentAskedOnATerminalAndRefusedWithoutOne) {
+  TempDir dir;
+  const std::string package = dir / "DATOS-1.EXE";
+  archive::TArchiveOptions options;
+  options.BlockSize = 16384;
+  options.SegmentSize = 40000;
+  WritePackage(package, {{"a.bin", AsString(NoiseContent(100000, 3))}}, options);
+  ASSERT_TRUE(os::FileExists(dir / "DATOS.002"));
+  ASSERT_TRUE(os::CreateDir(dir / "otro"));
+  ASSERT_TRUE(os::RenameFile(dir / "DATOS.001", dir / "otro\\DATOS.001"));
+
+  TRun refused = Invoke(RunTest, {package});
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_EQ(refused.Err, Line(archive::FormatText(TExtrMessages().WrongSegment, {int64_t{2}, std::string("DATOS")})));
+
+  TScriptedTerminal terminal;
+  terminal.IsInteractive = true;
+  terminal.Answers = {dir / "otro\\DATOS.001"};
+  TRun found = Invoke(RunExtract, {package, "-o", dir / "out"}, terminal);
+  EXPECT_EQ(found.Code, 0) << found.Err << terminal.Shown;
+  EXPECT_EQ(ReadFile(dir / "out\\a.bin"), AsString(NoiseContent(100000, 3)));
+  EXPECT_NE(terminal.Shown.find(Es("Introduzca Directorio del archivo.")), std::string::npos) << terminal.Shown;
+}
+
+}  // namespace

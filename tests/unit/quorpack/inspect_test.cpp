@@ -1,0 +1,230 @@
+// info, list and test on packages made by the writer: the JSON fields of the reference-like
+// package and the engine's exact texts for every kind of bad package.
+#include "archive/byte_io.h"
+#include "archive/checksum.h"
+#include "archive/messages.h"
+#include "archive/trailer.h"
+#include "os/system.h"
+#include "tests/unit/quorpack/quorpack_fixture.h"
+
+namespace {
+
+using namespace quorpack_test;
+using archive::GetInt32;
+
+struct TRawEntry {
+  int64_t Offset;  // from S
+  int32_t PartStoredSize;
+  int64_t FirstBlock;  // absolute
+};
+
+// The entries of a one-segment package, walked over the raw bytes.
+std::vector<TRawEntry> RawEntries(const std::string& file, int64_t S) {
+  const auto* p = reinterpret_cast<const uint8_t*>(file.data());
+  const int64_t end = S + GetInt32(p + S + 68);
+  std::vector<TRawEntry> entries;
+  for (int64_t at = S + 325; at < end;) {
+    const int32_t n = GetInt32(p + at);
+    const int32_t partStored = GetInt32(p + at + 4 + n + 37);
+    entries.push_back({at - S, partStored, at + 46 + n});
+    at += 46 + n + partStored;
+  }
+  return entries;
+}
+
+TEST(Info, JsonOfTheReferenceLikePackage) {
+  TempDir dir;
+  const std::string path = dir / "AEAT390.EXE";
+  const int64_t S = WriteReferencePackage(path);
+  const std::string file = ReadFile(path);
+  const int32_t segmentSize = static_cast<int32_t>(file.size() - S - 8);
+  // Every stored byte is the archive less its header and the entries' fixed parts.
+  int64_t stored = segmentSize - 325;
+  for (const TReferenceFile& f : ReferenceFiles()) stored -= 46 + static_cast<int64_t>(f.Name.size());
+  const std::string totals =
+      "{\"fileCount\":5,\"totalSize\":1455993,\"totalStoredSize\":" + std::to_string(stored) + "}";
+
+  TRun run = Invoke(RunInfo, {"--json", path});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "{\"archiveOffset\":4573,\"signature\":4664,\"version\":1,\"archiveId\":27229046,"
+                     "\"blockSize\":65536,\"segmentSize\":" + std::to_string(segmentSize) +
+                     ",\"segmentNumber\":1,\"headerFlags\":18,\"totals\":" + totals + ",\"segmentTotals\":" + totals +
+                     ",\"programCode\":\"AEAT-390\",\"programVersion\":1.2,\"updateMarker\":0,"
+                     "\"programDate\":{\"day\":21,\"month\":1,\"year\":2013},\"packageCode\":\"AEAT-390-12\","
+                     "\"targetModule\":\"\",\"comment\":\"\"}\n");
+  EXPECT_EQ(run.Err, "");
+
+  // The text form shows the same values.
+  TRun text = Invoke(RunInfo, {path});
+  EXPECT_EQ(text.Code, 0);
+  for (const char* expected : {"4573", "27229046", "0x12", "AEAT-390-12", "1.2\n", "21/01/2013"})
+    EXPECT_NE(text.Out.find(expected), std::string::npos) << expected << "\n" << text.Out;
+}
+
+TEST(List, JsonOfTheReferenceLikePackage) {
+  TempDir dir;
+  const std::string path = dir / "AEAT390.EXE";
+  const int64_t S = WriteReferencePackage(path);
+  const std::vector<TRawEntry> raw = RawEntries(ReadFile(path), S);
+  const std::vector<TReferenceFile> files = ReferenceFiles();
+  ASSERT_EQ(raw.size(), files.size());
+  std::string expected = "[";
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string name = files[i].Name;
+    name.insert(name.find('\\'), "\\");  // JSON escapes the backslash
+    const std::string size = std::to_string(files[i].Content.size());
+    const std::string partStored = std::to_string(raw[i].PartStoredSize);
+    expected += (i ? "," : "") + std::string("{\"name\":\"") + name +
+                "\",\"fileDate\":41284.49506944444,\"attributes\":" + std::to_string(files[i].Attributes) +
+                ",\"segment\":1,\"entryOffset\":" + std::to_string(raw[i].Offset) +
+                ",\"fileOffset\":0,\"flags\":5,\"size\":" + size + ",\"storedSize\":" + partStored +
+                ",\"partSize\":" + size + ",\"partStoredSize\":" + partStored + ",\"userTag\":\"R\"}";
+  }
+  expected += "]\n";
+  EXPECT_EQ(raw[0].Offset, 325);
+
+  TRun run = Invoke(RunList, {"--json", path});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, expected);
+}
+
+TEST(List, ShowsFolderEntriesAndNamesAsUtf8) {
+  TempDir dir;
+  const std::string path = dir / "P.EXE";
+  archive::TArchiveWriter writer(path, archive::TArchiveOptions());
+  archive::TEntryOptions folder;
+  folder.Name = Es("Año\\Vacía");
+  writer.AddFolder(folder);
+  writer.Finish();
+  TRun run = Invoke(RunList, {"--json", path});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"name\":\"Año\\\\Vacía\\\\\""), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\"flags\":7"), std::string::npos) << run.Out;
+}
+
+// The ways a package goes bad, each with the engine's text.
+struct TDamage {
+  const char* Name;
+  void (*Apply)(const std::string& path, int64_t S, const std::string& original);
+  std::string (*Message)(const std::string& path);
+};
+
+std::string BadSignature(const std::string& path) { return archive::FormatText(TMessages().BadSignature, {path}); }
+std::string ReadError(const std::string& path) { return os::SysErrorMessage(os::kErrorHandleEof) + " (" + path + ")"; }
+
+void Truncate(const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }
+
+const TDamage kDamages[] = {
+    {"missing trailer",
+     [](const std::string& path, int64_t, const std::string& original) {
+       PatchFile(path, static_cast<int64_t>(original.size()) - 8, {0, 0, 0, 0});
+     },
+     BadSignature},
+    {"wrong signature", [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + 52, {0x39}); },
+     BadSignature},
+    {"version 2", [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + 56, {2}); },
+     [](const std::string&) { return TMessages().UnknownVersion; }},
+    {"damaged block",
+     [](const std::string& path, int64_t S, const std::string& original) {
+       int64_t block = RawEntries(original, S)[1].FirstBlock;  // iva.jar: raw blocks
+       PatchFile(path, block + 100, {static_cast<uint8_t>(original[block + 100] ^ 0x40)});
+     },
+     [](const std::string&) { return TExtrMessages().BadCRC; }},
+    {"undecodable block",
+     [](const std::string& path, int64_t S, const std::string& original) {
+       // A compressed block with a broken zlib header and a checksum that fits it.
+       int64_t block = RawEntries(original, S)[0].FirstBlock;
+       int32_t length = GetInt32(reinterpret_cast<const uint8_t*>(original.data()) + block);
+       std::string stored = original.substr(block + 8, length);
+       stored[0] = 0x00;
+       uint32_t check = archive::BlockChecksum(reinterpret_cast<const uint8_t*>(stored.data()), stored.size());
+       PatchFile(path, block + 4, {static_cast<uint8_t>(check), static_cast<uint8_t>(check >> 8),
+                                   static_cast<uint8_t>(check >> 16), static_cast<uint8_t>(check >> 24)});
+       PatchFile(path, block + 8, {0x00});
+     },
+     [](const std::string&) { return TExtrMessages().CouldNotUncompressBlock; }},
+    {"truncated, trailer gone",
+     [](const std::string& path, int64_t, const std::string& original) {
+       Truncate(path, original.substr(0, original.size() / 2));
+     },
+     BadSignature},
+    {"truncated, trailer kept",
+     [](const std::string& path, int64_t, const std::string& original) {
+       Truncate(path, original.substr(0, original.size() / 2) + original.substr(original.size() - 8));
+     },
+     ReadError},
+};
+
+TEST(Test, GoodPackagePasses) {
+  TempDir dir;
+  const std::string path = dir / "AEAT390.EXE";
+  WriteReferencePackage(path);
+  TRun run = Invoke(RunTest, {path});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, Line(Es("Paquete correcto: 5 entradas, 1.455.993 bytes verificados")));
+  EXPECT_EQ(run.Err, "");
+}
+
+TEST(Test, BadPackagesEndInTheEnginesTextAloneOnStderr) {
+  for (const TDamage& damage : kDamages) {
+    SCOPED_TRACE(damage.Name);
+    TempDir dir;
+    const std::string path = dir / "AEAT390.EXE";
+    const int64_t S = WriteReferencePackage(path);
+    const std::string original = ReadFile(path);
+    damage.Apply(path, S, original);
+    const std::string before = ReadFile(path);
+
+    TRun run = Invoke(RunTest, {path});
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err, Line(damage.Message(path)));
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(ReadFile(path), before);  // reading never writes
+
+    TRun extract = Invoke(RunExtract, {path, "-o", dir / "out"});
+    EXPECT_EQ(extract.Code, 1);
+    EXPECT_EQ(extract.Err, Line(damage.Message(path)));
+  }
+}
+
+TEST(Test, SizeThatDisagreesWithTheBlocksIsReported) {
+  TempDir dir;
+  const std::string path = dir / "P.EXE";
+  const int64_t S = WritePackage(path, {{"a.txt", std::string(5000, 'a')}});
+  PatchFile(path, S + 325 + 4 + 5 + 25, {0x10, 0x27});  // Size 5000 -> 10000
+  TRun run = Invoke(RunTest, {path});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Err, Line(TExtrMessages().BadCRC));
+}
+
+TEST(Commands, UsageAndHelp) {
+  TempDir dir;
+  const std::string path = dir / "P.EXE";
+  WritePackage(path, {{"a.txt", "a"}});
+  const std::pair<TCommand, std::vector<std::string>> usage[] = {
+      {RunInfo, {}}, {RunInfo, {path, path}}, {RunList, {"--bogus", path}}, {RunTest, {"--key"}},
+      {RunExtract, {path}}, {RunBuild, {}},
+  };
+  for (const auto& [command, args] : usage) {
+    TRun run = Invoke(command, args);
+    EXPECT_EQ(run.Code, 2) << run.Err;
+    EXPECT_NE(run.Err.find("Uso: quorpack"), std::string::npos) << run.Err;
+  }
+  for (TCommand command : {RunInfo, RunList, RunTest, RunExtract, RunBuild}) {
+    TRun run = Invoke(command, {"--help"});
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Out.rfind("Uso: quorpack", 0), 0u) << run.Out;
+  }
+  TScriptedTerminal terminal;
+  std::ostringstream out, err;
+  TCommandIO io{out, err, terminal, false};
+  EXPECT_EQ(RunQuorpack({"--help"}, io), 0);
+  EXPECT_EQ(RunQuorpack({"pack"}, io), 2);
+  EXPECT_EQ(RunQuorpack({}, io), 2);
+
+  TRun missing = Invoke(RunTest, {dir / "NADA.EXE"});
+  EXPECT_EQ(missing.Code, 1);
+  EXPECT_EQ(missing.Err, Line(Es("No existe el paquete \"") + dir / "NADA.EXE" + "\""));
+}
+
+}  // namespace

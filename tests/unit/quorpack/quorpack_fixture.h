@@ -1,0 +1,67 @@
+// Shared pieces of the quorpack tests: commands run in-process with captured streams and a
+// scripted terminal, on packages made by the project's writer (see the archive tests'
+// fixture for the reference-like package).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "os/text.h"
+#include "tests/unit/archive/archive_fixture.h"
+#include "tools/quorpack/commands.h"
+
+namespace quorpack_test {
+
+using namespace archive_test;
+
+// Answers prompts from a script; shows nothing, records what was asked.
+class TScriptedTerminal : public TTerminal {
+ public:
+  bool IsInteractive = false;
+  std::deque<std::string> Answers;
+  std::string Shown;
+
+  bool Interactive() override { return IsInteractive; }
+  void Write(const std::string& text) override { Shown += text; }
+  bool ReadLine(std::string& line, bool) override {
+    if (Answers.empty()) return false;
+    line = Answers.front();
+    Answers.pop_front();
+    return true;
+  }
+};
+
+struct TRun {
+  int Code = -1;
+  std::string Out, Err;  // UTF-8, as printed
+};
+
+using TCommand = int (*)(const std::vector<std::string>&, TCommandIO&);
+
+inline TRun Invoke(TCommand command, const std::vector<std::string>& args, TTerminal& terminal) {
+  std::ostringstream out, err;
+  TCommandIO io{out, err, terminal, false};
+  TRun run;
+  run.Code = command(args, io);
+  run.Out = out.str();
+  run.Err = err.str();
+  return run;
+}
+
+inline TRun Invoke(TCommand command, const std::vector<std::string>& args) {
+  TScriptedTerminal terminal;
+  return Invoke(command, args, terminal);
+}
+
+// A code page 1252 text as the commands print it, on a line of its own.
+inline std::string Line(const std::string& cp1252) { return os::Utf8FromCp1252(cp1252) + "\n"; }
+
+inline std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A stand-in installer: a Windows program's first bytes and nothing after them.
+inline void WriteStub(const std::string& path) { WriteFile(path, std::string("MZ") + std::string(4094, '\x90')); }
+
+}  // namespace quorpack_test

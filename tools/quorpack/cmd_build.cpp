@@ -1,0 +1,246 @@
+// quorpack build: a package from a folder — the installer stub, the archive of the
+// folder's files (header fields and install codes from the manifest) and the trailer.
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include "archive/trailer.h"
+#include "archive/writer.h"
+#include "os/file.h"
+#include "os/fs.h"
+#include "os/system.h"
+#include "os/text.h"
+#include "tools/quorpack/commands.h"
+#include "tools/quorpack/folder_scan.h"
+#include "tools/quorpack/manifest.h"
+#include "archive/extractor.h"
+#include "tools/quorpack/progress_bar.h"
+
+namespace {
+
+const char* const kUsage =
+    "Uso: quorpack build --stub EXE --out PAQUETE [--manifest ARCHIVO]\n"
+    "                    [--key CLAVE | --ask-key] [--segment-size N] [--solid]\n"
+    "                    [--threads N] CARPETA\n"
+    "\n"
+    "Construye un paquete: el programa de instalación EXE seguido del archivo con todo el\n"
+    "contenido de CARPETA (archivos y carpetas vacías, con sus fechas y atributos) y del\n"
+    "tráiler que lo localiza. Cada bloque de 64 KB se comprime con zlib al nivel 9, o se\n"
+    "guarda tal cual cuando comprimir no lo reduce.\n"
+    "\n"
+    "  --stub EXE          programa de instalación al que se añade el archivo\n"
+    "  --out PAQUETE       paquete a crear, con extensión .EXE (se reemplaza si existe)\n"
+    "  --manifest ARCHIVO  datos de la cabecera y códigos de instalación (ver README)\n"
+    "  --key CLAVE         cifra las entradas con CLAVE (de 10 a 65 caracteres)\n"
+    "  --ask-key           pide la clave en el terminal, dos veces\n"
+    "  --segment-size N    divide el archivo en segmentos de N bytes como máximo (admite\n"
+    "                      los sufijos K y M); el segmento 2 de RURAR-1005.EXE es RURAR.001\n"
+    "  --solid             paquete sólido: una sola entrada con el archivo interior completo\n"
+    "  --threads N         hilos de compresión, de 1 a 16 (por omisión 2)\n";
+
+constexpr int64_t kMaxManifestSize = 1 << 20;
+constexpr int kMaxThreads = 16;
+
+// A file read for the writer that reports every read to the progress display.
+class TProgressSource : public archive::TDataSource {
+ public:
+  TProgressSource(const std::string& path, std::function<void(size_t)> onRead) : onRead_(std::move(onRead)) {
+    if (!file_.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
+      throw EOSError(os::SysErrorMessage(os::LastError()) + " (" + path + ")", os::LastError());
+  }
+  int64_t Size() override { return file_.Size(); }
+  size_t Read(uint8_t* buffer, size_t count) override {
+    size_t n = file_.Read(buffer, count);
+    onRead_(n);
+    return n;
+  }
+
+ private:
+  os::File file_;
+  std::function<void(size_t)> onRead_;
+};
+
+std::string ReadTextFile(const std::string& path) {
+  os::File file;
+  if (!file.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
+    throw EOSError(os::SysErrorMessage(os::LastError()) + " (" + path + ")", os::LastError());
+  int64_t size = file.Size();
+  if (size > kMaxManifestSize) throw Exception(Es("El manifiesto es demasiado grande: ") + path);
+  std::string text(static_cast<size_t>(size), '\0');
+  file.ReadExact(text.data(), text.size());
+  return text;
+}
+
+int64_t ParseCount(const std::string& option, const std::string& text, int64_t low, int64_t high, bool units) {
+  char* end = nullptr;
+  long long value = std::strtoll(text.c_str(), &end, 10);
+  std::string unit = end ? end : "";
+  int64_t scale = 1;
+  if (units && (unit == "K" || unit == "k")) scale = 1024;
+  else if (units && (unit == "M" || unit == "m")) scale = 1024 * 1024;
+  else if (!unit.empty()) value = low - 1;
+  if (text.empty() || value < low / scale || value > high / scale)
+    throw TUsageError{Es("valor no válido para ") + option + ": " + text};
+  return value * scale;
+}
+
+// The stub must be a Windows program without a package of its own.
+void CheckStub(const std::string& stub) {
+  os::File file;
+  if (!file.Open(stub, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
+    throw EOSError(os::SysErrorMessage(os::LastError()) + " (" + stub + ")", os::LastError());
+  char magic[2] = {};
+  if (file.Read(magic, 2) != 2 || magic[0] != 'M' || magic[1] != 'Z')
+    throw Exception(Es("El programa de instalación no es un ejecutable de Windows: \"") + stub + "\"");
+  file.Close();
+  if (ReadArchiveOffset(stub) != 0)
+    throw Exception(Es("El programa de instalación ya lleva un paquete: \"") + stub + "\"");
+}
+
+void CheckOutsideFolder(const std::string& out, const std::string& folder) {
+  std::string outPath = os::UpperLocale(os::ExpandFileName(out));
+  std::string root = os::UpperLocale(os::ExpandFileName(folder));
+  if (root.empty() || root.back() != '\\') root += '\\';
+  if (outPath.rfind(root, 0) == 0) throw TUsageError{Es("el paquete no puede estar dentro de la carpeta")};
+}
+
+void ApplyManifest(const TPackageManifest& m, archive::TArchiveOptions& options) {
+  int day = m.Day, month = m.Month, year = m.Year;
+  if (!m.DateGiven) {  // the day of the build
+    std::time_t now = std::time(nullptr);
+    std::tm local = *std::localtime(&now);
+    day = local.tm_mday;
+    month = local.tm_mon + 1;
+    year = local.tm_year + 1900;
+  }
+  options.ProgramCode = m.ProgramCode;
+  options.ProgramVersion = m.ProgramVersion;
+  options.UpdateMarker = m.UpdateMarker;
+  options.ProgramDate = EncodeProgramDate(day, month, year);
+  options.PackageCode = m.PackageCode;
+  options.TargetModule = m.TargetModule;
+  options.Comment = m.Comment;
+  os::EncodeDateTime(os::DateTimeParts{year, month, day, 0, 0, 0, 0}, options.PackageDate);
+}
+
+// Shared by the segments of one archive; differs from build to build.
+int32_t NewArchiveId() {
+  uint32_t id = static_cast<uint32_t>(std::time(nullptr)) * 2654435761u ^ os::TickCount();
+  id &= 0x7FFFFFFF;
+  return id ? static_cast<int32_t>(id) : 1;
+}
+
+std::string AskNewKey(TTerminal& terminal) {
+  if (!terminal.Interactive()) throw TUsageError{Es("--ask-key necesita un terminal")};
+  TTerminalDialogs dialogs(terminal);
+  TExtractor asker;
+  asker.SetDialogs(&dialogs);
+  return asker.EnterCryptKey();  // the component's rules: 10 characters, typed twice
+}
+
+struct TBuildRequest {
+  std::string Folder, Out;
+  bool AskKey = false;  // --ask-key: asked once the folder has been read
+  TPackageManifest Manifest;
+  archive::TArchiveOptions Options;
+};
+
+// The command line, the manifest and the stub, checked before anything is written.
+TBuildRequest ReadRequest(const std::vector<std::string>& args) {
+  TArguments arguments(args, {"--stub", "--out", "--manifest", "--key", "--segment-size", "--threads"},
+                       {"--ask-key", "--solid"});
+  const auto& positionals = arguments.Positionals();
+  if (positionals.size() != 1)
+    throw TUsageError{positionals.empty() ? Es("falta la carpeta") : Es("sobra: ") + positionals[1]};
+  TBuildRequest request;
+  request.Folder = positionals[0];
+  request.Out = arguments.Value("--out");
+  const std::string stub = arguments.Value("--stub");
+  if (stub.empty()) throw TUsageError{Es("falta --stub EXE")};
+  if (request.Out.empty()) throw TUsageError{Es("falta --out PAQUETE")};
+  if (!archive::HasExeExtension(request.Out))
+    throw TUsageError{Es("el paquete lleva la extensión .EXE (el instalador solo busca su archivo en un .EXE)")};
+  if (arguments.Has("--key") && arguments.Has("--ask-key")) throw TUsageError{Es("--key o --ask-key, no ambas")};
+
+  archive::TArchiveOptions& options = request.Options;
+  if (arguments.Has("--segment-size"))
+    options.SegmentSize = ParseCount("--segment-size", arguments.Value("--segment-size"), 1, INT32_MAX, true);
+  options.Workers = 2;
+  if (arguments.Has("--threads"))
+    options.Workers = static_cast<int>(ParseCount("--threads", arguments.Value("--threads"), 1, kMaxThreads, false));
+  options.Solid = arguments.Has("--solid");
+  if (arguments.Has("--manifest")) request.Manifest = ParseManifest(ReadTextFile(arguments.Value("--manifest")));
+  ApplyManifest(request.Manifest, options);
+  options.ArchiveId = NewArchiveId();
+  options.StubPath = stub;
+  CheckStub(stub);
+  CheckOutsideFolder(request.Out, request.Folder);
+  options.Key = arguments.Value("--key");
+  request.AskKey = arguments.Has("--ask-key");
+  return request;
+}
+
+// Writes the package; returns its files (the first one first).
+std::vector<std::string> WritePackage(const TBuildRequest& request, const std::vector<TSourceItem>& items,
+                                      int64_t total, TProgressBar& bar) {
+  int64_t done = 0;
+  auto show = [&](const std::string& label) { bar.Show(total ? static_cast<int>(done * 100 / total) : 100, label); };
+  // Each file is opened while the one before it ends, so that the writer reads and
+  // encodes ahead across the end of a file.
+  auto open = [&](size_t from) -> std::unique_ptr<TProgressSource> {
+    while (from < items.size() && items[from].Folder) ++from;
+    if (from == items.size()) return nullptr;
+    const std::string& label = items[from].StoredName;
+    return std::make_unique<TProgressSource>(items[from].Path, [&, label](size_t n) {
+      done += static_cast<int64_t>(n);
+      show(label);
+    });
+  };
+  archive::TArchiveWriter writer(request.Out, request.Options);
+  std::unique_ptr<TProgressSource> upcoming = open(0);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TSourceItem& item = items[i];
+    archive::TEntryOptions entry;
+    entry.Name = item.StoredName;
+    entry.FileDate = item.FileDate;
+    entry.Attributes = static_cast<int32_t>(item.Attributes);
+    entry.UserTag = static_cast<uint8_t>(request.Manifest.CodeFor(item.Folder ? item.StoredName + "\\" : item.StoredName));
+    show(item.StoredName);
+    if (item.Folder) {
+      writer.AddFolder(entry);
+      continue;
+    }
+    std::unique_ptr<TProgressSource> source = std::move(upcoming);
+    upcoming = open(i + 1);
+    writer.AddSource(entry, *source, upcoming.get());
+  }
+  writer.Finish();
+  return writer.SegmentFiles();
+}
+
+}  // namespace
+
+int RunBuild(const std::vector<std::string>& args, TCommandIO& io) {
+  return RunCommand(args, kUsage, io, [&] {
+    TBuildRequest request = ReadRequest(args);
+    const std::vector<TSourceItem> items = ScanFolder(request.Folder);
+    if (request.AskKey) request.Options.Key = AskNewKey(io.Terminal);
+    int64_t total = 0;
+    for (const TSourceItem& item : items) total += item.Size;
+    TProgressBar bar(io.Err, io.Progress);
+    const std::vector<std::string> files = WritePackage(request, items, total, bar);
+    bar.Finish();
+
+    Say(io.Out, Es("Paquete creado: ") + request.Out + " (" + std::to_string(items.size()) + Es(" entradas, ") +
+                    FormatCount(total) + " bytes de datos)");
+    for (const std::string& file : files) {
+      os::File opened;
+      int64_t size = opened.Open(file, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting)
+                         ? opened.Size() : -1;
+      Say(io.Out, "  " + file + ": " + FormatCount(size) + " bytes");
+    }
+    return kExitGood;
+  });
+}

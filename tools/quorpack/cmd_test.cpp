@@ -1,0 +1,48 @@
+// quorpack test: reads, checks and inflates every block of every entry and writes nothing.
+#include "os/text.h"
+#include "tools/quorpack/commands.h"
+#include "tools/quorpack/package_reader.h"
+#include "tools/quorpack/progress_bar.h"
+
+namespace {
+
+const char* const kUsage =
+    "Uso: quorpack test [--key CLAVE] PAQUETE\n"
+    "\n"
+    "Lee y verifica todos los bloques de todas las entradas (suma de control y\n"
+    "descompresión) sin escribir nada, siguiendo los segmentos de un paquete dividido.\n"
+    "Un paquete erróneo termina con el mensaje del motor en la salida de errores y el\n"
+    "código 1.\n"
+    "\n"
+    "  --key CLAVE   clave de las entradas cifradas (sin ella se pide en el terminal)\n";
+
+}  // namespace
+
+int RunTest(const std::vector<std::string>& args, TCommandIO& io) {
+  return RunCommand(args, kUsage, io, [&] {
+    TArguments arguments(args, {"--key"}, {});
+    std::string package = PackageArgument(arguments.Positionals());
+    TTerminalDialogs dialogs(io.Terminal);
+    TPackageReader reader(package);
+    AttachDialogs(reader, dialogs, io.Terminal);
+    UseKeyOption(reader, arguments);
+
+    TProgressBar bar(io.Err, io.Progress);
+    std::string label;
+    int entries = 0;
+    reader.OnDisplayMessage = [&](TObject*, const std::string& text) {
+      label = text;
+      ++entries;  // the engine's status text names each entry it checks
+    };
+    reader.OnFileProgress = [&](TObject*, int percent) { bar.Show(percent, label); };
+    reader.Open();
+    entries = 0;  // the status texts of opening (a solid package is unpacked) are not entries
+    reader.VerifyAll();
+    const double bytes = reader.Header().Totals.TotalSize();
+    reader.Close();
+    bar.Finish();
+    Say(io.Out, Es("Paquete correcto: ") + std::to_string(entries) + Es(" entradas, ") +
+                    FormatCount(static_cast<int64_t>(bytes)) + Es(" bytes verificados"));
+    return kExitGood;
+  });
+}

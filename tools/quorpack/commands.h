@@ -1,0 +1,48 @@
+// quorpack's commands. Each is a function of its words (code page 1252, after the command
+// name) and of the streams it writes to, so that tests run them in-process.
+// Exit codes: 0 good, 1 the package is bad or the operation failed, 2 usage.
+#pragma once
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "archive/archiver_root.h"
+#include "tools/quorpack/arguments.h"
+#include "tools/quorpack/terminal_dialogs.h"
+
+struct TCommandIO {
+  std::ostream& Out;   // results (UTF-8)
+  std::ostream& Err;   // errors, progress and prompts (UTF-8)
+  TTerminal& Terminal;
+  bool Progress;       // draw a progress bar on Err (a terminal)
+};
+
+constexpr int kExitGood = 0, kExitFailed = 1, kExitUsage = 2;
+
+int RunQuorpack(const std::vector<std::string>& words, TCommandIO& io);
+int RunBuild(const std::vector<std::string>& args, TCommandIO& io);
+int RunInfo(const std::vector<std::string>& args, TCommandIO& io);
+int RunList(const std::vector<std::string>& args, TCommandIO& io);
+int RunTest(const std::vector<std::string>& args, TCommandIO& io);
+int RunExtract(const std::vector<std::string>& args, TCommandIO& io);
+
+// ---- shared by the commands ----
+
+// Runs Body with the command's usage: "--help" prints the usage (exit 0); a usage error
+// prints its text and the usage (exit 2); any failure prints its text alone on one line
+// of Err (exit 1); a cancelled prompt says so (exit 1).
+int RunCommand(const std::vector<std::string>& args, const char* usageUtf8, TCommandIO& io,
+               const std::function<int()>& body);
+// Writes a code page 1252 line as UTF-8.
+void Say(std::ostream& out, const std::string& cp1252);
+// "dd/mm/aaaa hh:mm:ss"; empty for a date without a calendar form.
+std::string FormatDate(double dateTime);
+// Thousands separated by dots, as the product shows sizes.
+std::string FormatCount(int64_t value);
+// The shortest decimal text of a package version that encodes to the same 6-byte real.
+double ShortestVersion(double version);
+// --key KEY answers the engine's key prompt; without it the prompt goes to the terminal.
+void UseKeyOption(TArchiverRoot& component, const TArguments& arguments);
+// The package named by the one positional word (exit 2 otherwise); its existence is checked.
+std::string PackageArgument(const std::vector<std::string>& positionals);

@@ -1,0 +1,56 @@
+#include "tools/quorpack/contained_path.h"
+
+#include <cctype>
+#include <vector>
+
+#include "archive/entry_names.h"
+#include "archive/messages.h"
+#include "os/errors.h"
+#include "os/path.h"
+#include "os/text.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (IsSeparator(c)) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// ".", "..", "...", ". " and the like: Windows trims trailing dots and blanks, so these
+// climb or vanish.
+bool Climbs(const std::string& part) { return part.find_first_not_of(". ") == std::string::npos; }
+
+}  // namespace
+
+std::string ContainedFolder(const std::string& root, const std::string& name) {
+  std::string rest = name, lead;
+  if (rest.size() >= 2 && IsSeparator(rest[0]) && IsSeparator(rest[1])) {
+    rest = rest.substr(2);  // the server becomes the first folder
+  } else if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    lead = rest.substr(0, 1);
+    rest = rest.substr(2);
+  }
+  const std::vector<std::string> parts = Components(rest);
+  for (const std::string& part : parts)
+    if (Climbs(part))
+      throw Exception(archive::FormatText(Es("El nombre \"%s\" sale de la carpeta de destino: no se extrae"), {name}));
+  if (!archive::IsWritableEntryName(name))
+    throw Exception(archive::FormatText(Es("Nombre no válido en el paquete: \"%s\""), {name}));
+
+  std::string folder = os::AddBackslash(root);
+  if (!lead.empty()) folder += lead + "\\";
+  for (const std::string& part : Components(os::ExtractFilePath(rest))) folder += part + "\\";
+  return folder;
+}

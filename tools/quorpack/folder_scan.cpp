@@ -1,0 +1,77 @@
+#include "tools/quorpack/folder_scan.h"
+
+#include <algorithm>
+
+#include "archive/messages.h"
+#include "os/errors.h"
+#include "os/fs.h"
+#include "os/path.h"
+#include "os/system.h"
+#include "os/text.h"
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+bool ValidWindowsName(const std::string& name) {
+  if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || std::string("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string::npos) return false;
+  return true;
+}
+
+os::TDateTime LocalDate(int64_t fileTimeUtc) {
+  return os::FileDateToDateTime(os::FileTimeUtcToFileDate(fileTimeUtc));
+}
+
+void Scan(const std::string& folder, const std::string& stored, int depth, std::vector<TSourceItem>& items) {
+  if (depth > kMaxDepth)
+    throw Exception(archive::FormatText(Es("Demasiados niveles de carpetas en \"%s\""), {folder}));
+  std::vector<os::FindData> entries;
+  {
+    os::Finder finder(folder + "\\*");
+    os::FindData found;
+    while (finder.Next(found)) entries.push_back(found);
+    uint32_t end = os::LastError();
+    if (end != os::kErrorNoMoreFiles && end != os::kErrorFileNotFound)
+      throw Exception(os::SysErrorMessage(end) + " (" + folder + ")");
+  }
+  std::sort(entries.begin(), entries.end(), [](const os::FindData& a, const os::FindData& b) {
+    std::string ua = os::UpperLocale(a.Name), ub = os::UpperLocale(b.Name);
+    return ua != ub ? ua < ub : a.Name < b.Name;
+  });
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const os::FindData& e = entries[i];
+    std::string name = stored.empty() ? e.Name : stored + "\\" + e.Name;
+    if (!ValidWindowsName(e.Name))
+      throw Exception(archive::FormatText(Es("Nombre no válido en Windows: \"%s\""), {name}));
+    if (i > 0 && os::UpperLocale(entries[i - 1].Name) == os::UpperLocale(e.Name))
+      throw Exception(archive::FormatText(Es("Dos nombres que solo difieren en mayúsculas: \"%s\""), {name}));
+    TSourceItem item;
+    item.StoredName = name;
+    item.Path = folder + "\\" + e.Name;
+    item.Folder = (e.Attributes & os::faDirectory) != 0;
+    item.Attributes = e.Attributes;
+    item.FileDate = LocalDate(e.LastWriteUtc);
+    item.Size = item.Folder ? 0 : e.Size;
+    if (!item.Folder) {
+      items.push_back(item);
+      continue;
+    }
+    size_t before = items.size();
+    Scan(item.Path, name, depth + 1, items);
+    if (items.size() == before) items.push_back(item);  // an empty folder keeps its entry
+  }
+}
+
+}  // namespace
+
+std::vector<TSourceItem> ScanFolder(const std::string& root) {
+  std::string folder = root;
+  while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  if (!os::DirectoryExists(folder))
+    throw Exception(archive::FormatText(Es("No existe la carpeta \"%s\""), {root}));
+  std::vector<TSourceItem> items;
+  Scan(folder, std::string(), 0, items);
+  return items;
+}

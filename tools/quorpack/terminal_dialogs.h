@@ -1,0 +1,53 @@
+// The engine's dialogs on a terminal: key and segment prompts, the overwrite and error
+// questions and message boxes, asked on stderr and answered on stdin. A run without a
+// terminal gets no dialogs at all (AttachDialogs), so that a prompt the engine cannot ask
+// ends in the engine's own text instead of waiting for an answer that cannot come.
+#pragma once
+#include <string>
+
+#include "archive/archiver_root.h"
+#include "archive/engine_dialogs.h"
+
+// What the dialogs need of a terminal; tests provide a scripted one.
+class TTerminal {
+ public:
+  virtual ~TTerminal() = default;
+  // True when a person can answer (stdin is a terminal).
+  virtual bool Interactive() = 0;
+  // Shows code page 1252 text (prompts go to stderr, keeping stdout for results).
+  virtual void Write(const std::string& text) = 0;
+  // One answer line; false at the end of the input.
+  virtual bool ReadLine(std::string& line, bool masked) = 0;
+};
+
+// The process's own terminal.
+class TConsoleTerminal : public TTerminal {
+ public:
+  bool Interactive() override;
+  void Write(const std::string& text) override;
+  bool ReadLine(std::string& line, bool masked) override;
+};
+
+class TTerminalDialogs : public TEngineDialogs {
+ public:
+  explicit TTerminalDialogs(TTerminal& terminal) : terminal_(terminal) {}
+
+  // The value comes in as the proposal; an empty answer keeps it.
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  bool InputPassword(const std::string& caption, const std::string& prompt, std::string& value) override;
+  TDialogAnswer AskOverwrite(const TDialogFile& existing, const TDialogFile& incoming) override;
+  TDialogAnswer AskContinue(const std::string& errorMessage, const TDialogFile& entry) override;
+  void ShowMessageBox(const std::string& text, TMessageKind kind) override;
+
+ private:
+  bool Ask(const std::string& caption, const std::string& prompt, std::string& value, bool masked);
+  // Asks until one of the buttons is chosen by its accelerator letter; the end of the
+  // input answers Fallback.
+  TDialogAnswer Choose(const std::string& question, bool withYesToAll, bool withCancel, TDialogAnswer fallback);
+  std::string Caption(TMessageKind kind) const;
+
+  TTerminal& terminal_;
+};
+
+// Gives Component the dialogs when the terminal is interactive, none otherwise.
+void AttachDialogs(TArchiverRoot& component, TTerminalDialogs& dialogs, TTerminal& terminal);
