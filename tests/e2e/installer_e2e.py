@@ -20,7 +20,6 @@ DIALOG_CAPTION = "Instalador Rurar"
 UPDATE_MARKER = 1962503
 GROUP = "Quor Soluciones Técnicas"
 OZONE = "Los Programas Quor están especialmente diseñados para no causar ningún daño a la capa de ozono"
-# The message dialog's icons by kind: the system's exclamation, stop sign and question mark.
 BS_DEFPUSHBUTTON = 1
 
 # Paths of the window's controls below the form.

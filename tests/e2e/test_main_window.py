@@ -5,6 +5,7 @@ import os
 import time
 
 import installer_e2e
+from installer_e2e import by_path
 import quor_e2e
 from quor_e2e import SC_CLOSE, VK_ESCAPE, VK_RETURN, VK_TAB, WM_SYSCOMMAND
 
@@ -49,19 +50,6 @@ LAYOUT = [
     ("Panel1/Panel2/PanelFrame/FFrameInstalar/gbInstalar2/ProgressBar1", "msctls_progress32", (16, 64, 289, 16), "",
      True),
 ]
-
-
-def by_path(controls):
-    """The controls keyed by the path of their component names below the window."""
-    by_handle = {c["hwnd"]: c for c in controls}
-    paths = {}
-    for c in controls:
-        names, node = [], c
-        while node is not None:
-            names.append(node["name"])
-            node = by_handle.get(node["parent"])
-        paths["/".join(reversed(names))] = c
-    return paths
 
 
 class MainWindowTest(quor_e2e.DriverTestCase):
