@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <cstdlib>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/text.h"
+#include "ui/application.h"
 
 namespace {
 
@@ -20,6 +22,10 @@ class MainForm : public ::testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "windows need a display (scripts/test starts an Xvfb)";
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
+    // The folder proposal reads shell links, as in the program (which starts COM first).
+    ComStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    // A failure of the window's start-up is this test's failure, not a box waiting for a click.
+    ui::Application().OnException = [](const std::exception& e) { ADD_FAILURE() << e.what(); };
     // The window reads the package appended to the installer file it is given.
     Package = os::AddBackslash(os::TempFolder()) + "QUOR-VENTANA-" + std::to_string(GetCurrentProcessId()) + ".EXE";
     archive::TArchiveOptions options;
@@ -30,9 +36,12 @@ class MainForm : public ::testing::Test {
   }
   void TearDown() override {
     if (!Package.empty()) os::DeleteFile(Package);
+    if (ComStarted) CoUninitialize();
+    ui::Application().OnException = nullptr;
   }
 
   std::string Package;
+  bool ComStarted = false;
 
   static HWND FrontFrame(const TForm2& form) { return GetWindow(form.PanelFrame.Handle(), GW_CHILD); }
 
