@@ -136,8 +136,8 @@ bool RunPrompt(const TDialogTexts& texts, const std::string& caption, const std:
                bool masked) {
   TDialogTemplate dialog(caption, 190, 60);
   dialog.Add(kStaticClass, prompt, kLabelStyle, 7, 7, 176, 9);
-  dialog.Add(kEditClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | (masked ? ES_PASSWORD : 0),
-             7, 19, 176, 12, kEditId);
+  const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+  dialog.Add(kEditClass, "", editStyle | (masked ? ES_PASSWORD : 0), 7, 19, 176, 12, kEditId);
   dialog.Add(kButtonClass, texts.Ok, kDefaultButtonStyle, 79, 39, 50, 14, IDOK);
   dialog.Add(kButtonClass, texts.Cancel, kButtonStyle, 133, 39, 50, 14, IDCANCEL);
   TDialogState state;

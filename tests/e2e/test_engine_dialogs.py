@@ -10,8 +10,11 @@ from quor_e2e import VK_ESCAPE, VK_RETURN
 
 ENGINE_DIALOG = os.path.join(quor_e2e.E2E_BIN, "engine_dialog.exe")
 ES_PASSWORD = 0x20
-OVERWRITE_TEXTS = ["Reemplazar :", "C:\\QUOR\\...\\Trimestrales\\RESUMEN-ANUAL.DAT", "1.234.567 bytes  01/06/2012 08:30:00",
-                   "Con :", "Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", "2.048 bytes  21/01/2013 12:00:00"]
+# The existing file's path of 50 characters or more is shortened; the entry's is not.
+OVERWRITE_TEXTS = ["Reemplazar :", "C:\\QUOR\\...\\Trimestrales\\RESUMEN-ANUAL.DAT",
+                   "1.234.567 bytes  01/06/2012 08:30:00",
+                   "Con :", "Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT",
+                   "2.048 bytes  21/01/2013 12:00:00"]
 ERROR_TEXTS = ["Error :", "No puedo crear el Archivo C:\\QUOR\\RURAR\\Programa\\RURAR.EXE", "Archivo :",
                "Programa\\RURAR.EXE", "5.242.880 bytes  21/01/2013 12:00:00", "¿ Desea continuar ?"]
 ERROR = ERROR_TEXTS[1]
@@ -40,7 +43,8 @@ class EngineDialogsTest(quor_e2e.DriverTestCase):
         self.assertEqual(info["owner"], owner, "owned by the active window")
         width, height = info["rect"][2:]
         screen_w, screen_h = info["screen"]
-        self.assertEqual(info["rect"][:2], [(screen_w - width) // 2, (screen_h - height) // 2], "centred on the desktop")
+        self.assertEqual(info["rect"][:2], [(screen_w - width) // 2, (screen_h - height) // 2],
+                         "centred on the desktop")
         controls = self.driver.controls(dialog)
         self.assertEqual([c["text"] for c in controls if c["class"].lower() == "static"], texts)
         found = {c["text"]: c for c in controls if c["class"].lower() == "button"}

@@ -66,8 +66,9 @@ int main() {
   std::string out;
   if (kind == "input" || kind == "password") {
     std::string value = arg(2);
-    bool ok = kind == "input" ? dialogs.InputQuery(Es("Mensaje de Sistema"), Es("Introduzca Directorio del archivo."), value)
-                              : dialogs.InputPassword(Es("Mensaje de Sistema"), Es("Clave de desencripción:"), value);
+    const std::string caption = Es("Mensaje de Sistema");
+    bool ok = kind == "input" ? dialogs.InputQuery(caption, Es("Introduzca Directorio del archivo."), value)
+                              : dialogs.InputPassword(caption, Es("Clave de desencripción:"), value);
     out = ok ? "answer=ok value=" + os::Utf8FromCp1252(value) : "answer=cancel";
   } else if (kind == "overwrite") {
     TDialogFile existing{"C:\\QUOR\\RURAR\\Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 1234567,
