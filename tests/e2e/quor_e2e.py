@@ -164,6 +164,12 @@ class Driver:
         """The window's alpha values, each change, until the process ends or alpha is stop."""
         return self.checked("sample_alpha", hwnd, pid, timeout_ms, stop, timeout=timeout_ms / 1000 + 30)["values"]
 
+    def suspend(self, pid):
+        self.checked("suspend", pid)
+
+    def resume(self, pid):
+        self.checked("resume", pid)
+
     def kill(self, pid):
         self.call("kill", pid)
 

@@ -10,7 +10,7 @@ import shutil
 
 import installer_e2e as e2e
 import quor_e2e
-from quor_e2e import VK_ESCAPE, VK_RETURN, windows_path
+from quor_e2e import VK_ESCAPE, VK_RETURN, WM_CLOSE, windows_path
 
 DATE = "2013-01-21 12:00:00"      # the archive's time of every file
 OLDER, NEWER = "2012-06-01 08:00:00", "2014-03-01 08:00:00"
@@ -327,6 +327,53 @@ class InstallTest(e2e.InstallerTestCase):
         self.expect_message(pid, window, FINISHED)
         self.assertEqual(e2e.read_file(os.path.join(work, "RURAR", "Programa", "SECRETO.BIN")), secret)
         self.assertEqual(e2e.read_file(os.path.join(work, "RURAR", "Programa", "LEEME.TXT")), b"hola")
+
+    def test_a_close_confirmed_as_the_install_view_appears_installs_nothing(self):
+        # The click and the close wait in the queue together: the close is seen when the
+        # command lets messages run as the install view appears, before any check.
+        work = e2e.scratch("close-first")
+        fixtures = e2e.Fixtures(work)
+        package = fixtures.package(os.path.join(work, "paquetes", "RURAR-1005.EXE"),
+                                   [("Programa\\NUEVO.TXT", "P", DATE, "nuevo")], target="RURAR", version=10.05)
+        fixtures.make()
+        pid, window = self.start_package(package)
+        self.set_folder(window, windows_path(os.path.join(work, "RURAR")))
+        instalar = self.controls(window)[e2e.B_INSTALAR]["hwnd"]
+        self.driver.suspend(pid)
+        self.driver.click(instalar)
+        self.driver.post(window, WM_CLOSE)
+        self.driver.resume(pid)
+        dialog, text, buttons = self.message(pid)
+        self.assertEqual(text, "Confirma Salida del Instalador", "not yet installing: a plain exit")
+        self.answer(dialog, buttons, "Vale")
+        self.assertEqual(self.driver.wait_exit(pid), 0)
+        self.assertFalse(os.path.exists(os.path.join(work, "RURAR")), "nothing installed")
+
+    def test_a_cancel_confirmed_just_before_the_extraction_is_kept(self):
+        # "Cancelar" waits in the queue behind the OK to the version question: it is seen
+        # when the command lets messages run just before the extraction starts.
+        work = e2e.scratch("cancel-first")
+        installed = os.path.join(work, "RURAR", "Programa", "RURAR.EXE")
+        os.makedirs(os.path.dirname(installed))
+        shutil.copyfile(os.path.join(e2e.BIN, "versioned_7_25_0_0.exe"), installed)
+        fixtures = e2e.Fixtures(work)
+        package = fixtures.package(os.path.join(work, "paquetes", "RURAR-720.EXE"),
+                                   [("Programa\\NUEVO.TXT", "P", DATE, "nuevo")], version=7.2, target="RURAR")
+        fixtures.make()
+        pid, window = self.start_package(package)
+        cancelar = self.controls(window)[e2e.B_CANCELAR]["hwnd"]
+        self.install(pid, window, os.path.join(work, "RURAR"))
+        dialog, text, buttons = self.message(pid)
+        self.assertEqual(text, "La Versión Instalada es Mayor que la Actual. ¿Deseas Continuar?")
+        self.driver.suspend(pid)
+        self.driver.click(buttons["Vale"]["hwnd"])
+        self.driver.click(cancelar)
+        self.driver.resume(pid)
+        self.driver.wait_gone(dialog)
+        self.expect_message(pid, window, "Cancelar Instalación")
+        self.expect_idle(window)
+        self.no_message(pid)
+        self.assertFalse(os.path.exists(os.path.join(work, "RURAR", "Programa", "NUEVO.TXT")), "nothing extracted")
 
 
 class CancelTest(e2e.InstallerTestCase):

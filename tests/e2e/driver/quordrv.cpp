@@ -15,10 +15,14 @@
 //                                             and its state flags (moving, menus)
 //   post <hwnd> <message> <wparam> <lparam>
 //   wait_gone <hwnd> <ms> | wait_exit <pid> <ms> | kill <pid>
+//   suspend <pid> | resume <pid>           every thread of the process: messages posted
+//                                          meanwhile wait in its queue together
 //   sample_alpha <hwnd> <pid> <ms> [<stop>] -> the alpha values seen until the process ends
 //                                             (or the alpha reaches stop)
 //   quit
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -308,6 +312,25 @@ std::string WaitExit(DWORD pid, DWORD timeoutMs) {
   return std::string("{\"exit_code\":") + Number(code) + "}";
 }
 
+// Suspends or resumes every thread of a process.
+std::string SuspendThreads(DWORD pid, bool suspend) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return Error("no thread snapshot");
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != pid) continue;
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+    if (!thread) continue;
+    if ((suspend ? SuspendThread(thread) : ResumeThread(thread)) != static_cast<DWORD>(-1)) ++count;
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+  if (count == 0) return Error("no thread of that process");
+  return std::string("{\"threads\":") + Number(count) + "}";
+}
+
 std::string SampleAlpha(HWND w, DWORD pid, DWORD timeoutMs, int stop) {
   auto it = Processes.find(pid);
   if (it == Processes.end()) return Error("no such process");
@@ -352,6 +375,8 @@ std::string Run(const std::vector<std::string>& a) {
   if (c == "window") return need(2), WindowInfo(ToHandle(a[1]));
   if (c == "controls") return need(2), Controls(ToHandle(a[1]));
   if (c == "click") return need(2), Click(ToHandle(a[1]));
+  if (c == "suspend" || c == "resume")
+    return need(2), SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), c == "suspend");
   if (c == "key") return need(3), Key(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])));
   if (c == "mouse") return Mouse(a);
   if (c == "settext") {
