@@ -74,42 +74,34 @@ std::string TCustomExtractor::DestinationFolder(const std::string& entryName) co
 void TCustomExtractor::ExtractAll() {
   if (RefuseWhenBusy()) return;
   if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
-  operationResult_ = 0;
-  operationKind_ = TOperationKind::Extracting;
-  StartOperation();
-  try {
-    RequireOpenArchive();
-    bytesToProcess_ = totalToProcess_;
-    if (!SingleSegment()) ChangeSegment(1);
-    ReadCurrentHeader();
-    WalkingEntries();
-    int index = 0;
-    while (MoreEntries()) {
-      entrySegment_ = header_.SegmentNumber;
-      entryPosition_ = stream_.Position();
-      ReadEntry(currentEntry_);
-      std::string destPath = DestinationFolder(currentEntry_.Name);
-      bool accept = true;
-      if (OnExtractFile) OnExtractFile(this, currentEntry_, destPath, accept);
-      if (OnExtractFileByIndex) OnExtractFileByIndex(this, index, destPath, accept);
-      if (accept)
-        ExtractEntry(os::AddBackslash(destPath) + os::ExtractFileName(currentEntry_.Name));
-      else
-        SkipEntry();
-      ++index;
-    }
-    operationResult_ = 1;
-  } catch (...) {
-    EndOperation();
-    throw;
-  }
-  EndOperation();
+  int index = 0;
+  WalkCatalogue(TOperationKind::Extracting, [&] {
+    std::string destPath = DestinationFolder(currentEntry_.Name);
+    bool accept = true;
+    if (OnExtractFile) OnExtractFile(this, currentEntry_, destPath, accept);
+    if (OnExtractFileByIndex) OnExtractFileByIndex(this, index, destPath, accept);
+    if (accept)
+      ExtractEntry(os::AddBackslash(destPath) + os::ExtractFileName(currentEntry_.Name));
+    else
+      SkipEntry();
+    ++index;
+  });
 }
 
 void TCustomExtractor::VerifyAll() {
   if (RefuseWhenBusy()) return;
+  WalkCatalogue(TOperationKind::Verifying, [&] {
+    std::string status = FormatText(Messages().CheckingFile, {currentEntry_.Name, int64_t{currentEntry_.Size}});
+    DisplayMessage(status, status);
+    CopyBlocks(nullptr);
+    ++filesDone_;
+    NextSegmentIfAtEnd();
+  });
+}
+
+void TCustomExtractor::WalkCatalogue(TOperationKind kind, const std::function<void()>& eachEntry) {
   operationResult_ = 0;
-  operationKind_ = TOperationKind::Verifying;
+  operationKind_ = kind;
   StartOperation();
   try {
     RequireOpenArchive();
@@ -121,11 +113,7 @@ void TCustomExtractor::VerifyAll() {
       entrySegment_ = header_.SegmentNumber;
       entryPosition_ = stream_.Position();
       ReadEntry(currentEntry_);
-      std::string status = FormatText(Messages().CheckingFile, {currentEntry_.Name, int64_t{currentEntry_.Size}});
-      DisplayMessage(status, status);
-      CopyBlocks(nullptr);
-      ++filesDone_;
-      NextSegmentIfAtEnd();
+      eachEntry();
     }
     operationResult_ = 1;
   } catch (...) {

@@ -87,6 +87,9 @@ class TCustomExtractor : public TArchiverRoot {
   // Extraction.
   // OperationResult := -1 as the entry loop starts.
   void WalkingEntries();
+  // The bracket and the catalogue loop shared by ExtractAll and VerifyAll: EachEntry runs
+  // with the entry read into the current entry.
+  void WalkCatalogue(TOperationKind kind, const std::function<void()>& eachEntry);
   void ExtractEntry(const std::string& target);
   bool ShouldWrite(const std::string& target);
   void ForceFolders(const std::string& folder);

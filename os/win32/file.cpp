@@ -124,13 +124,6 @@ size_t File::Read(void* buffer, size_t count) {
   return done;
 }
 
-void File::ReadExact(void* buffer, size_t count) {
-  if (Read(buffer, count) != count) {
-    SetLastError(kErrorHandleEof);
-    Throw<EReadError>(path_);
-  }
-}
-
 void File::Write(const void* buffer, size_t count) {
   if (!IsOpen()) {
     SetLastError(kErrorInvalidHandle);

@@ -1,0 +1,15 @@
+#include "os/file.h"
+
+#include "os/system.h"
+
+namespace os {
+
+// The same on every platform: a short read is the end-of-file error of the file.
+void File::ReadExact(void* buffer, size_t count) {
+  if (Read(buffer, count) != count) {
+    SetLastError(kErrorHandleEof);
+    throw EReadError(SysErrorMessage(kErrorHandleEof) + " (" + path_ + ")", kErrorHandleEof);
+  }
+}
+
+}  // namespace os
