@@ -106,7 +106,16 @@ class Driver:
         fields = ["start", windows_path(exe), arguments, folder]
         if output:
             fields.append(windows_path(output))
-        pid = self.checked(*fields)["pid"]
+        # Wine now and then refuses a start with error 1359 (an internal error of its own)
+        # under load; a second try succeeds. Any other failure is the test's.
+        for attempt in range(3):
+            try:
+                pid = self.checked(*fields)["pid"]
+                break
+            except DriverError as error:
+                if "CreateProcess failed: 1359" not in str(error) or attempt == 2:
+                    raise
+                time.sleep(0.5)
         self.started.append(pid)
         return pid
 
