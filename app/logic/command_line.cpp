@@ -75,7 +75,12 @@ TCommandLine ParseCommandLine(const std::string& commandLine) {
     }
     const std::string token = NextToken(commandLine, at);
     const std::string upper = os::UpperAscii(token);
-    if (upper == "/S")
+    if (upper.rfind("/D=", 0) == 0) {
+      // "/D=C:\Program Files\Quor" quoted whole, as scripts pass a value with blanks.
+      c.HasFolder = true;
+      c.Folder = token.substr(3);
+      if (c.Folder.empty()) Refuse(c, Es("Falta el valor de /D="));
+    } else if (upper == "/S")
       c.Silent = true;
     else if (upper == "/FORCE")
       c.Force = true;
@@ -107,21 +112,22 @@ bool IsAbsoluteFolder(const std::string& folder) {
 }
 
 std::string UsageText(const std::string& programName) {
-  return Es("Uso: ") + programName + " [/S [/LOG=fichero] [/FORCE] [/KEY=clave]] [/D=carpeta]\r\n\r\n" +
-         Es("/S\tinstala sin ventana ni preguntas\r\n"
-            "/D=carpeta\tcarpeta de instalación, en lugar de la propuesta; va la última y puede llevar "
-            "espacios\r\n"
-            "/LOG=fichero\tañade al fichero un registro de la instalación, en UTF-8\r\n"
-            "/FORCE\tinstala aunque la versión instalada sea mayor\r\n"
-            "/KEY=clave\tclave de un paquete cifrado\r\n"
-            "/?\testa ayuda\r\n\r\n"
-            "Códigos de salida de /S:\r\n") +
-         [] {
-           std::string codes;
-           for (int code = kExitInstalled; code <= kExitWriteFailed; ++code)
-             codes += std::to_string(code) + "\t" + ExitCodeText(code) + "\r\n";
-           return codes;
-         }();
+  std::string text = Es("Uso: ") + programName + " [/S [/LOG=fichero] [/FORCE] [/KEY=clave]] [/D=carpeta]\r\n\r\n";
+  text += Es("/S\tinstala sin ventana ni preguntas\r\n"
+             "/D=carpeta\tcarpeta de instalación, en lugar de la propuesta; va la última y puede llevar "
+             "espacios\r\n"
+             "/LOG=fichero\tañade al fichero un registro de la instalación, en UTF-8\r\n"
+             "/FORCE\tinstala aunque la versión instalada sea mayor\r\n"
+             "/KEY=clave\tclave de un paquete cifrado\r\n"
+             "/?\testa ayuda\r\n\r\n"
+             "Códigos de salida de /S:\r\n");
+  for (int code = kExitInstalled; code <= kExitWriteFailed; ++code) {
+    text += std::to_string(code);
+    text += '\t';
+    text += ExitCodeText(code);
+    text += "\r\n";
+  }
+  return text;
 }
 
 std::string ExitCodeText(int code) {

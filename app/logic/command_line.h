@@ -1,7 +1,8 @@
 // The installer's arguments, for administrators who deploy packages by script: /S installs
 // with no window and no question, /D= names the folder, /LOG= keeps a log, /FORCE answers
 // the downgrade question, /KEY= answers the key prompt, /? shows the usage. Options are
-// case-insensitive; /D= is the last and takes the rest of the line, blanks included.
+// case-insensitive; /D= is the last and takes the rest of the line, blanks included (or,
+// quoted whole, "/D=C:\Program Files\Quor", just its own argument).
 #pragma once
 #include <string>
 

@@ -26,6 +26,7 @@ const TLineCase kLines[] = {
     {"R.EXE /S /D=C:\\Program Files\\Quor  ", true, false, false, "C:\\Program Files\\Quor", nullptr, nullptr, ""},
     {"R.EXE /S /d=\"D:\\Con Espacios\\RURAR\"", true, false, false, "D:\\Con Espacios\\RURAR", nullptr, nullptr, ""},
     {"R.EXE /D=C:\\X /S", false, false, false, "C:\\X /S", nullptr, nullptr, ""},
+    {"R.EXE \"/D=C:\\Program Files\\Quor\" /S", true, false, false, "C:\\Program Files\\Quor", nullptr, nullptr, ""},
     {"R.EXE /S /Force /LOG=\"C:\\Mis logs\\a.log\" /key=Clave\"\" /D=E:\\Q", true, true, false, "E:\\Q",
      "C:\\Mis logs\\a.log", "Clave", ""},
     {"R.EXE /S /LOG=C:\\a.log /LOG=C:\\b.log", true, false, false, nullptr, "C:\\b.log", nullptr, ""},
