@@ -78,6 +78,9 @@ int ShowUsage(const app::TCommandLine& arguments) {
 
 // /S: no window, no dialog, no message loop; the exit code tells the result.
 int RunSilent(const app::TCommandLine& arguments) {
+  // Nor may the system ask: no "insert a disk" box for a drive that is not ready, and no
+  // fault box that would keep a crashed run waiting instead of ending with its code.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   std::string ownPath;
   try {
     ownPath = OwnExecutablePath();

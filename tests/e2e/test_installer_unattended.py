@@ -300,7 +300,7 @@ class UsageBoxTest(quor_e2e.DriverTestCase):
         super().setUpClass()
 
     def test_usage_in_a_message_box(self):
-        pid = self.driver.start(e2e.INSTALAR, "/?")
+        pid = self.driver.start(e2e.INSTALAR, "/?", detached=True)
         box = self.driver.find("#32770", e2e.APP_TITLE, pid, 30000)
         statics = [c["text"] for c in self.driver.controls(box) if c["class"].lower() == "static" and c["text"]]
         self.assertEqual(len(statics), 1)
