@@ -124,8 +124,12 @@ class TUnattended {
     steps.FolderChosen = [this](const std::string& f) { log_.Line(Es("Se instala en ") + f); };
     steps.BeforeExtraction = [this](const std::string& packagePath, const TDestinationFolders& f) {
       const std::pair<const char*, const std::string*> folders[] = {
-          {"PATHDATOS", &f.Datos},       {"PATHBALANCES", &f.Balances},   {"PATHESTRUCTURASMEMORIA", &f.EstructurasMemoria},
-          {"PAHTCONFIGDEPOSITO", &f.ConfigDeposito}, {"PATHGENERADOR", &f.Generador}, {"PATHNOMIASTO", &f.NomiAsto}};
+          {"PATHDATOS", &f.Datos},
+          {"PATHBALANCES", &f.Balances},
+          {"PATHESTRUCTURASMEMORIA", &f.EstructurasMemoria},
+          {"PAHTCONFIGDEPOSITO", &f.ConfigDeposito},
+          {"PATHGENERADOR", &f.Generador},
+          {"PATHNOMIASTO", &f.NomiAsto}};
       for (const auto& [key, value] : folders) log_.Line(Es("Carpeta configurada ") + key + ": " + *value);
       NoteShortcuts();
       log_.Line(Es("Extrayendo de: ") + packagePath);
@@ -202,7 +206,8 @@ class TUnattended {
   void NoteShortcuts() {
     const env::TPackageShortcut* row = env::FindPackageShortcut(installation_.Announcement().TargetModule);
     const std::string desktop = environment_.GetDesktopFolder();
-    shortcutsSuppressed_ = row && !desktop.empty() && environment_.FileExists(os::AddBackslash(desktop) + row->SuppressingFile);
+    shortcutsSuppressed_ =
+        row && !desktop.empty() && environment_.FileExists(os::AddBackslash(desktop) + row->SuppressingFile);
   }
 
   void LogShortcuts() {

@@ -4,7 +4,8 @@ a deployment system runs them: a fresh installation into the proposed folder, on
 existing installation configured by its INI file, the downgrade refused and forced, a
 read-only main file, a damaged package and refused arguments; each checked by its files,
 shortcuts, UTF-8 log and exit code. Nothing may wait for an answer: a dialog would hang the
-run until its time-out. With a display, /? without /S shows the usage in a message box."""
+run until its time-out. With a display: /? without /S shows the usage in a message box, and
+/D= without /S replaces the folder the window proposes."""
 import os
 import re
 import shutil
@@ -290,8 +291,9 @@ class UnattendedTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(folder), "nothing installed")
 
 
-class UsageBoxTest(quor_e2e.DriverTestCase):
-    """/? without /S and without a console: the usage in a message box."""
+class WindowArgumentsTest(e2e.InstallerTestCase):
+    """Without /S: /? with no console shows the usage in a message box, and /D= replaces the
+    folder the window proposes."""
 
     @classmethod
     def setUpClass(cls):
@@ -310,6 +312,17 @@ class UsageBoxTest(quor_e2e.DriverTestCase):
         quor_e2e.screenshot("unattended-usage", self.driver.window(box)["rect"])
         self.driver.key(box, quor_e2e.VK_RETURN)
         self.assertEqual(self.driver.wait_exit(pid), 0)
+
+    def test_the_folder_argument_replaces_the_proposal(self):
+        work = e2e.scratch("window-folder")
+        fixtures = e2e.Fixtures(work)
+        package = fixtures.package(os.path.join(work, "paquetes", "VXMAESTRO.EXE"),
+                                   [("LEEME.TXT", "", DATE, b"hola")], version=1)
+        fixtures.make()
+        pid = self.driver.start(package, "/D=D:\\Otra Carpeta\\Maestro")
+        self.addCleanup(lambda: self.driver.running(pid) and self.driver.kill(pid))
+        window = self.driver.find("TForm2", "", pid)
+        self.assertEqual(self.text_of(window, e2e.E_DIR_PROGRAMA), "D:\\Otra Carpeta\\Maestro")
 
 
 if __name__ == "__main__":
