@@ -298,7 +298,7 @@ class WindowArgumentsTest(e2e.InstallerTestCase):
     @classmethod
     def setUpClass(cls):
         if not os.environ.get("DISPLAY"):
-            raise unittest.SkipTest("the message box needs a display")
+            raise unittest.SkipTest("the window and the message box need a display")
         super().setUpClass()
 
     def test_usage_in_a_message_box(self):
