@@ -1,11 +1,6 @@
 #include "app/main_form.h"
 
-#include "app/logic/file_routing.h"
-#include "app/logic/install_checks.h"
-#include "app/logic/package_kind.h"
-#include "archive/trailer.h"
 #include "env/path_display.h"
-#include "env/shortcuts.h"
 #include "env/utils.h"
 #include "os/errors.h"
 #include "os/system.h"
@@ -59,7 +54,7 @@ std::string OwnExecutablePath() {
   return os::win32::Narrow(path);
 }
 
-TForm2::TForm2(const std::string& ownPath)
+TForm2::TForm2(const std::string& ownPath, const std::string& folder)
     : ui::TForm(L"TForm2", "Form2", Es(" Instalación Contabilidad Quor Windows"), 553, 401, true, true),
       Panel1(this, "Panel1", {0, 0, 553, 401}, ui::TBevel::bvRaised),
       Panel2(&Panel1, "Panel2", {1, 1, 551, 399}, ui::TBevel::bvLowered),
@@ -75,7 +70,9 @@ TForm2::TForm2(const std::string& ownPath)
       bCancelar(&Panel2, "bCancelar", {464, 369, 75, 25}, "Salir"),
       Timer2(*this, kFadeInterval, false),
       OwnPath(ownPath),
-      Environment(app::WindowsEnvironment()) {
+      GivenFolder(folder),
+      Environment(app::WindowsEnvironment()),
+      Installation(Extractor1, Environment) {
   SetAlphaBlendValue(0);  // fully transparent until the fade-in
   Image1.SetPicture(ui::LoadJpegResource(ui::Application().Instance(), L"BACKGROUND"));
   LabelFecha.SetFont(AnnouncementFont(true, ui::clWhite));
@@ -106,17 +103,9 @@ TForm2::TForm2(const std::string& ownPath)
   ui::Guarded([this] { FormCreate(); });
 }
 
-// The extractor as the window carries it: whole 64 KB blocks, files replaced without a
-// question, every failure handed to Extractor1Error, and the engine's Spanish texts.
+// The installer's extractor settings, the window's dialogs and its handlers.
 void TForm2::SetUpExtractor() {
-  Extractor1.SetName("Extractor1");
-  Extractor1.SetBlockSize(65536);
-  Extractor1.SetErrorAction(eaAsk);
-  Extractor1.SetFilter("*.*");
-  Extractor1.SetLanguage(lgAutomatic);
-  Extractor1.SetRestoreAction(raOverwrite);
-  Extractor1.SetOptions({oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion, oRecurseFolders,
-                         oRestorePath, oSecureAccess, oShowBusyMessage});
+  app::ConfigureExtractor(Extractor1);
   Extractor1.SetDialogs(&EngineDialogs);
   Extractor1.OnAfterOpen = [this](TObject* sender) { Extractor1AfterOpen(sender); };
   Extractor1.OnExtractFile = [this](TObject* sender, const TFileEntry& entry, std::string& destPath, bool& accept) {
@@ -141,8 +130,7 @@ void TForm2::FormCreate() {
     Frames[i]->SetEnabled(false);
     Frames[i]->SendToBack();
   }
-  Announced = false;
-  Installing = false;
+  Installing = false;  // the announced flag is the installation's, false until an install starts
 
   PlatformCode = env::GetWindowsPlatform();
   if (PlatformCode != env::kPlatformWindows && PlatformCode != env::kPlatformNT) {
@@ -151,21 +139,8 @@ void TForm2::FormCreate() {
     Abort();
   }
   TFFramePrograma& programa = FramePrograma();
-  programa.eDirPrograma.SetText(app::ProposeProgramFolder(Environment, programa.eDirPrograma.Text()));
-
-  const app::TOwnArchivePath own = app::SplitOwnArchivePath(OwnPath);
-  OwnFolder = own.OwnFolder;
-  Extractor1.SetFileName(OwnPath);
-  PackageFileName = own.PackageFileName;
-  Extractor1.SetStartOffset(ReadArchiveOffset(Extractor1.FileName()));
-  Extractor1.Open();
-  Extractor1.Close();
-  RunFlag = true;
-
-  RelocateBtrieve = false;
-  const app::TPackageKind kind = app::ApplyPackageKind(PackageFileName, programa.eDirPrograma.Text(), Environment);
-  programa.eDirPrograma.SetText(kind.Folder);
-  RelocateBtrieve = kind.RelocateBtrieve;
+  const app::TStartUp startUp = Installation.StartUp(OwnPath, programa.eDirPrograma.Text(), [this] { RunFlag = true; });
+  programa.eDirPrograma.SetText(GivenFolder.empty() ? startUp.Folder : GivenFolder);
 
   CurrentFrame = 1;
   ShowFrame(1, false);
@@ -311,30 +286,13 @@ void TForm2::Install() {
   // A close confirmed while the view changed ends the program: nothing more is done.
   if (ui::Application().Terminated()) Abort();
 
-  InstallFolder = app::InstallFolderOf(FramePrograma().eDirPrograma.Text(), Environment);
-  Extractor1.SetExtractPath(InstallFolder);
-  FrameInstalar().eDirInstalar.SetText(InstallFolder);
-  app::CheckInstalledProgram(InstallFolder, TargetModule, UpdateMarker == archive::kUpdatePackageMarker,
-                             PackageVersion, Environment);
-  DestinationFolders = app::ReadDestinationFolders(Extractor1.ExtractPath(), Environment);
-
-  Installing = true;
-  Extractor1.SetFileName(OwnFolder + PackageFileName);
-  ui::TLabel& stDe = FrameInstalar().stDe;
-  stDe.SetCaption(Es("Extrayendo de: ") + PathForLabel(stDe, Extractor1.FileName(), ui::Scale(kShownSourceWidth)));
-  Announced = true;
-  ui::Application().ProcessMessages();
-  Installing = true;
-  ui::Application().ProcessMessages();
-  // A cancel confirmed before the extraction starts: the extractor would forget it.
-  if (AbortRequested) Abort();
-
-  Extractor1.Open();
-  Extractor1.ExtractAll();
-  switch (Extractor1.OperationResult()) {
+  app::TInstallSteps steps;
+  steps.FolderChosen = [this](const std::string& folder) { FrameInstalar().eDirInstalar.SetText(folder); };
+  steps.BeforeExtraction = [this](const std::string& packagePath, const app::TDestinationFolders&) {
+    ShowInstalling(packagePath);
+  };
+  switch (Installation.Install(FramePrograma().eDirPrograma.Text(), steps)) {
     case 1:
-      Extractor1.Close();
-      env::CreatePackageShortcuts(TargetModule, InstallFolder);
       Ask(Es("Instalación Finalizada"), mtConfirmation, {mbOK});
       break;
     case -1:
@@ -343,24 +301,32 @@ void TForm2::Install() {
   }
 }
 
+// The extraction is about to start: the source is shown and pending messages run.
+void TForm2::ShowInstalling(const std::string& packagePath) {
+  Installing = true;
+  ui::TLabel& stDe = FrameInstalar().stDe;
+  stDe.SetCaption(Es("Extrayendo de: ") + PathForLabel(stDe, packagePath, ui::Scale(kShownSourceWidth)));
+  ui::Application().ProcessMessages();
+  Installing = true;
+  ui::Application().ProcessMessages();
+  // A cancel confirmed before the extraction starts: the extractor would forget it.
+  if (AbortRequested) Abort();
+}
+
 // ---- the extractor's events ------------------------------------------------------------
 
 void TForm2::Extractor1AfterOpen(TObject*) {
-  if (Announced) return;
-  const app::TAnnouncement a = app::AnnouncePackage(Extractor1.Header(), PackageFileName);
-  TargetModule = a.TargetModule;
-  UpdateMarker = a.UpdateMarker;
-  PackageVersion = a.PackageVersion;
-  LabelFecha.SetCaption(a.Fecha);
-  LabelVersion.SetCaption(a.Version);
-  LabelPrograma.SetCaption(a.Programa);
+  const app::TAnnouncement* a = Installation.AfterOpen();
+  if (!a) return;
+  LabelFecha.SetCaption(a->Fecha);
+  LabelVersion.SetCaption(a->Version);
+  LabelPrograma.SetCaption(a->Programa);
 }
 
 void TForm2::Extractor1ExtractFile(TObject*, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept) {
   app::TRoutedFile routed;
   try {
-    routed = app::RouteFile({RelocateBtrieve, DestinationFolders, Environment.ExpandFileName}, FileEntry, DestPath,
-                            Accept);
+    routed = Installation.Route(FileEntry, DestPath, Accept);
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& e) {

@@ -12,8 +12,8 @@
 #include "app/frame_instalar.h"
 #include "app/frame_programa.h"
 #include "app/logic/announcement.h"
-#include "app/logic/destination_folders.h"
 #include "app/logic/environment.h"
+#include "app/logic/installation.h"
 #include "archive/extractor.h"
 #include "env/message_dialog.h"
 #include "ui/button.h"
@@ -30,7 +30,8 @@ class TForm2 : public ui::TForm {
  public:
   // OwnPath is the installer file whose appended archive is the package: the program's
   // own executable, or a package a test names.
-  explicit TForm2(const std::string& OwnPath = OwnExecutablePath());
+  // Folder, when not empty, replaces the proposed folder (the /D= argument).
+  explicit TForm2(const std::string& OwnPath = OwnExecutablePath(), const std::string& Folder = "");
   ~TForm2() override;
 
   ui::TPanel Panel1;  // fills the window
@@ -54,21 +55,11 @@ class TForm2 : public ui::TForm {
   TFFrameInstalar& FrameInstalar() const { return *Instalar; }
 
   int PlatformCode = 0;
-  bool Announced = false;
   bool Installing = false;
   // Set by a confirmed cancel; reset when the install command starts.
   bool AbortRequested = false;
   // Set once start-up has completed: only then does the message loop run.
   bool RunFlag = false;
-  bool RelocateBtrieve = false;
-  std::string OwnFolder;        // with its trailing backslash
-  std::string PackageFileName;  // upper-cased
-  // Kept from the archive header by the announcement.
-  std::string TargetModule;
-  int32_t UpdateMarker = 0;
-  double PackageVersion = 0;
-  std::string InstallFolder;
-  app::TDestinationFolders DestinationFolders;
 
   void ShowFrame(int Index, bool DisableCurrent);
   void BeginInstallView();
@@ -93,6 +84,7 @@ class TForm2 : public ui::TForm {
 
  private:
   void SetUpExtractor();
+  void ShowInstalling(const std::string& packagePath);
   void Install();
   // A message dialog captioned "Instalador Rurar" and owned by the window.
   int Ask(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons);
@@ -102,8 +94,13 @@ class TForm2 : public ui::TForm {
   void FadeOut();
 
   std::string OwnPath;
+  std::string GivenFolder;
   HWND FocusBeforeInstall = nullptr;
   app::TInstallerEnvironment Environment;
+  // The package and installation state (own folder, package file name, the announced
+  // header values, the install folder and the configured folders) and the decisions the
+  // unattended installer shares with the window.
+  app::TInstallation Installation;
   std::unique_ptr<TFFramePrograma> Programa;
   std::unique_ptr<TFFrameInstalar> Instalar;
 };

@@ -1,5 +1,6 @@
 // What the installer's decisions ask of the machine, as a set of functions. The window
-// passes WindowsEnvironment() (with its own question dialog); tests pass their own, so
+// and the unattended installer pass WindowsEnvironment() with their own answer to the
+// question; tests pass their own, so
 // the decisions are built and tested on every platform. Every member must be set before
 // a decision that uses it runs.
 #pragma once
@@ -28,6 +29,8 @@ struct TInstallerEnvironment {
   std::function<double(const std::string& path)> GetProgramVersion;
   // The OK/Cancel question of the warning kind; true for OK.
   std::function<bool(const std::string& question)> Confirm;
+  // The package's shortcuts for the program installed in InstallFolder (env/shortcuts.h).
+  std::function<void(const std::string& targetModule, const std::string& installFolder)> CreatePackageShortcuts;
 
   TFolderReader ReadPathDatos;
   TFolderReader ReadPathBalances;
@@ -39,7 +42,7 @@ struct TInstallerEnvironment {
 };
 
 #ifdef _WIN32
-// The environment services of env/ and os/; Confirm is left for the window to set.
+// The environment services of env/ and os/; Confirm is left for the caller to set.
 TInstallerEnvironment WindowsEnvironment();
 #endif
 

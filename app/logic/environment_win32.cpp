@@ -1,6 +1,7 @@
 #include "app/logic/environment.h"
 
 #include "env/config.h"
+#include "env/shortcuts.h"
 #include "env/utils.h"
 #include "os/fs.h"
 
@@ -22,6 +23,9 @@ TInstallerEnvironment WindowsEnvironment() {
   e.ReadPathGenerador = env::ReadPathGenerador;
   e.ReadPathNomiAsto = env::ReadPathNomiAsto;
   e.ReadPathBtrieve = env::ReadPathBtrieve;
+  e.CreatePackageShortcuts = [](const std::string& module, const std::string& folder) {
+    env::CreatePackageShortcuts(module, folder);
+  };
   return e;
 }
 

@@ -102,8 +102,10 @@ TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, c
                       bool accept) {
   const std::string name = FileNamePart(entry.Name);
   TRoutedFile routed{proposedFolder, accept, std::string()};
-  if (context.RelocateBtrieve && ContainsUpper(routed.DestPath, "BTRIEVE") && ContainsUpper(entry.Name, "BTRIEVE"))
+  if (context.RelocateBtrieve && ContainsUpper(routed.DestPath, "BTRIEVE") && ContainsUpper(entry.Name, "BTRIEVE")) {
     routed.DestPath = RelocatedBtrieveFolder(routed.DestPath, context.ExpandFileName);
+    routed.Relocated = true;
+  }
 
   TCodeRule rule;
   if (RuleOf(entry.UserTag, context.Folders, rule)) {
@@ -112,10 +114,27 @@ TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, c
     // the installation's): the extractor reports that it cannot write there.
     const std::string target = routed.DestPath.empty() ? std::string() : os::AddBackslash(routed.DestPath) + name;
     switch (rule.Keep) {
-      case TKeep::Never: routed.Accept = true; break;
-      case TKeep::Always: routed.Accept = false; break;
-      case TKeep::ExistingFile: routed.Accept = target.empty() || !os::FileExists(target); break;
-      case TKeep::CurrentEntry: routed.Accept = target.empty() || !ExistingEntryIsCurrent(target, entry.FileDate); break;
+      case TKeep::Never:
+        routed.Accept = true;
+        routed.Reason = TRouteReason::Always;
+        break;
+      case TKeep::Always:
+        routed.Accept = false;
+        routed.Reason = TRouteReason::Never;
+        break;
+      case TKeep::ExistingFile:
+        routed.Accept = target.empty() || !os::FileExists(target);
+        routed.Reason = target.empty()   ? TRouteReason::NoFolder
+                        : routed.Accept ? TRouteReason::NotThere
+                                        : TRouteReason::AlreadyThere;
+        break;
+      case TKeep::CurrentEntry:
+        routed.Accept = target.empty() || !ExistingEntryIsCurrent(target, entry.FileDate);
+        routed.Reason = target.empty()              ? TRouteReason::NoFolder
+                        : !routed.Accept           ? TRouteReason::CurrentThere
+                        : os::EntryExists(target) ? TRouteReason::OlderThere
+                                                   : TRouteReason::NotThere;
+        break;
     }
   }
   // An entry that is not written cannot leave its folder; one that is must not.

@@ -23,10 +23,24 @@ struct TRoutingContext {
   TPathTransform ExpandFileName;
 };
 
+// Why a file is written or not, for the unattended installer's log.
+enum class TRouteReason {
+  NoCode,         // a code outside the table: the extractor's own answer
+  Always,         // "P"
+  Never,          // "X"
+  NotThere,       // no file (or, for the date rule, no entry) of that name there
+  AlreadyThere,   // a file of that name is there
+  OlderThere,     // the entry there is older than the archive's file
+  CurrentThere,   // the entry there is as recent as the archive's file, or more
+  NoFolder,       // the configured folder is empty: nothing to look in
+};
+
 struct TRoutedFile {
   std::string DestPath;   // the folder the extractor writes the file to
   bool Accept = true;     // whether it is written
   std::string ShownPath;  // the folder and the file's name, for the label
+  TRouteReason Reason = TRouteReason::NoCode;
+  bool Relocated = false;  // the database engine's relocation applied
 };
 
 // The decision for one catalogue entry, given the extractor's proposed folder and

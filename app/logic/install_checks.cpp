@@ -46,9 +46,11 @@ std::vector<std::string> CompanionFiles(const std::string& installFolder, const 
 
 void CheckReplaceable(const std::string& path, const TInstallerEnvironment& e) {
   if (e.IsFileReadOnly(path))
-    throw Exception("El Fichero " + path + kTwoLineBreaks + Es("es de Sólo Lectura. Instalación Cancelada"));
+    throw EInstallRefused(TRefusal::MainFileLocked,
+                          "El Fichero " + path + kTwoLineBreaks + Es("es de Sólo Lectura. Instalación Cancelada"));
   if (e.IsFileInUse(path))
-    throw Exception("El Fichero " + path + kTwoLineBreaks + Es("está en Uso. Instalación Cancelada"));
+    throw EInstallRefused(TRefusal::MainFileLocked,
+                          "El Fichero " + path + kTwoLineBreaks + Es("está en Uso. Instalación Cancelada"));
 }
 
 bool IsLaterVersion(double installed, double package) {
@@ -71,7 +73,7 @@ void CheckInstalledProgram(const std::string& installFolder, const std::string& 
       if (e.FileExists(companion)) CheckReplaceable(companion, e);
   }
   if (updatePackage && !installed)
-    throw Exception(Es("No se encontró el Programa:") + kTwoLineBreaks + program);
+    throw EInstallRefused(TRefusal::ProgramMissing, Es("No se encontró el Programa:") + kTwoLineBreaks + program);
   const double installedVersion = installed ? e.GetProgramVersion(program) : 0;
   if (IsLaterVersion(installedVersion, packageVersion) &&
       !e.Confirm(Es("La Versión Instalada es Mayor que la Actual. ¿Deseas Continuar?")))

@@ -4,12 +4,23 @@
 // configures are read for the per-file routing.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/logic/destination_folders.h"
 #include "app/logic/environment.h"
+#include "os/errors.h"
 
 namespace app {
+
+// A refusal of the checks, told apart from other failures so that the unattended
+// installer can answer each with its own exit code. The text is the one the window shows.
+enum class TRefusal { MainFileLocked, ProgramMissing };
+class EInstallRefused : public Exception {
+ public:
+  EInstallRefused(TRefusal reason, std::string message) : Exception(std::move(message)), Reason(reason) {}
+  TRefusal Reason;
+};
 
 // The typed folder made absolute ("." and ".." resolved): the extraction folder and the
 // install folder alike. Uses ExpandFileName.
@@ -24,13 +35,15 @@ std::string ProgramFilePath(const std::string& installFolder, const std::string&
 std::vector<std::string> CompanionFiles(const std::string& installFolder, const std::string& mainFile);
 
 // Steps 3 to 8 of the install command, in their order; the first failing check ends
-// them. Throws Exception with the finished text; EAbort when the user does not confirm
-// replacing a newer version. Nothing happens for an empty target module.
+// them. Throws EInstallRefused for a main file or companion that is read-only or in use
+// and for an update without its program, Exception with the finished text when the
+// version cannot be read, and EAbort when the user does not confirm replacing a newer
+// version. Nothing happens for an empty target module.
 // Uses FileExists, IsFileReadOnly, IsFileInUse, GetProgramVersion and Confirm.
 void CheckInstalledProgram(const std::string& installFolder, const std::string& targetModule, bool updatePackage,
                            double packageVersion, const TInstallerEnvironment& environment);
 
-// Throws when the file is read-only, then when it is held open elsewhere.
+// Throws EInstallRefused when the file is read-only, then when it is held open elsewhere.
 void CheckReplaceable(const std::string& path, const TInstallerEnvironment& environment);
 
 // True when Installed is a later version than Package, at the two decimals versions carry.

@@ -35,14 +35,18 @@ std::string ProposeProgramFolder(const TInstallerEnvironment& e, const std::stri
 TPackageKind ApplyPackageKind(const std::string& packageFileName, const std::string& folder,
                               const TInstallerEnvironment& e) {
   const std::string name = os::UpperAscii(packageFileName);
-  if (Contains(name, "SOCBIZ")) return {e.ProposeInstallFolder("SOCBIZ", e.GetDesktopFolder(), folder), true};
-  if (Contains(name, "SOCEST")) return {e.ProposeInstallFolder("SOCEST", e.GetDesktopFolder(), folder), true};
-  if (Contains(name, "BTRIEVE")) return {os::AddBackslash(e.ReadPathBtrieve(os::AddBackslash(folder), "VXW")), false};
-  if (Contains(name, "VXBANCOS")) return {os::AddBackslash(e.ReadPathDatos(os::AddBackslash(folder), "VXW")), false};
-  if (Contains(name, "VXMAESTRO")) return {os::AddBackslash(folder) + "Programa\\Maestro\\", false};
-  if (Contains(name, "AEAT-")) return {TaxFormFolder(name, folder, e), false};
-  if (Contains(name, "VXMOTORDB")) return {ParentFolder(folder, e.ExpandFileName) + "Externos\\", false};
-  return {folder, false};
+  if (Contains(name, "SOCBIZ"))
+    return {e.ProposeInstallFolder("SOCBIZ", e.GetDesktopFolder(), folder), true, "SOCBIZ"};
+  if (Contains(name, "SOCEST"))
+    return {e.ProposeInstallFolder("SOCEST", e.GetDesktopFolder(), folder), true, "SOCEST"};
+  if (Contains(name, "BTRIEVE"))
+    return {os::AddBackslash(e.ReadPathBtrieve(os::AddBackslash(folder), "VXW")), false, "BTRIEVE"};
+  if (Contains(name, "VXBANCOS"))
+    return {os::AddBackslash(e.ReadPathDatos(os::AddBackslash(folder), "VXW")), false, "VXBANCOS"};
+  if (Contains(name, "VXMAESTRO")) return {os::AddBackslash(folder) + "Programa\\Maestro\\", false, "VXMAESTRO"};
+  if (Contains(name, "AEAT-")) return {TaxFormFolder(name, folder, e), false, "AEAT-"};
+  if (Contains(name, "VXMOTORDB")) return {ParentFolder(folder, e.ExpandFileName) + "Externos\\", false, "VXMOTORDB"};
+  return {folder, false, std::string()};
 }
 
 std::string ParentFolder(const std::string& folder, const TPathTransform& expandFileName) {

@@ -24,6 +24,7 @@ std::string ProposeProgramFolder(const TInstallerEnvironment& environment, const
 struct TPackageKind {
   std::string Folder;            // the text for the folder entry
   bool RelocateBtrieve = false;  // the corporate-tax packages
+  std::string Row;               // the text of the row that decided ("SOCBIZ" ...), empty for none
 };
 
 // The package-kind table applied to PackageFileName (first matching row wins); Folder is

@@ -101,11 +101,14 @@ class Driver:
             raise DriverError(f"{fields[0]}: {answer['error']}")
         return answer
 
-    def start(self, exe, arguments="", folder="", output=None):
-        """Starts a program; with output (a file of this machine) its standard output goes there."""
+    def start(self, exe, arguments="", folder="", output=None, detached=False):
+        """Starts a program; with output (a file of this machine) its standard output goes there;
+        detached, it has no console and none of the driver's standard handles."""
         fields = ["start", windows_path(exe), arguments, folder]
-        if output:
-            fields.append(windows_path(output))
+        if output or detached:
+            fields.append(windows_path(output) if output else "")
+        if detached:
+            fields.append("detached")
         # Wine now and then refuses a start with error 1359 (an internal error of its own)
         # under load; a second try succeeds. Any other failure is the test's.
         for attempt in range(3):

@@ -2,7 +2,8 @@
 // prefix. It reads one command per line on standard input (fields separated by tabs, text in
 // UTF-8) and answers each with one line of JSON on standard output. Every wait has a timeout.
 //
-//   start <exe> [<arguments>] [<folder>] [<output file>]   -> {"pid":N}
+//   start <exe> [<arguments>] [<folder>] [<output file>] [detached]   -> {"pid":N}
+//                              detached: no console and no standard handles of the driver
 //   find <class> <title> <pid> <ms>        -> {"hwnd":N}      a visible top-level window
 //   window <hwnd>                          -> its class, text, rectangles, styles, alpha
 //   controls <hwnd>                        -> {"controls":[...]} every child window
@@ -157,8 +158,15 @@ std::string Start(const std::vector<std::string>& args) {
     si.hStdOutput = out;
     si.hStdError = out;
   }
+  DWORD flags = 0;
+  if (args.size() > 5 && args[5] == "detached") {
+    // As a program started from the desktop: Wine would otherwise hand the driver's own
+    // standard handles to the child.
+    flags = DETACHED_PROCESS;
+    if (out == INVALID_HANDLE_VALUE) si.dwFlags = STARTF_USESTDHANDLES;  // all three null
+  }
   PROCESS_INFORMATION pi{};
-  BOOL created = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, out != INVALID_HANDLE_VALUE, 0, nullptr,
+  BOOL created = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, out != INVALID_HANDLE_VALUE, flags, nullptr,
                                 folder.empty() ? nullptr : folder.c_str(), &si, &pi);
   DWORD error = GetLastError();
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);

@@ -79,7 +79,17 @@ TEST_F(Routing, EveryCodeOnAnEmptyInstallation) {
     EXPECT_EQ(routed.DestPath, c.folder) << c.code;
     EXPECT_EQ(routed.Accept, c.accept) << c.code;
     EXPECT_EQ(routed.ShownPath, c.folder + "CUENTAS.DAT") << c.code;
+    // The reason the log gives: the code's own rule, or nothing found.
+    const app::TRouteReason reason = c.code == 'P'   ? app::TRouteReason::Always
+                                     : c.code == 'X' ? app::TRouteReason::Never
+                                     : c.folder == proposed && c.code != 'N' && c.code != 'F'
+                                         ? app::TRouteReason::NoCode
+                                         : app::TRouteReason::NotThere;
+    EXPECT_EQ(routed.Reason, reason) << c.code;
   }
+  // An empty configured folder names no place to look in.
+  context.Folders.Datos.clear();
+  EXPECT_EQ(Route(Entry("CUENTAS.DAT", 'I')).Reason, app::TRouteReason::NoFolder);
   EXPECT_FALSE(Route(Entry("A.DAT", 'i'), false).Accept);
   EXPECT_FALSE(Route(Entry("A.DAT", 'R'), false).Accept);
   EXPECT_TRUE(Route(Entry("A.DAT", 'P'), false).Accept);
@@ -94,7 +104,13 @@ TEST_F(Routing, ExistingFilesAreKeptByTheCodesThatProtectThem) {
   };
   const Case cases[] = {{'P', true}, {'X', false}, {'N', false}, {'I', false}, {'1', false}, {'2', false},
                         {'3', false}, {'4', false}, {'5', false}, {'i', true}, {'R', true}};
-  for (const Case& c : cases) EXPECT_EQ(Route(Entry("CUENTAS.DAT", c.code)).Accept, c.accept) << c.code;
+  for (const Case& c : cases) {
+    const app::TRoutedFile routed = Route(Entry("CUENTAS.DAT", c.code));
+    EXPECT_EQ(routed.Accept, c.accept) << c.code;
+    if (!c.accept && c.code != 'X') {
+      EXPECT_EQ(routed.Reason, app::TRouteReason::AlreadyThere) << c.code;
+    }
+  }
   // The existence test counts files only: a folder of that name does not stop the write.
   ASSERT_TRUE(os::CreateDir(temp / "RURAR\\INFORMES"));
   ASSERT_TRUE(os::CreateDir(temp / "Datos\\INFORMES"));
@@ -123,8 +139,12 @@ TEST_F(Routing, DateRuleKeepsAnEntryAsNewAsTheArchivesFile) {
       {kStampDate + 1.0 / 86400, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Route(Entry("PLAN.CFG", 'F', c.fileDate)).Accept, c.accept) << c.fileDate;
-    EXPECT_EQ(Route(Entry("PLAN.CFG", '6', c.fileDate)).Accept, c.accept) << c.fileDate;
+    const auto reason = c.accept ? app::TRouteReason::OlderThere : app::TRouteReason::CurrentThere;
+    for (char code : {'F', '6'}) {
+      const app::TRoutedFile routed = Route(Entry("PLAN.CFG", code, c.fileDate));
+      EXPECT_EQ(routed.Accept, c.accept) << code << " " << c.fileDate;
+      EXPECT_EQ(routed.Reason, reason) << code << " " << c.fileDate;
+    }
   }
   // Read-only and hidden files take part like any other.
   ASSERT_TRUE(os::SetAttributes(existing, os::faReadOnly | os::faHidden));

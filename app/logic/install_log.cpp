@@ -1,0 +1,74 @@
+#include "app/logic/install_log.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "os/errors.h"
+#include "os/system.h"
+#include "os/text.h"
+
+namespace app {
+
+namespace {
+
+std::string LocalTime() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  if (!t) return "0000-00-00 00:00:00";
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday,
+                t->tm_hour, t->tm_min, t->tm_sec);
+  return text;
+}
+
+// The finished texts carry two line breaks between their parts; a log line holds one line.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  bool lastWasBreak = false;
+  for (char c : text) {
+    const bool isBreak = c == '\r' || c == '\n';
+    if (isBreak && !lastWasBreak) line += " / ";
+    if (!isBreak) line += c;
+    lastWasBreak = isBreak;
+  }
+  return line;
+}
+
+}  // namespace
+
+TInstallLog::TInstallLog() : Clock(LocalTime) {}
+
+void TInstallLog::Open(const std::string& path) {
+  if (!file_.Open(path, os::Access::Write, os::Share::Read, os::Disposition::OpenAlways)) {
+    const uint32_t code = os::LastError();
+    throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
+  }
+  try {
+    file_.Seek(0, os::Whence::End);
+  } catch (const Exception&) {
+    file_.Close();
+    throw;
+  }
+}
+
+void TInstallLog::Line(const std::string& text) {
+  if (!file_.IsOpen() || failed_) return;
+  const std::string line = os::Utf8FromCp1252(Clock() + "  " + OneLine(text)) + "\r\n";
+  try {
+    file_.Write(line.data(), line.size());
+  } catch (const Exception&) {
+    failed_ = true;
+  }
+}
+
+bool TInstallLog::Close() {
+  if (!file_.IsOpen()) return !failed_;
+  try {
+    file_.Close();
+  } catch (const Exception&) {
+    failed_ = true;
+  }
+  return !failed_;
+}
+
+}  // namespace app

@@ -1,0 +1,78 @@
+#include "app/logic/installation.h"
+
+#include "app/logic/install_checks.h"
+#include "app/logic/package_kind.h"
+#include "archive/trailer.h"
+
+namespace app {
+
+void ConfigureExtractor(TExtractor& extractor) {
+  extractor.SetName("Extractor1");
+  extractor.SetBlockSize(65536);
+  extractor.SetErrorAction(eaAsk);
+  extractor.SetFilter("*.*");
+  extractor.SetLanguage(lgAutomatic);
+  extractor.SetRestoreAction(raOverwrite);
+  extractor.SetOptions({oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion, oRecurseFolders,
+                        oRestorePath, oSecureAccess, oShowBusyMessage});
+}
+
+TInstallation::TInstallation(TExtractor& extractor, const TInstallerEnvironment& environment)
+    : extractor_(extractor), environment_(environment) {}
+
+TStartUp TInstallation::StartUp(const std::string& ownPath, const std::string& folderText,
+                                const std::function<void()>& opened) {
+  TStartUp result;
+  const std::string proposed = ProposeProgramFolder(environment_, folderText);
+  result.FromInstalledProgram = proposed != folderText;
+
+  const TOwnArchivePath own = SplitOwnArchivePath(ownPath);
+  ownFolder_ = own.OwnFolder;
+  extractor_.SetFileName(ownPath);
+  packageFileName_ = own.PackageFileName;
+  extractor_.SetStartOffset(ReadArchiveOffset(extractor_.FileName()));
+  extractor_.Open();
+  extractor_.Close();
+  if (opened) opened();
+
+  relocateBtrieve_ = false;
+  const TPackageKind kind = ApplyPackageKind(packageFileName_, proposed, environment_);
+  relocateBtrieve_ = kind.RelocateBtrieve;
+  result.Folder = kind.Folder;
+  result.KindRow = kind.Row;
+  return result;
+}
+
+const TAnnouncement* TInstallation::AfterOpen() {
+  if (announced_) return nullptr;
+  announcement_ = AnnouncePackage(extractor_.Header(), packageFileName_);
+  return &announcement_;
+}
+
+int TInstallation::Install(const std::string& typedFolder, const TInstallSteps& steps) {
+  installFolder_ = InstallFolderOf(typedFolder, environment_);
+  extractor_.SetExtractPath(installFolder_);
+  if (steps.FolderChosen) steps.FolderChosen(installFolder_);
+  CheckInstalledProgram(installFolder_, announcement_.TargetModule, announcement_.IsUpdatePackage(),
+                        announcement_.PackageVersion, environment_);
+  folders_ = ReadDestinationFolders(extractor_.ExtractPath(), environment_);
+
+  extractor_.SetFileName(ownFolder_ + packageFileName_);
+  announced_ = true;
+  if (steps.BeforeExtraction) steps.BeforeExtraction(extractor_.FileName(), folders_);
+
+  extractor_.Open();
+  extractor_.ExtractAll();
+  const int result = extractor_.OperationResult();
+  if (result == 1) {
+    extractor_.Close();
+    environment_.CreatePackageShortcuts(announcement_.TargetModule, installFolder_);
+  }
+  return result;
+}
+
+TRoutedFile TInstallation::Route(const TFileEntry& entry, const std::string& destPath, bool accept) const {
+  return RouteFile({relocateBtrieve_, folders_, environment_.ExpandFileName}, entry, destPath, accept);
+}
+
+}  // namespace app

@@ -1,0 +1,288 @@
+#include "app/logic/unattended.h"
+
+#include "app/logic/install_checks.h"
+#include "app/logic/install_log.h"
+#include "app/logic/installation.h"
+#include "archive/exceptions.h"
+#include "env/shortcuts.h"
+#include "env/utils.h"
+#include "os/errors.h"
+#include "os/path.h"
+#include "os/text.h"
+
+namespace app {
+
+namespace {
+
+std::string Options(const TCommandLine& a) {
+  std::string text = "/S";
+  if (a.Force) text += " /FORCE";
+  if (a.HasKey) text += Es(" /KEY=(no se muestra)");
+  if (a.HasLog) text += " /LOG=" + a.LogFile;
+  if (a.HasFolder) text += " /D=" + a.Folder;
+  return text;
+}
+
+std::string FolderReason(const TStartUp& s) {
+  std::string reason;
+  if (!s.KindRow.empty()) reason = Es("la de los paquetes ") + s.KindRow;
+  if (s.FromInstalledProgram)
+    reason += (reason.empty() ? "" : ", ") +
+              Es("a partir del programa de contabilidad instalado (su acceso directo del escritorio)");
+  return reason.empty() ? Es("la carpeta por omisión") : reason;
+}
+
+std::string CodeText(uint8_t code) {
+  if (code == 0) return Es("sin código");
+  return Es("código ") + std::string(1, static_cast<char>(code));
+}
+
+std::string ReasonText(TRouteReason reason) {
+  switch (reason) {
+    case TRouteReason::NoCode: return Es("la regla del paquete");
+    case TRouteReason::Always: return Es("se escribe siempre");
+    case TRouteReason::Never: return Es("no se escribe nunca");
+    case TRouteReason::NotThere: return Es("no existe");
+    case TRouteReason::AlreadyThere: return Es("ya existe un fichero con ese nombre");
+    case TRouteReason::OlderThere: return Es("el existente es anterior");
+    case TRouteReason::CurrentThere: return Es("el existente es igual o posterior");
+    case TRouteReason::NoFolder: return Es("la carpeta configurada está vacía");
+  }
+  return std::string();
+}
+
+bool StartsWithTemplate(const std::string& text, const std::string& format) {
+  const std::string fixed = format.substr(0, format.find('%'));
+  return !fixed.empty() && text.compare(0, fixed.size(), fixed) == 0;
+}
+
+class TUnattended {
+ public:
+  TUnattended(const TCommandLine& arguments, TInstallerEnvironment environment, TInstallLog& log)
+      : args_(arguments), environment_(std::move(environment)), log_(log), installation_(extractor_, environment_) {
+    environment_.Confirm = [this](const std::string& question) { return AnswerQuestion(question); };
+    ConfigureExtractor(extractor_);  // and no dialogs: every prompt of the engine is refused
+    extractor_.OnAfterOpen = [this](TObject*) { AfterOpen(); };
+    extractor_.OnExtractFile = [this](TObject*, const TFileEntry& entry, std::string& destPath, bool& accept) {
+      ExtractFile(entry, destPath, accept);
+    };
+    extractor_.OnError = [this](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+      action = eaAbort;
+      log_.Line(Es("Error en ") + entry.Name + ": " + e.Message);
+      failure_ = FailureCode(e);
+    };
+    extractor_.OnRequestCryptKey = [this](TObject*, std::string& key) { AnswerKey(key); };
+    extractor_.OnFinishOperation = [this](TObject*) {
+      if (extractor_.OperationResult() == -1) log_.Line(Es("Instalación Incorrecta"));
+    };
+  }
+
+  int Run(const std::string& ownPath, int platformCode) {
+    log_.Line(Es("Instalación desatendida de ") + ownPath + ": " + Options(args_));
+    if (!args_.Error.empty()) {
+      log_.Line(args_.Error);
+      return kExitBadArguments;
+    }
+    if (platformCode != env::kPlatformWindows && platformCode != env::kPlatformNT) {
+      log_.Line(Es("Sistema Operativo NO Válido"));
+      return kExitPlatform;
+    }
+    TStartUp startUp;
+    try {
+      startUp = installation_.StartUp(ownPath, kDefaultInstallFolder);
+    } catch (const Exception& e) {
+      log_.Line(e.Message);
+      return kExitBadPackage;
+    }
+    std::string folder = startUp.Folder;
+    if (args_.HasFolder) {
+      if (!IsAbsoluteFolder(args_.Folder)) {
+        log_.Line(Es("Carpeta rechazada: ") + args_.Folder +
+                  Es(" no es una ruta completa (una unidad, C:\\..., o un recurso de red, \\\\servidor\\recurso)"));
+        return kExitFolderRefused;
+      }
+      folder = args_.Folder;
+      log_.Line(Es("Carpeta: ") + folder + Es(" (la de /D=; se proponía ") + startUp.Folder + ")");
+    } else {
+      log_.Line(Es("Carpeta: ") + folder + " (" + FolderReason(startUp) + ")");
+    }
+    return Install(folder);
+  }
+
+ private:
+  void AfterOpen() {
+    const TAnnouncement* a = installation_.AfterOpen();
+    if (!a) return;
+    log_.Line(Es("Paquete: ") + a->Programa + " | " + a->Version + " | " + a->Fecha);
+    log_.Line(Es("Módulo: ") + (a->TargetModule.empty() ? Es("(ninguno)") : a->TargetModule) +
+              Es(", versión ") + env::FormatVersion(a->PackageVersion) +
+              (a->IsUpdatePackage() ? Es(", actualización") : std::string()));
+  }
+
+  int Install(const std::string& folder) {
+    TInstallSteps steps;
+    steps.FolderChosen = [this](const std::string& f) { log_.Line(Es("Se instala en ") + f); };
+    steps.BeforeExtraction = [this](const std::string& packagePath, const TDestinationFolders& f) {
+      const std::pair<const char*, const std::string*> folders[] = {
+          {"PATHDATOS", &f.Datos},
+          {"PATHBALANCES", &f.Balances},
+          {"PATHESTRUCTURASMEMORIA", &f.EstructurasMemoria},
+          {"PAHTCONFIGDEPOSITO", &f.ConfigDeposito},
+          {"PATHGENERADOR", &f.Generador},
+          {"PATHNOMIASTO", &f.NomiAsto}};
+      for (const auto& [key, value] : folders) log_.Line(Es("Carpeta configurada ") + key + ": " + *value);
+      NoteShortcuts();
+      log_.Line(Es("Extrayendo de: ") + packagePath);
+      extracting_ = true;
+    };
+    int result;
+    try {
+      result = installation_.Install(folder, steps);
+    } catch (const EInstallRefused& e) {
+      log_.Line(e.Message);
+      return e.Reason == TRefusal::MainFileLocked ? kExitMainFileLocked : kExitFolderRefused;
+    } catch (const EAbort&) {
+      return AbortCode();
+    } catch (const Exception& e) {
+      log_.Line(e.Message);
+      // Before the extraction only the checks run: a failure there is neither the
+      // package's nor the disk's (a main file without version information, say).
+      if (failure_) return failure_;
+      return extracting_ ? FailureCode(e) : kExitFailed;
+    }
+    switch (result) {
+      case 1:
+        LogShortcuts();
+        log_.Line(Es("Instalación Finalizada"));
+        return kExitInstalled;
+      case -2:
+        return kExitCancelled;
+      default:
+        return failure_ ? failure_ : kExitFailed;
+    }
+  }
+
+  bool AnswerQuestion(const std::string& question) {
+    if (args_.Force) {
+      log_.Line(question + Es(" Sí (/FORCE)"));
+      return true;
+    }
+    log_.Line(question + Es(" No (sin /FORCE)"));
+    downgradeRefused_ = true;
+    return false;
+  }
+
+  void AnswerKey(std::string& key) {
+    if (args_.HasKey) {
+      log_.Line(Es("El paquete está cifrado: se usa la clave de /KEY="));
+      key = args_.Key;
+      return;
+    }
+    log_.Line(Es("El paquete está cifrado y pide su clave: se rechaza (sin /KEY=)"));
+    keyRefused_ = true;
+    Abort();
+  }
+
+  void ExtractFile(const TFileEntry& entry, std::string& destPath, bool& accept) {
+    TRoutedFile routed;
+    try {
+      routed = installation_.Route(entry, destPath, accept);
+    } catch (const EAbort&) {
+      throw;
+    } catch (const Exception& e) {
+      // A file that must not be written ends the extraction as one that cannot be.
+      log_.Line(e.Message);
+      failure_ = kExitBadPackage;
+      Abort();
+    }
+    destPath = routed.DestPath;
+    accept = routed.Accept;
+    log_.Line((accept ? Es("Se escribe ") : Es("Se omite ")) + entry.Name + " -> " + routed.ShownPath + " (" +
+              CodeText(entry.UserTag) + ": " + ReasonText(routed.Reason) +
+              (routed.Relocated ? Es("; motor de base de datos junto a la instalación") : std::string()) + ")");
+  }
+
+  // A desktop file of the product's own name stops its shortcuts being written.
+  void NoteShortcuts() {
+    const env::TPackageShortcut* row = env::FindPackageShortcut(installation_.Announcement().TargetModule);
+    const std::string desktop = environment_.GetDesktopFolder();
+    shortcutsSuppressed_ =
+        row && !desktop.empty() && environment_.FileExists(os::AddBackslash(desktop) + row->SuppressingFile);
+  }
+
+  void LogShortcuts() {
+    const env::TPackageShortcut* row = env::FindPackageShortcut(installation_.Announcement().TargetModule);
+    if (!row) {
+      log_.Line(Es("Accesos directos: ninguno para este paquete"));
+    } else if (shortcutsSuppressed_) {
+      log_.Line(Es("Accesos directos: no se escriben, ya hay \"") + row->SuppressingFile + Es("\" en el escritorio"));
+    } else {
+      log_.Line(Es("Accesos directos: \"") + row->Name + "\" -> " + os::AddBackslash(installation_.InstallFolder()) +
+                row->Target + Es(", en el escritorio y en el grupo de programas") +
+                (row->WebShortcut ? Es("; WebQuor.URL en el grupo") : std::string()));
+    }
+  }
+
+  int AbortCode() const {
+    if (downgradeRefused_) return kExitDowngrade;
+    if (keyRefused_) return kExitCancelled;
+    if (failure_) return failure_;
+    return kExitCancelled;
+  }
+
+  // What a failure says about the package or the disk.
+  int FailureCode(const Exception& e) {
+    if (dynamic_cast<const EArchiverBadCRC*>(&e) || dynamic_cast<const EArchiverBadKey*>(&e) ||
+        dynamic_cast<const EArchiverUncompress*>(&e) || dynamic_cast<const EReadError*>(&e))
+      return kExitBadPackage;
+    if (dynamic_cast<const EWriteError*>(&e) || dynamic_cast<const EOSError*>(&e)) return kExitWriteFailed;
+    if (dynamic_cast<const EArchiver*>(&e)) {
+      const TMessages& m = extractor_.Messages();
+      return StartsWithTemplate(e.Message, m.CannotCreateFile) || StartsWithTemplate(e.Message, m.CannotCreateDir)
+                 ? kExitWriteFailed
+                 : kExitBadPackage;
+    }
+    return kExitFailed;
+  }
+
+  const TCommandLine& args_;
+  TInstallerEnvironment environment_;
+  TInstallLog& log_;
+  TExtractor extractor_;
+  TInstallation installation_;
+  bool downgradeRefused_ = false;
+  bool keyRefused_ = false;
+  bool shortcutsSuppressed_ = false;
+  bool extracting_ = false;
+  int failure_ = 0;
+};
+
+}  // namespace
+
+int RunUnattended(const TCommandLine& arguments, const std::string& ownPath, int platformCode,
+                  TInstallerEnvironment environment) {
+  TInstallLog log;
+  if (arguments.HasLog) {
+    try {
+      log.Open(arguments.LogFile);
+    } catch (const Exception&) {
+      return kExitBadArguments;
+    }
+  }
+  int code;
+  try {
+    TUnattended run(arguments, std::move(environment), log);
+    code = run.Run(ownPath, platformCode);
+  } catch (const Exception& e) {
+    log.Line(e.Message);
+    code = kExitFailed;
+  } catch (const std::exception& e) {
+    log.Line(e.what());
+    code = kExitFailed;
+  }
+  log.Line(Es("Código de salida ") + std::to_string(code) + ": " + ExitCodeText(code));
+  if (!log.Close() && code == kExitInstalled) code = kExitWriteFailed;
+  return code;
+}
+
+}  // namespace app

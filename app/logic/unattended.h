@@ -1,0 +1,26 @@
+// The installation with no window at all (/S): the same start-up, checks, routing,
+// configured folders and shortcuts as the window, through TInstallation, with a defined
+// answer to every question the window would ask, each written in the log:
+//
+//   the downgrade question          refused, unless /FORCE
+//   a read-only or in-use main file refused (the window's refusal)
+//   the engine's key prompt         refused, unless /KEY=
+//   a missing segment               fails (the engine has no dialogs)
+//   an overwrite question           none: the extractor replaces files (raOverwrite)
+//
+// Nothing here shows a window or waits for input; the extractor gets no dialogs.
+#pragma once
+#include <string>
+
+#include "app/logic/command_line.h"
+#include "app/logic/environment.h"
+
+namespace app {
+
+// Runs the installation of the package appended to OwnPath and returns its exit code
+// (TExitCode). PlatformCode is GetWindowsPlatform's value. Environment's Confirm is
+// replaced by the unattended answer. Never throws.
+int RunUnattended(const TCommandLine& arguments, const std::string& ownPath, int platformCode,
+                  TInstallerEnvironment environment);
+
+}  // namespace app
