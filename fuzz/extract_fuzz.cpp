@@ -1,159 +1,31 @@
-// A whole package through the extractor: Open, Enumerate, VerifyAll (whose failure does
-// not stop the rest), ExtractAll and Close into a scratch folder, as an unattended host
-// runs it (no dialogs, files overwritten, the decryption key answered, errors skipping
-// the file for an odd input length and ending the operation for an even one). The input
-// is the package's files (package_files.h).
-//
-// Findings besides crashes: an exception that is not the program's own, a package file
-// changed by reading it, a temporary file left behind, anything written into the scratch
-// folder outside the extraction folder. File sizes are capped (scratch_folder.h).
-//
-// The destination of an entry is the host's to police: the engine follows the stored
-// path (drive letters and ".." included), so the host refuses, through OnExtractFile, a
-// target outside the extraction folder; the refused entry is skipped.
+// A whole package through the extractor (package_harness.h): Open, Enumerate, VerifyAll,
+// ExtractAll and Close into a scratch folder. The input is the package's files
+// (package_files.h); its length decides the error action: odd skips the file, even ends
+// the operation.
 //
 // Built with QUOR_FUZZ_REPAIR_CHECKSUMS (extract_nocheck_fuzz.cpp), every block checksum
 // of the outer archive is made right before the engine reads the files, so that mutated
 // data gets past the check into the decipher and inflate paths.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "archive/extractor.h"
-#include "archive/trailer.h"
-#include "fuzz/fuzz_check.h"
 #include "fuzz/package_files.h"
-#include "fuzz/scratch_folder.h"
-#include "os/errors.h"
-#include "os/path.h"
-
-#ifdef QUOR_FUZZ_REPAIR_CHECKSUMS
-#include "archive/byte_io.h"
-#include "archive/checksum.h"
-#include "archive/cipher.h"
-#include "archive/format.h"
-#endif
+#include "fuzz/package_harness.h"
 
 namespace {
-
 constexpr size_t kMaxFiles = 8;
-const char* const kExtractFolder = "extract";
-
-// The stored name's separators are '\' to the engine, but '/' separates as well for the
-// file system on both platforms.
-bool EscapesFolder(const std::string& target, const std::string& folder) {
-  if (target.compare(0, folder.size(), folder) != 0) return true;
-  size_t start = folder.size();
-  while (start <= target.size()) {
-    size_t end = target.find_first_of("\\/", start);
-    if (end == std::string::npos) end = target.size();
-    if (target.compare(start, end - start, "..") == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-#ifdef QUOR_FUZZ_REPAIR_CHECKSUMS
-// The checksum the engine computes for a stored block: of the deciphered bytes for an
-// encrypted entry (groups of 8 bytes, then the count of padding bytes in clear).
-bool PlainChecksum(const uint8_t* stored, size_t size, bool encrypted, uint32_t& check) {
-  if (!encrypted) {
-    check = archive::BlockChecksum(stored, size);
-    return true;
-  }
-  if (size < 1 || (size - 1) % 8 != 0 || stored[size - 1] >= 8 || stored[size - 1] > size - 1) return false;
-  std::vector<uint8_t> plain(stored, stored + size - 1);
-  TBlowFish cipher;
-  cipher.SetKey(fuzz::kFuzzKey);
-  cipher.DecryptBuffer(plain.data(), plain.size());
-  check = archive::BlockChecksum(plain.data(), plain.size() - stored[size - 1]);
-  return true;
-}
-
-// Walks one file's archive as far as its layout holds together and rewrites every block
-// checksum it meets.
-void RepairChecksums(std::string& file, bool first) {
-  auto* bytes = reinterpret_cast<uint8_t*>(file.data());
-  const int64_t size = static_cast<int64_t>(file.size());
-  int64_t start = 0;
-  if (first && size >= 8 && archive::GetInt32(bytes + size - 8) == archive::kTrailerMagic)
-    start = archive::GetInt32(bytes + size - 4);
-  if (start < 0 || start + static_cast<int64_t>(archive::kHeaderFixedSize) > size) return;
-  const int64_t end = std::min<int64_t>(size, start + archive::GetInt32(bytes + start + 68));
-  int64_t at = start + archive::kHeaderFixedSize + archive::GetInt32(bytes + start + 321);
-  while (at >= start && at + static_cast<int64_t>(archive::kEntryFixedSize) <= end) {
-    const int64_t nameLength = archive::GetInt32(bytes + at);
-    if (nameLength < 0 || at + static_cast<int64_t>(archive::kEntryFixedSize) + nameLength > end) return;
-    TFileEntry entry;
-    archive::ParseEntryFields(bytes + at + 4 + nameLength, entry);
-    at += archive::kEntryFixedSize + nameLength;
-    if (entry.PartStoredSize < 0) return;
-    const int64_t dataEnd = std::min<int64_t>(end, at + entry.PartStoredSize);
-    for (int64_t block = at; block + 8 <= dataEnd;) {
-      const int64_t stored = archive::ParseBlockHeader(bytes + block).StoredLength();
-      if (block + 8 + stored > dataEnd) break;
-      uint32_t check = 0;
-      if (PlainChecksum(bytes + block + 8, static_cast<size_t>(stored), entry.Flags & archive::efEncrypted, check))
-        archive::PutUInt32(bytes + block + 4, check);
-      block += 8 + stored;
-    }
-    at += entry.PartStoredSize;
-  }
-}
-#endif
-
-void Extract(const std::string& firstFile, bool continueOnError) {
-  auto& scratch = fuzz::TScratchFolder::Instance();
-  const std::string extractPath = scratch.PathOf(kExtractFolder);
-  const std::string inside = os::AddBackslash(extractPath);
-  TExtractor extractor;
-  extractor.SetFileName(firstFile);
-  extractor.SetExtractPath(extractPath);
-  extractor.SetRestoreAction(raOverwrite);
-  extractor.SetErrorAction(continueOnError ? eaContinue : eaAbort);
-  extractor.OnRequestCryptKey = [](TObject*, std::string& key) { key = fuzz::kFuzzKey; };
-  extractor.OnExtractFile = [&](TObject*, const TFileEntry& entry, std::string& destPath, bool& accept) {
-    accept = !EscapesFolder(os::AddBackslash(destPath) + os::ExtractFileName(entry.Name), inside);
-  };
-  try {
-    extractor.SetStartOffset(ReadArchiveOffset(firstFile));
-    extractor.Open();
-    extractor.Enumerate();
-    try {
-      extractor.VerifyAll();
-    } catch (const Exception&) {
-    }
-    extractor.ExtractAll();
-    extractor.Close();
-  } catch (const Exception&) {
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> files = fuzz::SplitPackageFiles({reinterpret_cast<const char*>(data), size});
   if (files.size() > kMaxFiles) return 0;
 #ifdef QUOR_FUZZ_REPAIR_CHECKSUMS
-  for (size_t i = 0; i < files.size(); ++i) RepairChecksums(files[i], i == 0);
+  for (size_t i = 0; i < files.size(); ++i) fuzz::RepairChecksums(files[i], i == 0);
 #endif
-  auto& scratch = fuzz::TScratchFolder::Instance();
-  scratch.Empty();
-  std::set<std::string> expected = {kExtractFolder, scratch.Temp().filename().string()};
-  for (size_t i = 0; i < files.size(); ++i) {
-    scratch.Write(fuzz::PackageFileName(i), files[i]);
-    expected.insert(fuzz::PackageFileName(i));
-  }
-
-  Extract(scratch.PathOf(fuzz::PackageFileName(0)), size % 2 == 1);
-
-  // Reading never writes into the package; the extractor, gone, left no temporary file;
-  // nothing was written beside the extraction folder.
-  for (size_t i = 0; i < files.size(); ++i) FUZZ_CHECK(scratch.Read(fuzz::PackageFileName(i)) == files[i]);
-  FUZZ_CHECK(fuzz::TScratchFolder::Names(scratch.Temp()).empty());
-  for (const std::string& name : fuzz::TScratchFolder::Names(scratch.Root())) FUZZ_CHECK(expected.count(name) == 1);
+  fuzz::WritePackageFiles(files);
+  fuzz::ExtractPackage(size % 2 == 1);
+  fuzz::CheckPackagePromises(files);
   return 0;
 }

@@ -7,6 +7,7 @@
 //
 // A new target adds one seed set to kSeedSets below (and the folder it writes is then
 // committed under fuzz/corpus/).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "archive/block_encoder.h"
+#include "archive/byte_io.h"
 #include "archive/format.h"
+#include "archive/trailer.h"
 #include "archive/writer.h"
 #include "fuzz/package_files.h"
 #include "os/errors.h"
@@ -145,6 +148,18 @@ std::string TextContent(size_t size, uint32_t seed) {
   return out;
 }
 
+// Numbered lines: compresses to about a tenth, blocks of 4096 bytes included.
+std::string LinesContent(size_t size) {
+  std::string out;
+  for (int line = 0; out.size() < size; ++line) {
+    char text[32];
+    std::snprintf(text, sizeof text, "linea %04d modelo 390\r\n", line % 10000);
+    out += text;
+  }
+  out.resize(size);
+  return out;
+}
+
 std::string NoiseContent(size_t size, uint32_t seed) {
   std::string out(size, '\0');
   uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
@@ -203,8 +218,8 @@ std::string ReadWhole(const fs::path& path) {
   return bytes;
 }
 
-// The package's files (first file first) joined as one input.
-std::string Package(const archive::TArchiveOptions& options, const std::vector<TPackageFile>& files) {
+// The package's files, first file first.
+std::vector<std::string> PackageFiles(const archive::TArchiveOptions& options, const std::vector<TPackageFile>& files) {
 #ifdef _WIN32
   const int pid = _getpid();
 #else
@@ -213,9 +228,8 @@ std::string Package(const archive::TArchiveOptions& options, const std::vector<T
   const fs::path folder = fs::temp_directory_path() / ("quor-make-corpus-" + std::to_string(pid));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  std::string input;
+  std::vector<std::string> written;
   try {
-    std::vector<std::string> written;
     {
       archive::TArchiveWriter writer((folder / fuzz::PackageFileName(0)).string(), options);
       for (const TPackageFile& file : files) {
@@ -230,13 +244,24 @@ std::string Package(const archive::TArchiveOptions& options, const std::vector<T
       writer.Finish();
       for (const std::string& path : writer.SegmentFiles()) written.push_back(ReadWhole(path));
     }
-    if (!fuzz::JoinPackageFiles(written, input)) throw Exception("a segment holds the separator");
   } catch (...) {
     fs::remove_all(folder);
     throw;
   }
   fs::remove_all(folder);
+  return written;
+}
+
+// Files joined as one input.
+std::string Joined(const std::vector<std::string>& files) {
+  std::string input;
+  if (!fuzz::JoinPackageFiles(files, input)) throw Exception("a segment holds the separator");
   return input;
+}
+
+// The package's files (first file first) joined as one input.
+std::string Package(const archive::TArchiveOptions& options, const std::vector<TPackageFile>& files) {
+  return Joined(PackageFiles(options, files));
 }
 
 std::vector<TPackageFile> PlainFiles() {
@@ -282,6 +307,105 @@ std::vector<TSeed> HeaderSeeds() {
       {"first_segment", fuzz::SplitPackageFiles(Package(segmented, {{"a.txt", TextContent(1500, 14)}})).front()},
       {"solid", Package(solid, one)},
       {"archive_only", Package(bare, one)},
+  };
+}
+
+// The files of a package written in exactly COUNT segments.
+std::vector<std::string> Segments(const char* name, const archive::TArchiveOptions& options,
+                                  const std::vector<TPackageFile>& files, size_t count) {
+  std::vector<std::string> written;
+  try {
+    written = PackageFiles(options, files);
+  } catch (const Exception& e) {
+    throw Exception(std::string(name) + ": " + e.what());
+  }
+  if (written.size() != count) {
+    std::string sizes;
+    for (const std::string& file : written) sizes += " " + std::to_string(file.size());
+    throw Exception(std::string(name) + ": " + std::to_string(written.size()) + " segment files, not " +
+                    std::to_string(count) + " (bytes:" + sizes + ")");
+  }
+  return written;
+}
+
+// Rewrites the header of a package's file in place (the first file's at the offset its
+// trailer gives).
+void PatchHeader(std::string& file, bool first, void (*change)(TArchiveHeader&)) {
+  auto* bytes = reinterpret_cast<uint8_t*>(file.data());
+  size_t start = 0;
+  if (first && file.size() >= archive::kTrailerSize &&
+      archive::GetInt32(bytes + file.size() - archive::kTrailerSize) == archive::kTrailerMagic)
+    start = static_cast<size_t>(archive::GetInt32(bytes + file.size() - 4));
+  if (start + archive::kHeaderFixedSize > file.size()) throw Exception("no header to patch");
+  TArchiveHeader header;
+  archive::ParseHeaderLead(bytes + start, header);
+  const auto commentLength = static_cast<size_t>(archive::ParseHeaderBody(bytes + start, header));
+  header.Comment = file.substr(start + archive::kHeaderFixedSize, commentLength);
+  change(header);
+  const std::vector<uint8_t> patched = archive::SerializeHeader(header);
+  if (patched.size() != archive::kHeaderFixedSize + commentLength) throw Exception("the patched header changed size");
+  std::copy(patched.begin(), patched.end(), bytes + start);
+}
+
+// Packages over two or three segment files, and segments of sibling packages mixed: the
+// same files, archive id and segment size, written with a BlockSize of 1024 and of 4096,
+// so that the file continued in segment 2 is the same in both. A mixed segment's header
+// says 1024 like its partner's, although its blocks inflate to 4096 bytes (the engine
+// must refuse them); a mutation of that one field makes the headers disagree.
+std::vector<TSeed> SegmentsSeeds() {
+  archive::TArchiveOptions small = SeedOptions();
+  small.SegmentSize = 1000;
+  archive::TArchiveOptions large = small;
+  large.BlockSize = 4096;
+  const std::vector<TPackageFile> files = {{"largo.txt", LinesContent(7000)}, {"b.bin", NoiseContent(100, 21)}};
+  const std::vector<std::string> smallFiles = Segments("small blocks", small, files, 2);
+  const std::vector<std::string> largeFiles = Segments("large blocks", large, files, 2);
+  auto saysSmall = [](TArchiveHeader& header) { header.BlockSize = 1024; };
+  // The forward case: segment 2 carries the larger blocks.
+  std::vector<std::string> forward = {smallFiles[0], largeFiles[1]};
+  PatchHeader(forward[1], false, saysSmall);
+  // The mirror case: segment 1 carries them, and its totals, no larger than its own, send
+  // Open to the last segment first.
+  std::vector<std::string> backward = {largeFiles[0], smallFiles[1]};
+  PatchHeader(backward[0], true, [](TArchiveHeader& header) {
+    header.BlockSize = 1024;
+    header.Totals = header.SegmentTotals;
+  });
+
+  archive::TArchiveOptions three = SeedOptions();
+  three.SegmentSize = 750;
+  three.Key = fuzz::kFuzzKey;
+  archive::TArchiveOptions solid = SeedOptions();
+  solid.SegmentSize = 1200;
+  solid.Solid = true;
+  return {
+      {"two", Joined(smallFiles)},
+      {"three_encrypted", Joined(Segments("three", three, {{"a.txt", LinesContent(3000)}, {"Datos\\", "", 0x10, 'I', true},
+                                                  {"Datos\\b.bin", NoiseContent(200, 23)}}, 3))},
+      {"solid_two", Joined(Segments("solid", solid, {{"a.txt", TextContent(900, 24)}, {"b.bin", NoiseContent(500, 25)}}, 2))},
+      {"block_sizes_forward", Joined(forward)},
+      {"block_sizes_backward", Joined(backward)},
+  };
+}
+
+// The first byte chooses the outer package (solid_fuzz.cpp), the rest is the inner
+// archive as the writer makes it for a solid package: no stub, no trailer, one segment.
+TSeed SolidSeed(const char* name, uint8_t choice, const archive::TArchiveOptions& inner,
+                const std::vector<TPackageFile>& files) {
+  return {name, std::string(1, static_cast<char>(choice)) + PackageFiles(inner, files).front()};
+}
+
+std::vector<TSeed> SolidSeeds() {
+  archive::TArchiveOptions plain = ArchiveOnlyOptions("");
+  archive::TArchiveOptions encrypted = plain;
+  encrypted.Key = fuzz::kFuzzKey;
+  archive::TArchiveOptions large = plain;
+  large.BlockSize = 4096;
+  return {
+      SolidSeed("plain", 0, plain, PlainFiles()),
+      SolidSeed("encrypted_skip", 8, encrypted, {{"Ayuda.pdf", TextContent(1500, 26)}, {"clave.bin", NoiseContent(100, 27)}}),
+      SolidSeed("outer_segments", 4 | 1, large, {{"a.txt", TextContent(5000, 28)}, {"b.bin", NoiseContent(1500, 29)}}),
+      SolidSeed("inner_larger_blocks", 0, large, {{"a.txt", TextContent(9000, 30)}}),
   };
 }
 
@@ -383,6 +507,8 @@ const TSeedSet kSeedSets[] = {
     {"segment_name", SegmentNameSeeds},
     {"extract", ExtractSeeds},
     {"extract_nocheck", ExtractSeeds},
+    {"segments", SegmentsSeeds},
+    {"solid", SolidSeeds},
 };
 
 bool ReadFile(const fs::path& path, std::string& bytes) {
