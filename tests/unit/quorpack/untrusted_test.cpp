@@ -57,6 +57,13 @@ TEST(Untrusted, ControlCharactersOfThePackageReachNoTerminal) {
     EXPECT_FALSE(HasRawControl(run.Err)) << run.Err;
     for (const std::string& shown : view.Shown) EXPECT_NE(run.Out.find(shown), std::string::npos) << shown << run.Out;
   }
+  // The progress bar's label (the engine's status text with the entry's name).
+  TScriptedTerminal terminal;
+  std::ostringstream out, err;
+  TCommandIO io{out, err, terminal, true};
+  EXPECT_EQ(RunTest({path}, io), 0) << err.str();
+  EXPECT_EQ(err.str().find("\x1b]"), std::string::npos);
+  EXPECT_NE(err.str().find("a\\x1B]0;x\\x07.txt"), std::string::npos) << err.str();
 }
 
 void PatchExtended(const std::string& path, int64_t at, double value) {
