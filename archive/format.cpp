@@ -5,6 +5,7 @@
 
 #include "archive/byte_io.h"
 #include "archive/reals.h"
+#include "os/errors.h"
 #include "os/path.h"
 #include "os/text.h"
 
@@ -80,11 +81,17 @@ void TArchiveHeader::SetPackageDate(TDateTime date) {
 void TArchiveHeader::SetUserValue(int32_t value) { PutInt32(UserData.data() + kUserValueAt, value); }
 
 TProgramDate DecodeProgramDate(uint16_t packed) {
-  return TProgramDate{packed & 0x1F, (packed >> 5) & 0x0F, (packed >> 9) + 1900};
+  if (packed == 0) return TProgramDate{0, 0, 1900};
+  const int years = packed >> 9;  // 0..127
+  return TProgramDate{packed & 0x1F, (packed >> 5) & 0x0F, kFirstProgramYear + (years - 80 + 128) % 128};
 }
 
 uint16_t EncodeProgramDate(int day, int month, int year) {
-  return static_cast<uint16_t>((day & 0x1F) | ((month & 0x0F) << 5) | (((year - 1900) & 0x7F) << 9));
+  if (year < kFirstProgramYear || year > kLastProgramYear)
+    throw Exception(Es("El año de la fecha del programa debe estar entre ") + std::to_string(kFirstProgramYear) +
+                    " y " + std::to_string(kLastProgramYear) + ": " + std::to_string(year));
+  const int years = (year - 1900) % 128;  // 1980..2027 -> 80..127, 2028..2107 -> 0..79
+  return static_cast<uint16_t>((day & 0x1F) | ((month & 0x0F) << 5) | (years << 9));
 }
 
 namespace archive {

@@ -88,7 +88,7 @@ struct TArchiveHeader {
   std::string ProgramCode() const;     // at 14, length byte + up to 17 characters
   double ProgramVersion() const;       // at 32, Real48
   int32_t UpdateMarker() const;        // at 38
-  uint16_t ProgramDate() const;        // at 43: day bits 0-4, month 5-8, year-1900 9-15
+  uint16_t ProgramDate() const;        // at 43: the packed date word below
   void SetProgramCode(const std::string& code);
   void SetProgramVersion(double version);
   void SetUpdateMarker(int32_t marker);
@@ -107,11 +107,18 @@ struct TArchiveHeader {
   void SetUserValue(int32_t value);
 };
 
-// The packed ProgramDate word and its parts.
+// The packed ProgramDate word: day in bits 0-4, month in bits 5-8 and the year in bits
+// 9-15, read as a window of 128 years, 1980..2107. Values 80..127 are 1980..2027 (the year
+// less 1900, as packages have always been dated) and values 0..79 continue with 2028..2107.
+// The all-zero word is a package without a date and reads day 0, month 0 of 1900.
 struct TProgramDate {
   int Day = 0, Month = 0, Year = 0;
 };
+namespace archive {
+constexpr int kFirstProgramYear = 1980, kLastProgramYear = 2107;
+}
 TProgramDate DecodeProgramDate(uint16_t packed);
+// Throws Exception for a year outside the window.
 uint16_t EncodeProgramDate(int day, int month, int year);
 
 // One catalogue entry (the record handed to the application's events).

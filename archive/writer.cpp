@@ -72,6 +72,7 @@ void ValidateOptions(const TArchiveOptions& options) {
     throw Exception(FormatText(Es("La clave es muy larga. Debe contener como máximo %d caracteres."),
                                {static_cast<int64_t>(TBlowFish::kMaxKeyLength)}));
   if (options.SegmentSize < 0 || options.SegmentSize > INT32_MAX) throw Exception("SegmentSize fuera de rango");
+  if (options.OffsetLimit <= 0 || options.OffsetLimit > INT32_MAX) throw Exception("OffsetLimit fuera de rango");
 }
 
 }  // namespace
@@ -100,8 +101,14 @@ class TArchiveWriter::TLayout {
     header_.SetUserValue(options.UserValue);
 
     file_ = std::move(first);
-    WriteFront();
-    StartSegment(path);
+    try {
+      WriteFront();
+      StartSegment(path);
+    } catch (...) {  // the destructor does not run for a layout that was never made
+      file_ = os::File();
+      os::DeleteFile(path);
+      throw;
+    }
   }
 
   ~TLayout() {
@@ -220,10 +227,16 @@ class TArchiveWriter::TLayout {
   }
 
   void WriteFront() {
-    if (!options_.StubPath.empty()) {
-      TFileSource stub(options_.StubPath);
+    std::optional<TFileSource> stub;
+    int64_t front = static_cast<int64_t>(options_.Stub.size() + options_.PackagingBlock.size());
+    if (!options_.StubPath.empty()) front += stub.emplace(options_.StubPath).Size();
+    // The trailer locates the archive with a 32-bit offset.
+    if (front > options_.OffsetLimit)
+      throw Exception(Es("El programa de instalación y lo que le sigue superan los ") +
+                      std::to_string(options_.OffsetLimit) + Es(" bytes en que debe empezar el archivo"));
+    if (stub) {
       std::vector<uint8_t> buffer(1 << 16);
-      for (size_t n; (n = stub.Read(buffer.data(), buffer.size())) > 0;) Write(buffer.data(), n);
+      for (size_t n; (n = stub->Read(buffer.data(), buffer.size())) > 0;) Write(buffer.data(), n);
     }
     if (!options_.Stub.empty()) Write(options_.Stub.data(), options_.Stub.size());
     if (!options_.PackagingBlock.empty()) Write(options_.PackagingBlock.data(), options_.PackagingBlock.size());
@@ -251,6 +264,10 @@ class TArchiveWriter::TLayout {
   }
 
   void NewSegment() {
+    // A package that is not split must stay within the offsets of its one segment.
+    if (options_.SegmentSize == 0)
+      throw Exception(Es("El archivo supera los ") + std::to_string(options_.OffsetLimit) +
+                      Es(" bytes que admiten los desplazamientos de un segmento: divida el paquete en segmentos"));
     EndSegment(false);
     std::string path = SegmentName(names_, static_cast<int>(segments_.size()) + 1);
     file_ = CreateFile(path, os::Disposition::CreateAlways);
@@ -259,7 +276,9 @@ class TArchiveWriter::TLayout {
   }
 
   bool Fits(size_t size) const {
-    return options_.SegmentSize == 0 || position_ - segments_.back().Start + static_cast<int64_t>(size) <= options_.SegmentSize;
+    const int64_t limit = options_.SegmentSize == 0 ? options_.OffsetLimit
+                                                    : std::min(options_.SegmentSize, options_.OffsetLimit);
+    return position_ - segments_.back().Start + static_cast<int64_t>(size) <= limit;
   }
 
   // Room for an entry with its first block, in this segment or in a new one.

@@ -7,6 +7,7 @@
 // to the package. Blocks are encoded by TBlockEncoder, which holds no shared state; with
 // Workers above 1 a TParallelEncoder runs several of them and hands the blocks back in order.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +53,9 @@ struct TArchiveOptions {
   std::string Key;
   // Largest archive size of one segment, header included; 0 = one segment.
   int64_t SegmentSize = 0;
+  // The format's offsets (EntryOffset, SegmentSize, the trailer's archive start) are signed
+  // 32-bit: no segment and no archive start may pass this. Tests lower it.
+  int64_t OffsetLimit = INT32_MAX;
   // One entry holding a complete inner archive of the files.
   bool Solid = false;
   // Name of that entry.

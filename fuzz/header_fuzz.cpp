@@ -52,7 +52,10 @@ void ReadFields(const TArchiveHeader& header) {
   FUZZ_CHECK(header.TargetModule().size() <= 20);
   header.ProgramVersion();
   header.UpdateMarker();
-  DecodeProgramDate(header.ProgramDate());
+  // Every date word but the undated zero is a day of the window and packs back the same.
+  const TProgramDate date = DecodeProgramDate(header.ProgramDate());
+  if (header.ProgramDate() != 0)
+    FUZZ_CHECK(EncodeProgramDate(date.Day, date.Month, date.Year) == header.ProgramDate());
   header.PackageDate();
   header.UserValue();
   for (const TTotals* totals : {&header.Totals, &header.SegmentTotals}) {

@@ -34,7 +34,7 @@ void CheckLimits(const TPackageManifest& m) {
   FUZZ_CHECK(m.TargetModule.size() <= 20);
   FUZZ_CHECK(m.ProgramVersion >= 0 && m.ProgramVersion < 1e9);
   FUZZ_CHECK(m.UpdateMarker == 0 || m.UpdateMarker == 1962503);
-  FUZZ_CHECK(m.Year >= 1900 && m.Year <= 2027 && m.Month >= 1 && m.Month <= 12 && m.Day >= 1 && m.Day <= 31);
+  FUZZ_CHECK(m.Year >= 1980 && m.Year <= 2107 && m.Month >= 1 && m.Month <= 12 && m.Day >= 1 && m.Day <= 31);
 }
 
 void CheckCodes(const TPackageManifest& m, const std::string& path) {

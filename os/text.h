@@ -13,6 +13,10 @@ std::u16string Utf16FromCp1252(const std::string& cp1252);
 // Characters outside code page 1252 become '?'.
 std::string Cp1252FromUtf16(const std::u16string& utf16);
 
+// A control character: C0, DEL, or one of the bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, which
+// code page 1252 leaves undefined and which stand for the C1 controls of the same number.
+bool IsControlCharacter(unsigned char cp1252);
+
 // Upper-casing on code page 1252 bytes.
 std::string UpperAscii(std::string s);   // a..z only
 std::string UpperLocale(std::string s);  // a..z and the accented letters (as the platform's locale-aware rule)

@@ -71,6 +71,11 @@ std::string Utf8FromCp1252(const std::string& cp1252) {
   return out;
 }
 
+bool IsControlCharacter(unsigned char cp1252) {
+  const char16_t cp = CodePoint(cp1252);
+  return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+}
+
 std::u16string Utf16FromCp1252(const std::string& cp1252) {
   std::u16string out;
   out.reserve(cp1252.size());

@@ -2,8 +2,10 @@
 """Start-up of real package copies under Wine: the announcement read from the archive header
 and the file name, the folder each package kind proposes with and without the desktop
 shortcuts of installed products, and the copies that cannot start."""
+import json
 import os
 import shutil
+import subprocess
 
 import installer_e2e as e2e
 import quor_e2e
@@ -26,6 +28,9 @@ ANNOUNCEMENTS = [
     ("PAQUETE.EXE", dict(program_date=E235, version=0), ("21 de Enero del 2013", "", "")),
     ("socbiz2013.exe", dict(program_date=0), ("0 de  del 1900", "", "Sociedades Bizkaia")),
     ("VXW15-2013.EXE", dict(program_date=E235, version=2.5), ("21 de Enero del 2013", "Versión 2.50", "Tesorería")),
+    # After 2027 the year bits go round: 2028 is stored as 0.
+    ("VXW12-2028.EXE", dict(program_day="2028-03-01", version=1.5),
+     ("1 de Marzo del 2028", "Versión 1.50", "Inmovilizado")),
 ]
 
 RURAR_AT = "C:\\CONT\\RURAR\\Programa\\RURAR.EXE"
@@ -88,6 +93,18 @@ class InstallerStartTest(e2e.InstallerTestCase):
         self.close_all({n: w for n, w in windows.items() if n != "AEAT-390-12.EXE"})
         self.wait_until(lambda: self.driver.window(window)["alpha"] == 255, "the window has faded in")
         self.shot("start-announcement", window)
+
+    def test_quorpack_info_of_the_package_of_2028(self):
+        package = os.path.join(self.folder, "announce", "VXW12-2028.EXE")
+        # Output to a file: the Wine server keeps pipes open.
+        out_path, err_path = (os.path.join(self.folder, "info-2028." + n) for n in ("out", "err"))
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            result = subprocess.run([quor_e2e.WINE_RUN, os.path.join(e2e.BIN, "quorpack.exe"), "info", "--json",
+                                     quor_e2e.windows_path(package)], stdout=out, stderr=err,
+                                    env=quor_e2e.wine_environment(), timeout=120)
+        self.assertEqual(result.returncode, 0, e2e.read_file(err_path).decode(errors="replace"))
+        info = json.loads(e2e.read_file(out_path))
+        self.assertEqual(info["programDate"], {"day": 1, "month": 3, "year": 2028})
 
     def proposals(self, column):
         windows = self.start_all(os.path.join(self.folder, "kind"), [p[0] for p in PROPOSALS])

@@ -23,7 +23,7 @@ const char* const kUsage =
 
 // Whole numbers (the totals are stored as 80-bit reals) are written without a fraction.
 void WholeNumber(TJsonWriter& json, double value) {
-  if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value))
+  if (std::fabs(value) < kExactWholeLimit && value == std::trunc(value))
     json.Number(static_cast<int64_t>(value));
   else
     json.Number(value);
@@ -83,8 +83,8 @@ std::string Hex(uint32_t value) {
 }
 
 std::string TotalsText(const TTotals& t) {
-  return std::to_string(t.FileCount()) + Es(" archivos, ") + FormatCount(static_cast<int64_t>(t.TotalSize())) +
-         " bytes, " + FormatCount(static_cast<int64_t>(t.TotalStoredSize())) + " almacenados";
+  return std::to_string(t.FileCount()) + Es(" archivos, ") + FormatAmount(t.TotalSize()) + " bytes, " +
+         FormatAmount(t.TotalStoredSize()) + " almacenados";
 }
 
 void InfoText(std::ostream& out, const std::string& package, const TArchiveHeader& h, int32_t archiveOffset) {

@@ -29,20 +29,25 @@ int RunTest(const std::vector<std::string>& args, TCommandIO& io) {
 
     TProgressBar bar(io.Err, io.Progress);
     std::string label;
+    bool verifying = false;
     int entries = 0;
+    int64_t bytes = 0;
     reader.OnDisplayMessage = [&](TObject*, const std::string& text) {
       label = text;
-      ++entries;  // the engine's status text names each entry it checks
+      if (!verifying) return;  // the status texts of opening (a solid package is unpacked)
+      // The engine's status text names each entry it checks; a walk that ends well has
+      // inflated exactly the Size of every one of them.
+      ++entries;
+      bytes += reader.CurrentEntry().Size;
     };
     reader.OnFileProgress = [&](TObject*, int percent) { bar.Show(percent, label); };
     reader.Open();
-    entries = 0;  // the status texts of opening (a solid package is unpacked) are not entries
+    verifying = true;
     reader.VerifyAll();
-    const double bytes = reader.Header().Totals.TotalSize();
     reader.Close();
     bar.Finish();
-    Say(io.Out, Es("Paquete correcto: ") + std::to_string(entries) + Es(" entradas, ") +
-                    FormatCount(static_cast<int64_t>(bytes)) + Es(" bytes verificados"));
+    Say(io.Out, Es("Paquete correcto: ") + std::to_string(entries) + Es(" entradas, ") + FormatCount(bytes) +
+                    Es(" bytes verificados"));
     return kExitGood;
   });
 }

@@ -1,5 +1,6 @@
 #include "tools/quorpack/commands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include "os/datetime.h"
 #include "os/fs.h"
 #include "os/text.h"
+#include "tools/quorpack/json.h"
+#include "tools/quorpack/printable.h"
 
 namespace {
 
@@ -36,7 +39,7 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 
 }  // namespace
 
-void Say(std::ostream& out, const std::string& cp1252) { out << os::Utf8FromCp1252(cp1252) << '\n'; }
+void Say(std::ostream& out, const std::string& cp1252) { out << os::Utf8FromCp1252(Printable(cp1252)) << '\n'; }
 
 int RunCommand(const std::vector<std::string>& args, const char* usageUtf8, TCommandIO& io,
                const std::function<int()>& body) {
@@ -97,6 +100,13 @@ std::string FormatCount(int64_t value) {
     out += digits[i];
   }
   return value < 0 ? "-" + out : out;
+}
+
+std::string FormatAmount(double value) {
+  if (!std::isfinite(value)) return Es("no válido");
+  if (std::fabs(value) < kExactWholeLimit && value == std::trunc(value))
+    return FormatCount(static_cast<int64_t>(value));
+  return ShortestNumberText(value);
 }
 
 double ShortestVersion(double version) {

@@ -34,12 +34,15 @@ int RunExtract(const std::vector<std::string>& args, TCommandIO& io);
 // of Err (exit 1); a cancelled prompt says so (exit 1).
 int RunCommand(const std::vector<std::string>& args, const char* usageUtf8, TCommandIO& io,
                const std::function<int()>& body);
-// Writes a code page 1252 line as UTF-8.
+// Writes a code page 1252 line as UTF-8, its control characters escaped (see Printable).
 void Say(std::ostream& out, const std::string& cp1252);
 // "dd/mm/aaaa hh:mm:ss"; empty for a date without a calendar form.
 std::string FormatDate(double dateTime);
 // Thousands separated by dots, as the product shows sizes.
 std::string FormatCount(int64_t value);
+// A total stored as an 80-bit real: whole numbers as FormatCount; from a damaged header,
+// NaN and infinities as "no válido", fractions and huge values as their shortest text.
+std::string FormatAmount(double value);
 // The shortest decimal text of a package version that encodes to the same 6-byte real.
 double ShortestVersion(double version);
 // --key KEY answers the engine's key prompt; without it the prompt goes to the terminal.

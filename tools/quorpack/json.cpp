@@ -45,7 +45,7 @@ TJsonWriter& TJsonWriter::Key(const std::string& name) {
 TJsonWriter& TJsonWriter::String(const std::string& cp1252) {
   Separate();
   out_ += '"';
-  for (unsigned char c : os::Utf8FromCp1252(cp1252)) {
+  for (unsigned char c : cp1252) {
     switch (c) {
       case '"': out_ += "\\\""; break;
       case '\\': out_ += "\\\\"; break;
@@ -53,12 +53,12 @@ TJsonWriter& TJsonWriter::String(const std::string& cp1252) {
       case '\r': out_ += "\\r"; break;
       case '\t': out_ += "\\t"; break;
       default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out_ += buf;
+        if (os::IsControlCharacter(c)) {  // its code point is its byte (C0, DEL and C1 alike)
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out_ += escaped;
         } else {
-          out_ += static_cast<char>(c);
+          out_ += os::Utf8FromCp1252(std::string(1, static_cast<char>(c)));
         }
     }
   }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+// Whole numbers of a smaller magnitude are exact in a double (2^53).
+constexpr double kExactWholeLimit = 9007199254740992.0;
+
 // The shortest text that reads back as the same double ("%g" style).
 std::string ShortestNumberText(double value);
 
@@ -13,7 +16,7 @@ class TJsonWriter {
   TJsonWriter& BeginArray();
   TJsonWriter& EndArray();
   TJsonWriter& Key(const std::string& name);
-  // Code page 1252 text, written as UTF-8.
+  // Code page 1252 text, written as UTF-8 with every control character (C0, DEL, C1) escaped.
   TJsonWriter& String(const std::string& cp1252);
   TJsonWriter& Number(int64_t value);
   TJsonWriter& Number(double value);

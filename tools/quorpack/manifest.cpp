@@ -39,9 +39,9 @@ char InstallCode(int line, const std::string& value) {
 void ParseDate(int line, const std::string& value, TPackageManifest& m) {
   int y = 0, mo = 0, d = 0;
   char tail = 0;
-  if (std::sscanf(value.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) != 3 || y < 1900 || y > 2027 ||
-      mo < 1 || mo > 12 || d < 1 || d > 31)
-    Fail(line, Es("la fecha se escribe AAAA-MM-DD, entre 1900 y 2027"));
+  if (std::sscanf(value.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) != 3 || y < archive::kFirstProgramYear ||
+      y > archive::kLastProgramYear || mo < 1 || mo > 12 || d < 1 || d > 31)
+    Fail(line, Es("la fecha se escribe AAAA-MM-DD, entre 1980-01-01 y 2107-12-31"));
   m.Year = y;
   m.Month = mo;
   m.Day = d;

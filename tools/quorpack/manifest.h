@@ -5,7 +5,7 @@
 //   program-code  = AEAT-390          up to 17 characters
 //   version       = 1.2               the program's version (0 = none)
 //   update        = no                yes: an update package (update marker 1962503)
-//   date          = 2013-01-21        the program's date, 1900-01-01 .. 2027-12-31
+//   date          = 2013-01-21        the program's date, 1980-01-01 .. 2107-12-31
 //                                     (absent: the day the package is built)
 //   package-code  = AEAT-390-12       up to 20 characters
 //   target-module = RURAR             up to 20 characters; empty = none

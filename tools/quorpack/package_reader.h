@@ -13,6 +13,9 @@ class TPackageReader : public TExtractor {
   explicit TPackageReader(const std::string& path);
   std::string ClassName() const override { return "TExtractor"; }
 
+  // The entry the running operation is at (announced by its status text).
+  const TFileEntry& CurrentEntry() const { return currentEntry_; }
+
   // The archive offset of the trailer, 0 without one.
   int32_t ArchiveOffset() const { return archiveOffset_; }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "os/text.h"
+#include "tools/quorpack/printable.h"
 
 namespace {
 constexpr int kWidth = 30;
@@ -16,7 +17,9 @@ void TProgressBar::Show(int percent, const std::string& label) {
   int filled = percent < 0 ? 0 : percent > 100 ? kWidth : percent * kWidth / 100;
   std::string bar(static_cast<size_t>(filled), '#');
   bar.resize(kWidth, '.');
-  std::string shown = label.size() > kLabelWidth ? "..." + label.substr(label.size() - (kLabelWidth - 3)) : label;
+  const std::string printable = Printable(label);
+  std::string shown = printable.size() > kLabelWidth ? "..." + printable.substr(printable.size() - (kLabelWidth - 3))
+                                                     : printable;
   char number[8];
   std::snprintf(number, sizeof number, "%3d%%", percent);
   out_ << "\r[" << bar << "] " << number << ' ' << os::Utf8FromCp1252(shown) << "\x1b[K" << std::flush;

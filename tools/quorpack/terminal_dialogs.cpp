@@ -6,6 +6,7 @@
 
 #include "os/text.h"
 #include "tools/quorpack/console.h"
+#include "tools/quorpack/printable.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string Bracketed(const std::string& caption) {
 }
 
 std::string Describe(const TDialogFile& file) {
-  return archive::ShortenDialogPath(file.Name) + "  " + archive::DialogSizeAndDate(file.Size, file.Date);
+  return Printable(archive::ShortenDialogPath(file.Name)) + "  " + archive::DialogSizeAndDate(file.Size, file.Date);
 }
 
 }  // namespace
@@ -95,8 +96,8 @@ TDialogAnswer TTerminalDialogs::AskOverwrite(const TDialogFile& existing, const 
 }
 
 TDialogAnswer TTerminalDialogs::AskContinue(const std::string& errorMessage, const TDialogFile& entry) {
-  std::string question = Bracketed(Texts.Confirmation) + "\n  " + Texts.Error + " : " + errorMessage + "\n  " +
-                         Texts.AFile + " : " + Describe(entry) + "\n" + Texts.CanContinue + " ";
+  std::string question = Bracketed(Texts.Confirmation) + "\n  " + Texts.Error + " : " + Printable(errorMessage) +
+                         "\n  " + Texts.AFile + " : " + Describe(entry) + "\n" + Texts.CanContinue + " ";
   return Choose(question, true, false, TDialogAnswer::No);
 }
 

@@ -7,6 +7,7 @@
 //   stub     <path of the installer copied in front>
 //   trailer  0                      no trailer (the archive still follows the stub)
 //   program-date <packed date word> version <real>   update <marker>
+//   program-day  <YYYY-MM-DD>       the date word packed by the engine's rule
 //   target   <module>               key <key>        block-size <bytes>
 //   file     <stored name> <install code or empty> <YYYY-MM-DD HH:MM:SS or empty> <source file>
 //   folder   <stored name>
@@ -57,6 +58,12 @@ TDateTime ParseDate(const std::string& text) {
   return value;
 }
 
+uint16_t PackedDay(const std::string& text) {
+  int year = 0, month = 0, day = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d", &year, &month, &day) != 3) throw Exception("bad day: " + text);
+  return EncodeProgramDate(day, month, year);
+}
+
 struct TPendingEntry {
   bool Folder = false;
   archive::TEntryOptions Entry;
@@ -73,6 +80,7 @@ class TPackage {
     if (key == "stub") Options.StubPath = value;
     else if (key == "trailer") Options.WriteTrailer = value != "0";
     else if (key == "program-date") Options.ProgramDate = static_cast<uint16_t>(std::stoul(value, nullptr, 0));
+    else if (key == "program-day") Options.ProgramDate = PackedDay(value);
     else if (key == "version") Options.ProgramVersion = std::stod(value);
     else if (key == "update") Options.UpdateMarker = std::stoi(value);
     else if (key == "target") Options.TargetModule = value;

@@ -94,6 +94,10 @@ TEST(Announcement, DateLabels) {
       {EncodeProgramDate(31, 12, 2000), "31 de Diciembre del 2000"},
       {EncodeProgramDate(5, 13, 2020), "5 de  del 2020"},
       {0, "0 de  del 1900"},
+      {0xC6CF, "15 de Junio del 1999"},
+      {0xFF9F, "31 de Diciembre del 2027"},
+      {0x0061, "1 de Marzo del 2028"},
+      {0x9F9F, "31 de Diciembre del 2107"},
   };
   for (const Case& c : cases) EXPECT_EQ(app::DateLabel(c.date), c.label) << c.date;
   const char* months[] = {"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio",

@@ -120,6 +120,40 @@ TEST(ProgramDate, PacksDayMonthAndYear) {
   EXPECT_EQ(EncodeProgramDate(21, 1, 2013), 0xE235);
 }
 
+// The seven year bits are a window of 128 years: 1980..2027 read as they always have,
+// the values below them continue with 2028..2107.
+TEST(ProgramDate, YearsRunFrom1980To2107BothWays) {
+  struct Case {
+    uint16_t Word;
+    int Day, Month, Year;
+  };
+  const Case cases[] = {
+      {0xE235, 21, 1, 2013}, {0xA021, 1, 1, 1980},  {0xC6CF, 15, 6, 1999}, {0xFF9F, 31, 12, 2027},
+      {0x0021, 1, 1, 2028},  {0x0061, 1, 3, 2028},  {0x9F9F, 31, 12, 2107},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Year);
+    const TProgramDate date = DecodeProgramDate(c.Word);
+    EXPECT_EQ(date.Day, c.Day);
+    EXPECT_EQ(date.Month, c.Month);
+    EXPECT_EQ(date.Year, c.Year);
+    EXPECT_EQ(EncodeProgramDate(c.Day, c.Month, c.Year), c.Word);
+  }
+  // The all-zero word of a package without a date keeps its reading.
+  const TProgramDate none = DecodeProgramDate(0);
+  EXPECT_EQ(none.Day + none.Month, 0);
+  EXPECT_EQ(none.Year, 1900);
+  // Outside the window a date has no word.
+  for (int year : {1900, 1979, 2108}) {
+    try {
+      EncodeProgramDate(1, 1, year);
+      ADD_FAILURE() << "encoded " << year;
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message.find("1980 y 2107"), std::string::npos) << e.Message;
+    }
+  }
+}
+
 TEST(FormatText, FillsPlaceholdersWithoutTrustingThePattern) {
   using archive::FormatText;
   EXPECT_EQ(FormatText(TExtrMessages().ExtractingFile, {"a.txt", int64_t{24724}}), "Extrayendo a.txt (24724)");

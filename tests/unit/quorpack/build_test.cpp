@@ -7,6 +7,7 @@
 #include "os/datetime.h"
 #include "os/fs.h"
 #include "tests/unit/quorpack/quorpack_fixture.h"
+#include "tools/quorpack/package_reader.h"
 
 namespace {
 
@@ -218,6 +219,27 @@ TEST(Build, AsksForTheKeyTwiceOnATerminal) {
 }  // namespace
 
 namespace {
+
+// A package of 2028 carries the word of the date window, and info reads it back.
+TEST(Build, DateAfter2027) {
+  TempDir dir;
+  ASSERT_TRUE(os::CreateDir(dir / "src"));
+  WriteFile(dir / "src\\LEEME.TXT", "x");
+  WriteStub(dir / "instalar.exe");
+  WriteFile(dir / "p.manifest", "date = 2028-03-01\n");
+  const std::string package = dir / "P.EXE";
+  TRun build = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--manifest", dir / "p.manifest",
+                                 dir / "src"});
+  ASSERT_EQ(build.Code, 0) << build.Err;
+
+  TPackageReader reader(package);
+  EXPECT_EQ(reader.ReadFileHeader().ProgramDate(), 0x0061);
+  TRun json = Invoke(RunInfo, {"--json", package});
+  EXPECT_NE(json.Out.find("\"programDate\":{\"day\":1,\"month\":3,\"year\":2028}"), std::string::npos) << json.Out;
+  TRun text = Invoke(RunInfo, {package});
+  EXPECT_NE(text.Out.find("Fecha del programa:         01/03/2028\n"), std::string::npos) << text.Out;
+  EXPECT_NE(text.Out.find("Fecha del paquete:          01/03/2028\n"), std::string::npos) << text.Out;
+}
 
 TEST(Build, WithoutADateThePackageTakesTheDayItIsBuilt) {
   TempDir dir;

@@ -55,6 +55,20 @@ TEST(Manifest, RefusesBadLinesNamingTheLine) {
   }
 }
 
+TEST(Manifest, DatesFrom1980To2107) {
+  EXPECT_EQ(ParseManifest("date = 1980-01-01").Year, 1980);
+  const TPackageManifest last = ParseManifest("date = 2107-12-31");
+  EXPECT_EQ(last.Year * 10000 + last.Month * 100 + last.Day, 21071231);
+  for (const char* text : {"date = 1979-12-31", "date = 2108-01-01", "date = 1900-01-01"}) {
+    try {
+      ParseManifest(text);
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message.find("entre 1980-01-01 y 2107-12-31"), std::string::npos) << e.Message;
+    }
+  }
+}
+
 TEST(Wildcards, Table) {
   const std::tuple<const char*, const char*, bool> cases[] = {
       {"*", "", true},         {"*.EXE", "a\\b.exe", true}, {"?.txt", "ab.txt", false},
