@@ -1,5 +1,7 @@
 #include "archive/archive_stream.h"
 
+#include <utility>
+
 #include "os/system.h"
 
 bool TArchiveStream::Open(const std::string& path) {
@@ -13,6 +15,19 @@ bool TArchiveStream::Open(const std::string& path) {
   }
   position_ = 0;
   return true;
+}
+
+void TArchiveStream::Adopt(os::File file) {
+  Close();
+  file_ = std::move(file);
+  try {
+    size_ = file_.Size();
+    file_.Seek(0, os::Whence::Begin);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  position_ = 0;
 }
 
 void TArchiveStream::Close() {

@@ -12,6 +12,9 @@ class TArchiveStream {
  public:
   // False with the system's error code in os::LastError() when the file cannot be opened.
   bool Open(const std::string& path);
+  // Reads from File, which is open for reading (a file this program just wrote), from its
+  // start: its name is not opened again.
+  void Adopt(os::File file);
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
   const std::string& Path() const { return file_.Path(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "archive/exceptions.h"
 #include "os/fs.h"
@@ -161,6 +162,16 @@ void TArchiverRoot::OpenArchiveStream() {
     if (readOnly || !stream_.Open(fileName_))
       throw EArchiver(FormatText(messages_->CannotCreateFile, {fileName_}));
   }
+  ReadOpenedHeader();
+}
+
+void TArchiverRoot::AdoptArchiveStream(os::File file) {
+  UpdateStartOffset(fileName_);
+  stream_.Adopt(std::move(file));
+  ReadOpenedHeader();
+}
+
+void TArchiverRoot::ReadOpenedHeader() {
   try {
     ReadCurrentHeader();
   } catch (...) {

@@ -161,8 +161,10 @@ class TArchiverRoot : public TObject {
   bool RefuseWhenBusy();
   // Opens FileName's stream and reads its header (Open's step 4).
   void OpenArchiveStream();
+  // The same with File, the open file that FileName names, in place of opening the name.
+  void AdoptArchiveStream(os::File file);
   // Seeks to the archive start and reads the header of the open stream into Header.
-  void ReadCurrentHeader();
+  virtual void ReadCurrentHeader();
   // Closes the stream; rewrites the header with the read-only flag when asked for.
   void CloseStream();
   // The archive must be open for an operation; its stream is reopened when it was closed.
@@ -238,6 +240,8 @@ class TArchiverRoot : public TObject {
  private:
   void AllocateBuffers();
   void FreeBuffers();
+  // The header of the stream just opened; a failure closes the stream again.
+  void ReadOpenedHeader();
   void ShowTiming();
   double ElapsedMs() const;
 

@@ -32,6 +32,16 @@ bool NamesServerAndShare(const std::string& path, std::string& root) {
   return root.size() > server + 1;
 }
 
+bool StartsWithNetworkPrefix(const std::string& path) {
+  return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
+}
+
+// A folder part that names a place of its own: a share ("\\server\share\...") or a
+// drive ("X:...", any colon).
+bool NamesItsOwnPlace(const std::string& p) {
+  return StartsWithNetworkPrefix(p) || p.find(':') != std::string::npos;
+}
+
 // Milliseconds, so that equal dates compare equal whatever their floating rounding.
 int64_t WholeMilliseconds(TDateTime value) { return std::llround(value * 86400000.0); }
 
@@ -53,12 +63,17 @@ std::string WithoutTrailingSeparator(std::string folder) {
 
 }  // namespace
 
+std::string TCustomExtractor::ProposedFolder(const std::string& entryName) const {
+  if (!options_.Contains(oRestorePath)) return extractPath_;
+  std::string p = os::ExtractFilePath(entryName);
+  return NamesItsOwnPlace(p) ? p : os::AddBackslash(extractPath_) + p;
+}
+
 std::string TCustomExtractor::DestinationFolder(const std::string& entryName) const {
   if (!options_.Contains(oRestorePath)) return extractPath_;
   std::string p = os::ExtractFilePath(entryName);
-  bool network = p.size() >= 2 && p[0] == '\\' && p[1] == '\\';
-  if (p.find(':') == std::string::npos && !network) return os::AddBackslash(extractPath_) + p;
-  if (network) {
+  if (!NamesItsOwnPlace(p)) return os::AddBackslash(extractPath_) + p;
+  if (StartsWithNetworkPrefix(p)) {
     std::string root;
     if (NamesServerAndShare(p, root) && os::DirectoryExists(root)) return p;
     return os::AddBackslash(extractPath_) + p.substr(2);
@@ -76,10 +91,14 @@ void TCustomExtractor::ExtractAll() {
   if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
   int index = 0;
   WalkCatalogue(TOperationKind::Extracting, [&] {
-    std::string destPath = DestinationFolder(currentEntry_.Name);
+    const std::string proposal = ProposedFolder(currentEntry_.Name);
+    std::string destPath = proposal;
     bool accept = true;
     if (OnExtractFile) OnExtractFile(this, currentEntry_, destPath, accept);
     if (OnExtractFileByIndex) OnExtractFileByIndex(this, index, destPath, accept);
+    // A drive or share that the name asks for is looked up (which may reach a server)
+    // only once the application has accepted the entry and left the proposal as it was.
+    if (accept && destPath == proposal) destPath = DestinationFolder(currentEntry_.Name);
     if (accept)
       ExtractEntry(os::AddBackslash(destPath) + os::ExtractFileName(currentEntry_.Name));
     else
@@ -287,6 +306,18 @@ void TCustomExtractor::CopyBlocks(os::File* out) {
 }
 
 bool TCustomExtractor::DispatchError(const Exception& error, const TFileEntry& entry, double bytesBefore) {
+  const TErrorDecision decision = DecideOnError(error, entry);
+  if (decision.Proceed) {
+    bytesProcessed_ = bytesBefore;
+    SkipEntry();
+    return true;
+  }
+  // The user has been told: end quietly. Otherwise the failure itself leaves.
+  if (decision.Told) Abort();
+  return false;
+}
+
+TCustomExtractor::TErrorDecision TCustomExtractor::DecideOnError(const Exception& error, const TFileEntry& entry) {
   TErrorAction action = ErrorAction();
   if (OnError) OnError(this, error, entry, action);
   bool toldUser = static_cast<bool>(OnError);
@@ -312,12 +343,5 @@ bool TCustomExtractor::DispatchError(const Exception& error, const TFileEntry& e
       }
       break;
   }
-  if (proceed) {
-    bytesProcessed_ = bytesBefore;
-    SkipEntry();
-    return true;
-  }
-  // The user has been told: end quietly. Otherwise the failure itself leaves.
-  if (toldUser) Abort();
-  return false;
+  return {proceed, toldUser};
 }

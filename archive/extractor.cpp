@@ -1,6 +1,7 @@
 #include "archive/extractor.h"
 
 #include <cstring>
+#include <utility>
 
 #include "archive/checksum.h"
 #include "archive/exceptions.h"
@@ -46,6 +47,27 @@ bool TCustomExtractor::ReadHeader(TArchiveStream& stream, TArchiveHeader& header
   if (header.SegmentSize < static_cast<int64_t>(header.Size())) ThrowBadCRC();
   if (start + header.SegmentSize > stream.Size()) stream.ThrowReadError();
   return true;
+}
+
+void TCustomExtractor::ReadCurrentHeader() {
+  TArchiveHeader previous = header_;
+  TArchiverRoot::ReadCurrentHeader();
+  if (!open_ && !opening_) return;  // a file's header read on its own
+  // One archive has one block size (every segment's header repeats it), and the block
+  // buffers hold blocks of that size: a segment that states another is damage, whichever
+  // way it is reached (a segment change, the search for the last segment, a reopen). The
+  // header in force stays the last sound one, so a later operation starts from there.
+  if (archiveBlockSize_ == 0) {
+    archiveBlockSize_ = header_.BlockSize;
+  } else if (header_.BlockSize != archiveBlockSize_) {
+    header_ = std::move(previous);
+    ThrowBadCRC();
+  }
+}
+
+void TCustomExtractor::BeforeOpen() {
+  archiveBlockSize_ = 0;
+  TArchiverRoot::BeforeOpen();
 }
 
 void TCustomExtractor::StartOperation() {
@@ -133,7 +155,11 @@ TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int6
     ThrowBadCRC();
   }
   if (!block.Compressed()) return {inBuffer_.data(), plain};
-  size_t produced = UncompressBlock(inBuffer_.data(), plain, outBuffer_.data(), static_cast<size_t>(header_.BlockSize));
+  // The capacity handed on is the header's BlockSize and never more than the output
+  // buffer holds, whatever header is in force.
+  const size_t capacity = static_cast<size_t>(header_.BlockSize);
+  if (capacity > outBuffer_.size()) ThrowBadCRC();
+  size_t produced = UncompressBlock(inBuffer_.data(), plain, outBuffer_.data(), capacity);
   return {outBuffer_.data(), produced};
 }
 

@@ -34,8 +34,15 @@ class TCustomExtractor : public TArchiverRoot {
   // the first failure leaves the operation. Status text CheckingFile per entry; progress
   // and OperationResult as in ExtractAll.
   void VerifyAll();
-  // The destination folder of an entry's stored name under the current settings.
+  // The destination folder of an entry's stored name under the current settings; a
+  // drive or share the name asks for is looked up (the drive's root, the share).
   std::string DestinationFolder(const std::string& entryName) const;
+  // The folder OnExtractFile is offered: DestinationFolder without any look-up, so a
+  // name with a drive or a share proposes its own folder as stored. ExtractAll resolves
+  // it by DestinationFolder only when the application accepts the entry and leaves the
+  // proposal unchanged, so the application's own policy decides before any server or
+  // drive the package names is reached.
+  std::string ProposedFolder(const std::string& entryName) const;
 
   std::function<void(TObject* Sender, const TFileEntry& FileEntry)> OnEnumeration;
   std::function<void(TObject* Sender, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept)>
@@ -57,6 +64,8 @@ class TCustomExtractor : public TArchiverRoot {
   std::unique_ptr<TMessages> CreateMessages() override { return std::make_unique<TExtrMessages>(); }
   TDialogTexts DialogTexts() const override;
   bool ReadHeader(TArchiveStream& stream, TArchiveHeader& header) override;
+  void ReadCurrentHeader() override;
+  void BeforeOpen() override;
   void StartOperation() override;
   void AfterOpen() override;
   void BeforeClose() override;
@@ -100,6 +109,12 @@ class TCustomExtractor : public TArchiverRoot {
   // entry skipped); a silent abort when the user was told; false when the failure
   // itself must leave the operation.
   bool DispatchError(const Exception& error, const TFileEntry& entry, double bytesBefore);
+  // OnError, the error action and the error dialog, without acting on the answer.
+  struct TErrorDecision {
+    bool Proceed;  // go on with the next entry
+    bool Told;     // OnError or the dialog has shown the failure
+  };
+  TErrorDecision DecideOnError(const Exception& error, const TFileEntry& entry);
 
   // Sets a status flag (copying, skipping) for a scope, whatever way it is left.
   class TFlagScope {
@@ -124,6 +139,10 @@ class TCustomExtractor : public TArchiverRoot {
   bool copying_ = false;
   bool skipping_ = false;
   std::string tempFileName_;
+  // The block size of the open archive, for which the block buffers are sized: that of
+  // the first header read since Open (0 before it, and again for a solid archive's inner
+  // archive, which has its own).
+  int32_t archiveBlockSize_ = 0;
 
  private:
   bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
@@ -134,6 +153,7 @@ class TCustomExtractor : public TArchiverRoot {
   bool IsLastSegmentOf(const std::string& fileName, int32_t archiveId);
   std::string SearchLastSegmentOnDrive(const std::string& drive, int32_t archiveId);
   os::File CreateTempFile();
+  void UnpackSolidEntry(os::File& temp);
 };
 
 class TExtractor : public TCustomExtractor {

@@ -1,5 +1,6 @@
 #include "archive/segment_names.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "os/path.h"
@@ -7,11 +8,17 @@
 namespace archive {
 
 TSegmentNameParts SplitSegmentName(const std::string& fileName) {
+  // A slash separates folders as a backslash does (a path typed on a command line): the
+  // parts are found on the name with backslashes and cut from the name as given.
+  std::string backslashed = fileName;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  const size_t driveEnd = os::ExtractFileDrive(backslashed).size();
+  // A bare "\\server\share" is all drive: no folder, no file name.
+  const size_t nameStart = std::max(driveEnd, os::ExtractFilePath(backslashed).size());
   TSegmentNameParts parts;
-  parts.Drive = os::ExtractFileDrive(fileName);
-  std::string path = os::ExtractFilePath(fileName);
-  parts.Folder = path.size() > parts.Drive.size() ? path.substr(parts.Drive.size()) : std::string();
-  std::string name = os::ExtractFileName(fileName);
+  parts.Drive = fileName.substr(0, driveEnd);
+  parts.Folder = fileName.substr(driveEnd, nameStart - driveEnd);
+  std::string name = fileName.substr(nameStart);
   parts.Extension = os::ExtractFileExt(name);
   parts.BaseName = name.substr(0, name.size() - parts.Extension.size());
   size_t last = parts.BaseName.find_last_not_of("0123456789");

@@ -1,5 +1,7 @@
 // Solid archives: the single entry holds a complete inner archive, which is unpacked into
 // a temporary file that the component then works on until the archive is closed.
+#include <utility>
+
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
 #include "os/fs.h"
@@ -17,10 +19,10 @@ os::File TCustomExtractor::CreateTempFile() {
   const uint32_t tick = os::TickCount();
   for (int i = 1; i <= kTempNameAttempts; ++i) {
     std::string name = FormatText("%s~Archiv-%x.tmp", {folder, int64_t{static_cast<uint32_t>(tick + i)}});
-    // Created exclusively: an existing entry (a file or a link someone placed there) is
-    // never opened.
+    // Created exclusively (an existing entry, a file or a link someone placed there, is
+    // never opened) and private: the temporary folder is shared, the package may not be.
     os::File file;
-    if (file.Open(name, os::Access::Write, os::Share::None, os::Disposition::CreateNew)) {
+    if (file.CreatePrivate(name)) {
       tempFileName_ = name;
       return file;
     }
@@ -38,26 +40,7 @@ void TCustomExtractor::SolidAfterOpen() {
   os::File temp;
   try {
     temp = CreateTempFile();
-    if (header_.SegmentTotals.FileCount() > 0) {
-      StartOperation();
-      try {
-        bytesToProcess_ = totalToProcess_;
-        if (!SingleSegment()) ChangeSegment(1);
-        ReadCurrentHeader();
-        entrySegment_ = header_.SegmentNumber;
-        entryPosition_ = stream_.Position();
-        ReadEntry(currentEntry_);
-        DisplayMessage(Messages().UncompressingSolidArchive, Messages().UncompressingSolidArchive);
-        CopyBlocks(&temp);
-      } catch (...) {
-        EndOperation();
-        throw;
-      }
-      EndOperation();
-      bytesProcessed_ = 0;
-      bytesToProcess_ = 0;
-    }
-    temp.Close();
+    if (header_.SegmentTotals.FileCount() > 0) UnpackSolidEntry(temp);
   } catch (...) {
     temp = os::File();  // closed before it is deleted
     if (!tempFileName_.empty()) os::DeleteFile(tempFileName_);
@@ -70,9 +53,41 @@ void TCustomExtractor::SolidAfterOpen() {
   CloseStream();
   options_.Exclude(oCreateSolidArchives).Exclude(oCompress).Exclude(oCrypt).Exclude(oWriteSFXCode);
   fileName_ = tempFileName_;  // without closing the archive
-  if (!os::FileExists(fileName_)) CreateArchive();
-  OpenArchiveStream();
+  // The inner archive is read through the handle that wrote it, never by opening its name
+  // again, and has a block size of its own.
+  archiveBlockSize_ = 0;
+  AdoptArchiveStream(std::move(temp));
   ComputeTotals();
+}
+
+void TCustomExtractor::UnpackSolidEntry(os::File& temp) {
+  StartOperation();
+  try {
+    bytesToProcess_ = totalToProcess_;
+    if (!SingleSegment()) ChangeSegment(1);
+    ReadCurrentHeader();
+    entrySegment_ = header_.SegmentNumber;
+    entryPosition_ = stream_.Position();
+    ReadEntry(currentEntry_);
+    DisplayMessage(Messages().UncompressingSolidArchive, Messages().UncompressingSolidArchive);
+    try {
+      CopyBlocks(&temp);
+    } catch (const EAbort&) {
+      throw;
+    } catch (const Exception& error) {
+      // The entry's failure goes through the error dispatch as in an extraction. The inner
+      // archive is nothing without its one entry, so there is nothing to go on with: the
+      // unpack ends quietly when the user has been told, else with the failure itself.
+      if (DecideOnError(error, currentEntry_).Told) Abort();
+      throw;
+    }
+  } catch (...) {
+    EndOperation();
+    throw;
+  }
+  EndOperation();
+  bytesProcessed_ = 0;
+  bytesToProcess_ = 0;
 }
 
 void TCustomExtractor::SolidBeforeClose() {

@@ -36,6 +36,11 @@ class File {
   // or a read-only file opened for writing, 32 a sharing violation, 80 CreateNew on an
   // existing name. An open file is closed first.
   bool Open(const std::string& path, Access access, Share share, Disposition disposition);
+  // Creates Path as CreateNew does, open for reading and writing, and private to the
+  // user: mode 0600 on POSIX whatever the umask; on Windows shared with nobody while open,
+  // with the permissions its folder passes on (the user's temporary folder grants them to
+  // the user, the system and administrators only).
+  bool CreatePrivate(const std::string& path);
   bool IsOpen() const { return handle_ != -1; }
   // Releases the handle; throws EWriteError when the system reports a failed close of a
   // file that was written. The handle is released in every case.

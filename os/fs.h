@@ -6,6 +6,7 @@
 // Failures leave their code in LastError() (os/system.h).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace os {
@@ -30,6 +31,13 @@ bool SetAttributes(const std::string& path, uint32_t attributes);
 bool FileExists(const std::string& path);       // a file, not a folder
 bool DirectoryExists(const std::string& path);  // a folder
 bool EntryExists(const std::string& path);      // anything of that name
+
+// Test seam: Observer (none by default) is called with the name of every look-up by name
+// (FileExists, DirectoryExists, EntryExists, FileAge) before the system is asked, so a
+// test can tell which places a run looked at (a server named by a package, say).
+using TLookupObserver = std::function<void(const std::string& path)>;
+void SetLookupObserver(TLookupObserver observer);
+void NotifyLookup(const std::string& path);  // called by those look-ups
 
 bool CreateDir(const std::string& path);  // one level; 183 when it exists
 // windows.h defines DeleteFile as DeleteFileW: the name is declared without the macro,

@@ -101,6 +101,7 @@ bool ExistingEntryIsCurrent(const std::string& path, TDateTime fileDate) {
 TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
                       bool accept) {
   const std::string name = FileNamePart(entry.Name);
+  const bool unsafe = IsUnsafeEntryName(entry.Name);
   TRoutedFile routed{proposedFolder, accept, std::string()};
   if (context.RelocateBtrieve && ContainsUpper(routed.DestPath, "BTRIEVE") && ContainsUpper(entry.Name, "BTRIEVE")) {
     routed.DestPath = RelocatedBtrieveFolder(routed.DestPath, context.ExpandFileName);
@@ -113,6 +114,10 @@ TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, c
     // An empty configured folder names no place to look in (the current folder is not
     // the installation's): the extractor reports that it cannot write there.
     const std::string target = routed.DestPath.empty() ? std::string() : os::AddBackslash(routed.DestPath) + name;
+    // The proposed folder of an unsafe name is the place the package names (a server, a
+    // drive, a folder above the installation), which is never looked at: the entry
+    // counts as one to write, and is refused below.
+    const bool lookUp = !target.empty() && !(unsafe && !rule.Folder);
     switch (rule.Keep) {
       case TKeep::Never:
         routed.Accept = true;
@@ -123,22 +128,22 @@ TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, c
         routed.Reason = TRouteReason::Never;
         break;
       case TKeep::ExistingFile:
-        routed.Accept = target.empty() || !os::FileExists(target);
+        routed.Accept = !lookUp || !os::FileExists(target);
         routed.Reason = target.empty()   ? TRouteReason::NoFolder
                         : routed.Accept ? TRouteReason::NotThere
                                         : TRouteReason::AlreadyThere;
         break;
       case TKeep::CurrentEntry:
-        routed.Accept = target.empty() || !ExistingEntryIsCurrent(target, entry.FileDate);
-        routed.Reason = target.empty()              ? TRouteReason::NoFolder
-                        : !routed.Accept           ? TRouteReason::CurrentThere
-                        : os::EntryExists(target) ? TRouteReason::OlderThere
-                                                   : TRouteReason::NotThere;
+        routed.Accept = !lookUp || !ExistingEntryIsCurrent(target, entry.FileDate);
+        routed.Reason = target.empty()                      ? TRouteReason::NoFolder
+                        : !routed.Accept                   ? TRouteReason::CurrentThere
+                        : lookUp && os::EntryExists(target) ? TRouteReason::OlderThere
+                                                           : TRouteReason::NotThere;
         break;
     }
   }
   // An entry that is not written cannot leave its folder; one that is must not.
-  if (routed.Accept && IsUnsafeEntryName(entry.Name)) throw Exception(UnsafeEntryNameMessage(entry.Name));
+  if (routed.Accept && unsafe) throw Exception(UnsafeEntryNameMessage(entry.Name));
   routed.ShownPath = routed.DestPath + name;
   return routed;
 }

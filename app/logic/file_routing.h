@@ -50,7 +50,9 @@ struct TRoutedFile {
 // component, a leading backslash or slash, a drive, a "\\server" prefix, or any colon,
 // which also names an alternate data stream) is never written: when the decision is to
 // write it, RouteFile throws Exception with UnsafeEntryNameMessage instead, before any
-// byte of it is written. The window
+// byte of it is written. Its proposed folder (the server, drive or folder the name asks
+// for) is never looked at: where a code would keep an existing file there, the entry is
+// refused as well. The window
 // shows that text as it shows a file that cannot be written and ends the extraction
 // with a silent abort.
 TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,

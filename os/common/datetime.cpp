@@ -108,6 +108,7 @@ TDateTime FileDateToDateTime(int32_t fileDate) {
 }
 
 int32_t FileAge(const std::string& path) {
+  NotifyLookup(path);
   int64_t utc = 0;
   return GetLastWriteTime(path, utc) ? FileTimeUtcToFileDate(utc) : kNoFileDate;
 }

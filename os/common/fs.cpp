@@ -1,17 +1,37 @@
 #include "os/fs.h"
 
+#include <utility>
+
 namespace os {
 
+namespace {
+TLookupObserver& Observer() {
+  static TLookupObserver observer;
+  return observer;
+}
+}  // namespace
+
+void SetLookupObserver(TLookupObserver observer) { Observer() = std::move(observer); }
+
+void NotifyLookup(const std::string& path) {
+  if (Observer()) Observer()(path);
+}
+
 bool FileExists(const std::string& path) {
+  NotifyLookup(path);
   const uint32_t attributes = GetAttributes(path);
   return attributes != kInvalidAttributes && !(attributes & faDirectory);
 }
 
 bool DirectoryExists(const std::string& path) {
+  NotifyLookup(path);
   const uint32_t attributes = GetAttributes(path);
   return attributes != kInvalidAttributes && (attributes & faDirectory);
 }
 
-bool EntryExists(const std::string& path) { return GetAttributes(path) != kInvalidAttributes; }
+bool EntryExists(const std::string& path) {
+  NotifyLookup(path);
+  return GetAttributes(path) != kInvalidAttributes;
+}
 
 }  // namespace os

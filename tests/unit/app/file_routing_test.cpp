@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
+#include "archive/extractor.h"
+#include "archive/writer.h"
 #include "os/datetime.h"
 #include "os/errors.h"
 #include "os/file.h"
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/text.h"
+#include "tests/unit/os/lookup_log.h"
 #include "tests/unit/os/temp_dir.h"
 
 namespace {
@@ -233,4 +236,65 @@ TEST_F(Routing, NamesThatWouldLeaveTheInstallationAreRefused) {
     EXPECT_FALSE(app::IsUnsafeEntryName(name)) << name;
     EXPECT_TRUE(Route(Entry(name, 'P')).Accept) << name;
   }
+}
+
+// A name that asks for a server or a drive is decided, under every install code, without
+// looking at the place it names; an extraction routed as the window routes it (a refusal
+// ends it) never looks there either, though the engine alone would.
+TEST_F(Routing, PlacesNamedByUnsafeNamesAreNeverLookedAt) {
+  testing_support::TLookupLog looked;
+  struct Place {
+    const char* name;
+    const char* root;  // what a look-up of the place starts with
+  };
+  for (const Place& place : {Place{"\\\\srv-q\\dep\\EVIL.DLL", "\\\\srv-q"}, Place{"Q:\\WIN\\EVIL.DLL", "Q:"}}) {
+    SCOPED_TRACE(place.name);
+    for (char code : std::string("PXNFI1234567")) {
+      SCOPED_TRACE(code);
+      looked.Clear();
+      try {
+        EXPECT_FALSE(app::RouteFile(context, Entry(place.name, code), os::ExtractFilePath(place.name), true).Accept);
+        EXPECT_EQ(code, 'X');
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, app::UnsafeEntryNameMessage(place.name));
+      }
+      EXPECT_EQ(looked.Under(place.root), std::vector<std::string>());
+    }
+  }
+
+  const std::string package = temp / "PAQ.EXE";
+  {
+    archive::TArchiveWriter writer(package, archive::TArchiveOptions());
+    archive::TEntryOptions entry;
+    entry.Name = "\\\\srv-q\\dep\\EVIL.DLL";
+    entry.UserTag = 'N';
+    writer.AddData(entry, {'x'});
+    writer.Finish();
+  }
+  TExtractor x;
+  x.SetFileName(package);
+  x.SetExtractPath(temp / "RURAR");
+  x.SetRestoreAction(raOverwrite);
+  x.Open();
+  std::string refusal;
+  x.OnExtractFile = [&](TObject*, const TFileEntry& entry, std::string& destPath, bool& accept) {
+    try {
+      const app::TRoutedFile routed = app::RouteFile(context, entry, destPath, accept);
+      destPath = routed.DestPath;
+      accept = routed.Accept;
+    } catch (const Exception& e) {
+      refusal = e.Message;
+      Abort();
+    }
+  };
+  looked.Clear();
+  EXPECT_THROW(x.ExtractAll(), EAbort);
+  EXPECT_EQ(refusal, app::UnsafeEntryNameMessage("\\\\srv-q\\dep\\EVIL.DLL"));
+  EXPECT_EQ(looked.Under("\\\\srv-q"), std::vector<std::string>());
+  // The engine on its own, accepting the entry as proposed, looks the share up.
+  x.OnExtractFile = nullptr;
+  looked.Clear();
+  x.ExtractAll();
+  EXPECT_EQ(looked.Under("\\\\srv-q"), std::vector<std::string>{"\\\\srv-q\\dep"});
+  x.Close();
 }

@@ -187,6 +187,14 @@ TEST(SegmentNames, FollowTheFirstFile) {
       {"C:\\PAQ\\MI-PAQ.EXE", 2, "C:\\PAQ\\MI-PAQ.001"},    // "-" without digits stays
       {"\\\\srv\\dep\\DATOS", 3, "\\\\srv\\dep\\DATOS.002"},
       {"DATOS-12", 2, "DATOS.001"},
+      // Slashes separate folders as backslashes do: the dot of a folder is no extension.
+      {"pk.v2/PKG", 2, "pk.v2/PKG.001"},
+      {"pk.v2/PKG", 1, "pk.v2/PKG"},
+      {"C:/paq.d/DATOS-1.EXE", 2, "C:/paq.d/DATOS.001"},
+      {"//srv/dep/DATOS.EXE", 3, "//srv/dep/DATOS.002"},
+      {"/tmp/paq.v2\\DATOS.EXE", 2, "/tmp/paq.v2\\DATOS.001"},
+      // A share alone names no file: its segments add no second copy of the share.
+      {"\\\\srv\\dep", 2, "\\\\srv\\dep.001"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(archive::SegmentName(archive::SplitSegmentName(c.first), c.k), c.name) << c.first << " " << c.k;

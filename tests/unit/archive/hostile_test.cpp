@@ -10,12 +10,17 @@
 #include <cstdlib>
 #include <limits>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "archive/trailer.h"
 #include "os/datetime.h"
 #include "os/path.h"
 #include "os/system.h"
 #include "os/text.h"
 #include "tests/unit/archive/hostile_fixture.h"
+#include "tests/unit/os/lookup_log.h"
 
 namespace {
 
@@ -334,6 +339,65 @@ TEST(HostileNames, RefusedOrKeptInsideTheExtractionFolder) {
   }
 }
 
+// A name that asks for a share or a drive: the engine looks the place up (which may reach
+// a server) only once the application has accepted the entry and left the proposed folder
+// as it was, so the handler's own policy (a refusal, a folder of its own) decides first.
+TEST(HostileNames, NamedPlacesAreLookedUpOnlyWhenAcceptedAsProposed) {
+  const std::string share = "\\\\srv-q\\dep\\x.txt", drive = "Q:\\dir\\x.txt";
+  struct Case {
+    std::string what;
+    std::string name;
+    std::string handler;  // "none", "keep", "refuse", "redirect", "throw"
+    std::string inside;   // where it lands below the extraction folder; empty: nowhere
+  };
+  const Case cases[] = {
+      {"share, no handler", share, "none", "srv-q\\dep\\x.txt"},
+      {"share, accepted as proposed", share, "keep", "srv-q\\dep\\x.txt"},
+      {"share, refused", share, "refuse", ""},
+      {"share, put elsewhere", share, "redirect", "otra\\x.txt"},
+      {"share, refused by the handler's exception", share, "throw", ""},
+      {"drive, refused", drive, "refuse", ""},
+      {"drive, put elsewhere", drive, "redirect", "otra\\x.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string package = dir / "PAQ.EXE";
+    WritePackage(package, {{c.name, "contenido"}});
+    const std::string dest = dir / "dest";
+    TExtractor x;
+    x.SetFileName(package);
+    x.SetExtractPath(dest);
+    x.SetRestoreAction(raOverwrite);
+    std::string proposal;
+    if (c.handler != "none") {
+      x.OnExtractFile = [&](TObject*, const TFileEntry&, std::string& destPath, bool& accept) {
+        proposal = destPath;
+        if (c.handler == "refuse") accept = false;
+        if (c.handler == "redirect") destPath = dest + "\\otra";
+        if (c.handler == "throw") throw Exception("fuera");
+      };
+    }
+    x.Open();
+    testing_support::TLookupLog looked;
+    const std::string failure = FailureText([&] { x.ExtractAll(); });
+    const std::string root = c.name.substr(0, c.name == share ? 7 : 2);
+    const bool lookedUp = c.handler == "none" || c.handler == "keep";
+    EXPECT_EQ(looked.Under(root).empty(), !lookedUp) << root;
+    if (c.handler != "none") {
+      EXPECT_EQ(proposal, os::ExtractFilePath(c.name));  // the folder as stored, unresolved
+    }
+    EXPECT_EQ(failure, c.handler == "throw" ? "fuera" : "");
+    if (!c.inside.empty()) {
+      EXPECT_EQ(ReadFile(dest + "\\" + c.inside), "contenido");
+    }
+    for (const std::string& name : ListTree(dir.Path()))
+      EXPECT_TRUE(name == "PAQ.EXE" || name == "dest\\" || (!c.inside.empty() && name.rfind("dest\\", 0) == 0))
+          << name;
+    x.Close();
+  }
+}
+
 }  // namespace
 
 // The extractor with the temporary file of a solid archive in view.
@@ -390,6 +454,116 @@ TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
       x.Close();
     }
     EXPECT_FALSE(x.IsOpen());
+    EXPECT_FALSE(os::FileExists(temp)) << temp;
+    EXPECT_EQ(x.FileName(), package);
+  }
+}
+
+// The temporary file of a solid archive is private to its user, and the inner archive is
+// read through the handle that wrote it: a file put in its place by name is never read.
+// On POSIX the name can be moved away while the file is open (and a decoy put there); on
+// Windows the open file is shared with nobody, so the move itself is refused.
+TEST(HostileSolid, TemporaryFileIsPrivateAndReadThroughItsHandle) {
+  TempDir dir;
+  const std::string package = dir / "SOLIDO.EXE";
+  archive::TArchiveOptions options;
+  options.Solid = true;
+  WritePackage(package, {{"uno.txt", "uno"}}, options);
+  TSolidView x;
+  x.SetFileName(package);
+  x.SetExtractPath(dir / "dest");
+  x.SetRestoreAction(raOverwrite);
+  std::string temp, moved;
+  bool renamed = false;
+  x.OnFileProgress = [&](TObject*, int) {
+    if (!temp.empty() || x.TempFileName().empty()) return;
+    temp = x.TempFileName();
+#ifndef _WIN32
+    std::string native = temp;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    struct stat st{};
+    ASSERT_EQ(stat(native.c_str(), &st), 0) << native;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << (st.st_mode & 0777);
+#endif
+    moved = temp + ".movido";
+    renamed = os::RenameFile(temp, moved);
+    if (renamed) WriteFile(temp, std::string(400, 'x'));  // not an archive
+  };
+  x.Open();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(x.FileName(), temp);
+#ifdef _WIN32
+  EXPECT_FALSE(renamed);
+#else
+  EXPECT_TRUE(renamed);
+#endif
+  x.ExtractAll();
+  EXPECT_EQ(ReadFile(dir / "dest\\uno.txt"), "uno");
+  x.Close();
+  EXPECT_FALSE(os::FileExists(temp));
+  if (renamed) os::DeleteFile(moved);
+}
+
+// A failure of the solid unpack goes through the error dispatch as a file's does: OnError,
+// the error action, the error dialog. The inner archive is nothing without its entry, so
+// nothing goes on: a failure the user was told of ends Open quietly, any other leaves it
+// with its own text. No temporary file remains.
+TEST(HostileSolid, UnpackFailureGoesThroughTheErrorDispatch) {
+  TempDir dir;
+  const std::string package = dir / "SOLIDO.EXE";
+  archive::TArchiveOptions options;
+  options.Solid = true;
+  WritePackage(package, {{"uno.txt", "uno"}}, options);
+  // The solid entry's first block checksum.
+  PatchFile(package, ReadArchiveOffset(package) + 325 + 46 + 10 + 4, {0, 0, 0, 0});
+  struct Case {
+    std::string what;
+    bool handler;         // an OnError that answers Action
+    TErrorAction action;  // the handler's answer, else the property
+    bool dialogs;         // error dialogs that answer Answer
+    TDialogAnswer answer;
+    std::string ending;   // "abort" (silent) or the failure's text
+  };
+  const Case cases[] = {
+      {"OnError stops", true, eaAbort, false, TDialogAnswer::No, "abort"},
+      {"OnError goes on", true, eaContinue, false, TDialogAnswer::No, "abort"},
+      {"no handler, eaAbort", false, eaAbort, false, TDialogAnswer::No, kBadCRC},
+      {"no handler, eaContinue", false, eaContinue, false, TDialogAnswer::No, kBadCRC},
+      {"eaAsk without dialogs", false, eaAsk, false, TDialogAnswer::No, kBadCRC},
+      {"error dialog, No", false, eaAsk, true, TDialogAnswer::No, "abort"},
+      {"error dialog, Yes", false, eaAsk, true, TDialogAnswer::Yes, "abort"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSolidView x;
+    x.SetFileName(package);
+    x.SetErrorAction(c.handler ? eaAsk : c.action);
+    std::vector<std::string> told;
+    if (c.handler) {
+      x.OnError = [&](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+        told.push_back(entry.Name + ": " + e.Message);
+        action = c.action;
+      };
+    }
+    TScriptedDialogs dialogs;
+    dialogs.Answers = {c.answer};
+    if (c.dialogs) x.SetDialogs(&dialogs);
+    std::string temp;
+    x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };
+    std::string ending;
+    try {
+      x.Open();
+    } catch (const EAbort&) {
+      ending = "abort";
+    } catch (const Exception& e) {
+      ending = e.Message;
+    }
+    EXPECT_EQ(ending, c.ending);
+    EXPECT_EQ(told, c.handler ? std::vector<std::string>{"SOLIDO.ARC: " + kBadCRC} : std::vector<std::string>());
+    EXPECT_EQ(dialogs.Prompts, c.dialogs ? std::vector<std::string>{"error " + kBadCRC} : std::vector<std::string>());
+    EXPECT_FALSE(x.IsOpen());
+    EXPECT_FALSE(x.IsBusy());
+    ASSERT_FALSE(temp.empty());
     EXPECT_FALSE(os::FileExists(temp)) << temp;
     EXPECT_EQ(x.FileName(), package);
   }

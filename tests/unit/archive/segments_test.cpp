@@ -244,16 +244,12 @@ TEST_F(Solid, NoTemporaryFileRemainsAfterAFailure) {
   EXPECT_FALSE(os::FileExists(temp_));
   EXPECT_EQ(x_.FileName(), package_);
 
-  // A damaged solid entry fails the unpack itself.
+  // A damaged solid entry fails the unpack itself, told through OnError.
   x_.OnAfterOpen = nullptr;
   temp_.clear();
   PatchFile(package_, ReadArchiveOffset(package_) + 325 + 46 + 10 + 4, {0x00, 0x00, 0x00, 0x00});
-  try {
-    x_.Open();
-    ADD_FAILURE();
-  } catch (const EArchiverBadCRC& e) {
-    EXPECT_EQ(e.Message, "CRC incorrecto: los datos dentro del archivo estan corrompidos");
-  }
+  EXPECT_THROW(x_.Open(), EAbort);
+  EXPECT_EQ(log_.Count("error CRC incorrecto: los datos dentro del archivo estan corrompidos"), 1u);
   ASSERT_FALSE(temp_.empty());
   EXPECT_FALSE(os::FileExists(temp_));
 }

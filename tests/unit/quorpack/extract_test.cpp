@@ -1,6 +1,9 @@
 // quorpack extract never writes outside its folder; key and segment prompts are asked on a
 // terminal and refused without one, ending in the engine's text.
+#include <algorithm>
+
 #include "os/fs.h"
+#include "tests/unit/os/lookup_log.h"
 #include "tests/unit/quorpack/quorpack_fixture.h"
 #include "tools/quorpack/contained_path.h"
 
@@ -15,7 +18,14 @@ TEST(Extract, DriveAndNetworkNamesLandInsideTheFolder) {
                          {"\\\\servidor\\recurso\\b.txt", "b"},
                          {"\\raiz\\c.txt", "c"},
                          {"ok\\sub\\f.txt", "f"}});
+  // The drive and the server the names ask for are never looked up: the containment
+  // decides before the engine would.
+  testing_support::TLookupLog looked;
   TRun run = Invoke(RunExtract, {package, "-o", dir / "out"});
+  EXPECT_EQ(looked.Under("\\\\"), std::vector<std::string>());
+  EXPECT_EQ(looked.Under("C:\\Quor"), std::vector<std::string>());
+  EXPECT_EQ(std::count(looked.Paths().begin(), looked.Paths().end(), "C:\\"), 0);  // the drive's root
+  EXPECT_FALSE(looked.Paths().empty());  // the folder's own files were looked at
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(ReadFile(dir / "out\\C\\Quor\\Temp\\a.txt"), "a");
   EXPECT_EQ(ReadFile(dir / "out\\servidor\\recurso\\b.txt"), "b");

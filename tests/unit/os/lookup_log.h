@@ -1,0 +1,33 @@
+// Every look-up by name (os::SetLookupObserver) made while a TLookupLog lives.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "os/fs.h"
+
+namespace testing_support {
+
+class TLookupLog {
+ public:
+  TLookupLog() {
+    os::SetLookupObserver([this](const std::string& path) { paths_.push_back(path); });
+  }
+  ~TLookupLog() { os::SetLookupObserver(nullptr); }
+  TLookupLog(const TLookupLog&) = delete;
+  TLookupLog& operator=(const TLookupLog&) = delete;
+
+  const std::vector<std::string>& Paths() const { return paths_; }
+  void Clear() { paths_.clear(); }
+  // The look-ups of a name that starts with Prefix.
+  std::vector<std::string> Under(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const std::string& path : paths_)
+      if (path.rfind(prefix, 0) == 0) found.push_back(path);
+    return found;
+  }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+}  // namespace testing_support
