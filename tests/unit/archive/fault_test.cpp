@@ -112,15 +112,20 @@ TEST_F(Faults, DiskFullInTheMiddleOfAFile) {
   TSmallDisk disk(dir_ / "disco");
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a 256 KB tmpfs needs root and mount rights; not available here";
   x_.SetExtractPath(dir_ / "disco\\dest");
+  const std::string target = dir_ / "disco\\dest\\datos\\grande.bin";
+  ASSERT_TRUE(os::CreateDir(dir_ / "disco\\dest"));
+  ASSERT_TRUE(os::CreateDir(dir_ / "disco\\dest\\datos"));
+  WriteFile(target, "anterior");
   x_.Open();
   const TReport report = Extract(x_);
-  const std::string target = dir_ / "disco\\dest\\datos\\grande.bin";
+  // The message names the file, not its temporary name; the earlier file stays whole.
   ExpectFailed(report, os::SysErrorMessage(os::kErrorDiskFull) + " (" + target + ")");
   EXPECT_EQ(report.Extracted, std::vector<std::string>{"datos\\primero.txt"});
   EXPECT_EQ(ReadFile(dir_ / "disco\\dest\\datos\\primero.txt"), "primero");
-  EXPECT_FALSE(os::FileExists(dir_ / "disco\\dest\\datos\\ultimo.txt"));
-  // Room again: the same extractor finishes the job.
-  ASSERT_TRUE(os::DeleteFile(target));
+  EXPECT_EQ(ReadFile(target), "anterior");
+  EXPECT_EQ(ListTree(dir_ / "disco\\dest"),
+            (std::set<std::string>{"datos\\", "datos\\primero.txt", "datos\\grande.bin"}));
+  // Room elsewhere: the same extractor finishes the job.
   x_.SetExtractPath(dir_ / "dest");
   const TReport again = Extract(x_);
   EXPECT_TRUE(again.Errors.empty());
