@@ -108,17 +108,20 @@ bool Folder::Enter(const std::string& name, Links links) {
   const std::wstring path = win32::Wide(path_ + name);
   if (CreateDirectoryW(path.c_str(), nullptr)) links = Links::Refuse;  // made here: no link
   else if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (links == Links::Refuse && InspectEntry(path, info) && IsLink(info.dwFileAttributes)) {
-    SetLastError(kErrorStoppedOnSymlink);
-    return false;
+  if (links == Links::Refuse) {
+    const DWORD byName = GetFileAttributesW(path.c_str());
+    if (byName != INVALID_FILE_ATTRIBUTES && IsLink(byName)) {
+      SetLastError(kErrorStoppedOnSymlink);
+      return false;
+    }
   }
   // Held for reading its list, without delete sharing: the level cannot be renamed or
-  // replaced while it is held.
+  // replaced while it is held. The handle tells what the level itself is.
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   HANDLE h = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
   uint32_t refusal = 0;
   if (!GetFileInformationByHandle(h, &info)) refusal = GetLastError();
   else if (links == Links::Refuse && IsLink(info.dwFileAttributes)) refusal = kErrorStoppedOnSymlink;
