@@ -3,11 +3,13 @@
 // and the per-file error dispatch.
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "archive/entry_names.h"
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
 #include "os/datetime.h"
+#include "os/folder.h"
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/system.h"
@@ -45,20 +47,79 @@ bool NamesItsOwnPlace(const std::string& p) {
 // Milliseconds, so that equal dates compare equal whatever their floating rounding.
 int64_t WholeMilliseconds(TDateTime value) { return std::llround(value * 86400000.0); }
 
-std::string ParentFolder(const std::string& folder) {
-  size_t slash = folder.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : folder.substr(0, slash);
-}
-
-std::string WithoutTrailingSeparator(std::string folder) {
-  while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  return folder;
-}
-
 // The system's text for the last error followed by " (path)".
 [[noreturn]] void ThrowSystemError(const std::string& path) {
   const uint32_t code = os::LastError();
   throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
+}
+
+// Path made absolute. A drive or share prefix is absolute on every platform: on POSIX,
+// where it names nothing, it is kept rather than taken as a name in the current folder.
+std::string Absolute(const std::string& path) {
+  std::string full = os::ExpandFileName(path);
+  return !os::ExtractFileDrive(path).empty() && os::ExtractFileDrive(full).empty() ? path : full;
+}
+
+// The levels of an absolute folder: its root (C:\, \\server\share\ or \), then every
+// name below it.
+std::vector<std::string> Levels(const std::string& path) {
+  if (path.empty()) return {};
+  const std::string drive = os::ExtractFileDrive(path);
+  std::vector<std::string> levels{drive + "\\"};
+  size_t start = drive.size();
+  while (start < path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) levels.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return levels;
+}
+
+// A file being written under a temporary name in its target's folder; the name is
+// deleted unless the file has been renamed over its target.
+class TPendingFile {
+ public:
+  explicit TPendingFile(const os::Folder& folder) : folder_(folder) {}
+  ~TPendingFile() {
+    if (name_.empty()) return;
+    file_ = os::File();  // closed before it is deleted
+    folder_.SetAttributes(name_, os::faNormal);  // the entry's own may say read-only
+    folder_.Delete(name_);
+  }
+  TPendingFile(const TPendingFile&) = delete;
+  TPendingFile& operator=(const TPendingFile&) = delete;
+
+  // Creates a name of its own, never an existing one; the file's errors name Target.
+  bool Create(const std::string& target) {
+    const uint32_t tick = os::TickCount();
+    for (uint32_t i = 1; i <= kTempNameAttempts; ++i) {
+      const std::string name = FormatText("~Quor-%x.tmp", {int64_t{static_cast<uint32_t>(tick + i)}});
+      if (folder_.CreateNew(name, file_, target)) {
+        name_ = name;
+        return true;
+      }
+      if (os::LastError() != os::kErrorFileExists && os::LastError() != os::kErrorAlreadyExists) break;
+    }
+    return false;
+  }
+  os::File& File() { return file_; }
+  const std::string& Name() const { return name_; }
+  void Renamed() { name_.clear(); }
+
+ private:
+  static constexpr uint32_t kTempNameAttempts = 1000;
+  const os::Folder& folder_;
+  os::File file_;
+  std::string name_;
+};
+
+// The existing file Name of Folder copied into Out from its start.
+void CopyExisting(const os::Folder& folder, const std::string& name, os::File& out, const Exception& refusal) {
+  os::File in;
+  if (!folder.OpenRead(name, in)) throw refusal;
+  std::vector<uint8_t> buffer(64 * 1024);
+  while (size_t n = in.Read(buffer.data(), buffer.size())) out.Write(buffer.data(), n);
 }
 
 }  // namespace
@@ -174,9 +235,10 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
   // Without dialogs nothing is overwritten unasked.
   if (!dialogs_) return false;
   TDialogFile existing{target, 0, os::FileDateToDateTime(os::FileAge(target))};
-  os::File file;
-  if (file.Open(target, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting))
-    existing.Size = file.Size();
+  // Its size as the folder lists it: opening it could wait forever on a FIFO.
+  os::Finder finder(target);
+  os::FindData found;
+  if (finder.Next(found)) existing.Size = found.Size;
   TDialogFile incoming{currentEntry_.Name, currentEntry_.Size, currentEntry_.FileDate};
   TDialogAnswer answer;
   {
@@ -219,16 +281,9 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
   }
   try {
     std::string folder = os::ExtractFilePath(target);
-    ForceFolders(folder);
+    const os::Folder held = ForceFolders(folder);
     if (entry.Flags & archive::efFolder) return;
-    os::File out = OpenTarget(target);
-    CopyBlocks(&out);
-    ++filesDone_;
-    int32_t fileDate = os::DateTimeToFileDate(entry.FileDate);
-    int64_t fileTime = 0;
-    if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) out.SetLastWriteTime(fileTime);
-    out.Close();
-    if (!os::SetAttributes(target, static_cast<uint32_t>(entry.Attributes))) ThrowSystemError(target);
+    WriteTarget(held, target);
     if (OnFileExtracted) OnFileExtracted(this, entry, folder);
     NextSegmentIfAtEnd();
   } catch (const EAbort&) {
@@ -238,38 +293,72 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
   }
 }
 
-void TCustomExtractor::ForceFolders(const std::string& folder) {
+os::Folder TCustomExtractor::ForceFolders(const std::string& folder) {
   if (folder.empty()) throw Exception(Messages().CannotCreateDir);
-  // From the root down: the missing levels are collected first, then created in order.
-  std::vector<std::string> missing;
-  std::string level = WithoutTrailingSeparator(folder);
-  while (!level.empty() && !os::DirectoryExists(level)) {
-    missing.push_back(level);
-    std::string parent = ParentFolder(level);
-    if (parent.size() <= 2) break;  // a drive ("C:"), the network prefix or the root
-    level = parent;
+  const EArchiver refusal(Messages().CannotCreateDir + " " + folder);
+  const std::vector<std::string> levels = Levels(Absolute(folder));
+  const std::vector<std::string> own = Levels(Absolute(extractPath_));
+  os::Folder held;
+  if (levels.empty() || !held.OpenRoot(levels[0])) throw refusal;
+  // The levels shared with ExtractPath are the user's own path; a link found below them
+  // was put there by someone else.
+  bool shared = !own.empty() && os::SameName(levels[0], own[0]);
+  for (size_t i = 1; i < levels.size(); ++i) {
+    shared = shared && i < own.size() && os::SameName(levels[i], own[i]);
+    if (!held.Enter(levels[i], shared ? os::Links::Follow : os::Links::Refuse)) throw refusal;
   }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) os::CreateDir(*it);
-  if (!os::DirectoryExists(folder)) throw EArchiver(Messages().CannotCreateDir + " " + folder);
+  return held;
 }
 
-os::File TCustomExtractor::OpenTarget(const std::string& target) {
-  bool exists = os::FileExists(target);
-  if (exists) {
-    // Clear read-only and the like, so that the file can be overwritten.
-    uint32_t attributes = os::GetAttributes(target);
-    if (attributes != os::kInvalidAttributes &&
-        !os::SetAttributes(target, attributes & (os::faDirectory | os::faVolumeId)))
-      ThrowSystemError(target);
+void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& target) {
+  const std::string name = os::ExtractFileName(target);
+  const EArchiver refusal(FormatText(Messages().CannotCreateFile, {target}));
+  // Only a file is written over: never a folder, a link (not even to a file), a FIFO or
+  // a device, nor a file of the package being read.
+  os::FileIdentity identity;
+  const os::EntryKind kind = folder.Kind(name, &identity);
+  const bool exists = kind == os::EntryKind::File;
+  if ((!exists && kind != os::EntryKind::None) || (exists && IsPackageFile(identity))) throw refusal;
+
+  TPendingFile pending(folder);
+  if (!pending.Create(target)) throw refusal;
+  os::File& out = pending.File();
+  // A part read alone continues the file that is there.
+  if (exists && SingleSegment()) CopyExisting(folder, name, out, refusal);
+  CopyBlocks(&out);
+  ++filesDone_;
+  const TFileEntry& entry = currentEntry_;
+  int32_t fileDate = os::DateTimeToFileDate(entry.FileDate);
+  int64_t fileTime = 0;
+  if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) out.SetLastWriteTime(fileTime);
+  out.SetAttributes(static_cast<uint32_t>(entry.Attributes));
+  out.Close();
+
+  // A read-only file is overwritten, as always: its attribute is cleared for the rename
+  // (and given back when the rename fails).
+  const uint32_t attributes = exists ? folder.GetAttributes(name) : os::kInvalidAttributes;
+  const bool readOnly = attributes != os::kInvalidAttributes && (attributes & os::faReadOnly);
+  if (readOnly && !folder.SetAttributes(name, attributes & ~os::faReadOnly)) ThrowSystemError(target);
+  if (!folder.Replace(pending.Name(), name)) {
+    if (readOnly) folder.SetAttributes(name, attributes);
+    throw refusal;
   }
-  os::File out;
-  bool opened;
-  if (exists && (currentEntry_.FileOffset != 0 || SingleSegment()))
-    opened = out.Open(target, os::Access::ReadWrite, os::Share::DenyWrite, os::Disposition::OpenExisting);
-  else
-    opened = out.Open(target, os::Access::ReadWrite, os::Share::DenyWrite, os::Disposition::CreateAlways);
-  if (!opened) throw EArchiver(FormatText(Messages().CannotCreateFile, {target}));
-  return out;
+  pending.Renamed();
+}
+
+bool TCustomExtractor::IsPackageFile(const os::FileIdentity& identity) {
+  os::FileIdentity package;
+  if (stream_.IsOpen() && os::GetFileIdentity(stream_.Path(), package) && package == identity) return true;
+  if (os::GetFileIdentity(fileName_, package) && package == identity) return true;
+  // The segment files, while they exist (the first may carry another name).
+  for (int k = 1; k <= 0xFFFF; ++k) {
+    if (!os::GetFileIdentity(archive::SegmentName(nameParts_, k), package)) {
+      if (k > 1) break;
+    } else if (package == identity) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void TCustomExtractor::CopyBlocks(os::File* out) {

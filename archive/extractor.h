@@ -13,6 +13,7 @@
 #include "archive/archiver_root.h"
 #include "archive/cipher.h"
 #include "os/file.h"
+#include "os/folder.h"
 
 class TCustomExtractor : public TArchiverRoot {
  public:
@@ -101,8 +102,15 @@ class TCustomExtractor : public TArchiverRoot {
   void WalkCatalogue(TOperationKind kind, const std::function<void()>& eachEntry);
   void ExtractEntry(const std::string& target);
   bool ShouldWrite(const std::string& target);
-  void ForceFolders(const std::string& folder);
-  os::File OpenTarget(const std::string& target);
+  // The folder, held: the levels it shares with ExtractPath as the system resolves them
+  // (the user's own path), every level after them entered without following a link,
+  // junction or reparse point; missing levels are created.
+  os::Folder ForceFolders(const std::string& folder);
+  // Writes the current entry as Target in its Folder: under a temporary name created
+  // there, renamed over the target only once every block has been read and checked.
+  void WriteTarget(const os::Folder& folder, const std::string& target);
+  // Whether a file is one of the package's own: the file being read or a segment file.
+  bool IsPackageFile(const os::FileIdentity& identity);
   // The current entry's blocks, part after part, into Out (nullptr: read and check only).
   void CopyBlocks(os::File* out);
   // OnError, the error action and the error dialog: true when extraction goes on (the

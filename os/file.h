@@ -59,10 +59,15 @@ class File {
   int64_t Size();
   // Sets the last-write time (UTC, 100-ns units since 1601-01-01). Throws EWriteError.
   void SetLastWriteTime(int64_t fileTimeUtc);
+  // Sets the attributes through the open file, as SetAttributes (os/fs.h) does by name:
+  // the kind bits (folder, volume) are ignored. Throws EWriteError.
+  void SetAttributes(uint32_t attributes);
 
   const std::string& Path() const { return path_; }
 
  private:
+  friend class Folder;  // opens files relative to a folder it holds
+  void Adopt(intptr_t handle, const std::string& path);
   intptr_t handle_ = -1;
   bool written_ = false;
   std::string path_;

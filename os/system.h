@@ -28,6 +28,7 @@ enum : uint32_t {
   kErrorInvalidParameter = 87, kErrorDiskFull = 112, kErrorInvalidName = 123,
   kErrorDirNotEmpty = 145, kErrorBusy = 170, kErrorAlreadyExists = 183,
   kErrorFilenameExcedRange = 206, kErrorFileTooLarge = 223, kErrorNotReady = 21,
+  kErrorDirectory = 267, kErrorStoppedOnSymlink = 681,
   kErrorCantResolveFilename = 1921,
   kErrnoFlag = 0x20000000,  // the "application-defined" bit of Windows codes
 };

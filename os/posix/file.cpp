@@ -125,6 +125,13 @@ bool File::Open(const std::string& path, Access access, Share, Disposition dispo
   return true;
 }
 
+void File::Adopt(intptr_t handle, const std::string& path) {
+  Close();
+  handle_ = handle;
+  written_ = false;
+  path_ = path;
+}
+
 void File::Close() {
   if (handle_ == -1) return;
   const int fd = static_cast<int>(std::exchange(handle_, -1));
@@ -204,6 +211,15 @@ void File::SetLastWriteTime(int64_t fileTimeUtc) {
   times[0].tv_nsec = UTIME_OMIT;  // the access time stays
   times[1] = posix::TimespecFromFileTime(fileTimeUtc);
   if (futimens(static_cast<int>(handle_), times) != 0) {
+    posix::SetLastErrorFromErrno(errno);
+    Throw<EWriteError>(path_);
+  }
+}
+
+void File::SetAttributes(uint32_t attributes) {
+  const int fd = static_cast<int>(handle_);
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || fchmod(fd, posix::ModeWithAttributes(st.st_mode, attributes)) != 0) {
     posix::SetLastErrorFromErrno(errno);
     Throw<EWriteError>(path_);
   }

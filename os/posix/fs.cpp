@@ -47,9 +47,7 @@ bool SetAttributes(const std::string& path, uint32_t attributes) {
   const std::string native = posix::NativePath(path);
   struct stat st{};
   if (!StatEntry(native, st)) return false;
-  mode_t mode = st.st_mode & 07777;
-  if (attributes & faReadOnly) mode &= ~static_cast<mode_t>(0222);
-  else if (posix::IsReadOnlyMode(mode)) mode |= S_IWUSR;
+  const mode_t mode = posix::ModeWithAttributes(st.st_mode, attributes);
   if (mode == (st.st_mode & 07777)) return true;
   return Succeeded(chmod(native.c_str(), mode), native);
 }

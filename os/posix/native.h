@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "os/fs.h"
 #include "os/system.h"
 
 namespace os::posix {
@@ -23,6 +24,13 @@ uint32_t SetLastErrorFromErrno(int err, const std::string& nativePath = std::str
 uint32_t AttributesOf(const struct stat& st, const std::string& nativePath);
 // All write bits clear: the Windows read-only attribute.
 inline bool IsReadOnlyMode(mode_t mode) { return (mode & 0222) == 0; }
+// The permission bits after SetAttributes: read-only clears every write bit, no read-only
+// gives a read-only file back its owner's; nothing else changes.
+inline mode_t ModeWithAttributes(mode_t mode, uint32_t attributes) {
+  mode &= 07777;
+  if (attributes & faReadOnly) return mode & ~static_cast<mode_t>(0222);
+  return IsReadOnlyMode(mode) ? mode | S_IWUSR : mode;
+}
 
 // UTC file time (100-ns units since 1601) <-> seconds and nanoseconds since 1970.
 int64_t FileTimeFromTimespec(const struct timespec& ts);

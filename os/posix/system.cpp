@@ -66,6 +66,8 @@ constexpr CodeText kCodeTexts[] = {
     {kErrorFilenameExcedRange, "El nombre del archivo o de la extensión es demasiado largo."},
     {kErrorFileTooLarge, "El tamaño del archivo supera el límite permitido."},
     {kErrorCantResolveFilename, "El sistema no puede resolver el nombre del archivo."},
+    {kErrorDirectory, "El nombre del directorio no es válido."},
+    {kErrorStoppedOnSymlink, "La operación de creación se detuvo después de llegar a un vínculo simbólico."},
 };
 
 }  // namespace

@@ -100,6 +100,13 @@ bool File::Open(const std::string& path, Access access, Share share, Disposition
   return true;
 }
 
+void File::Adopt(intptr_t handle, const std::string& path) {
+  Close();
+  handle_ = handle;
+  written_ = false;
+  path_ = path;
+}
+
 void File::Close() {
   if (handle_ == -1) return;
   const HANDLE h = H(std::exchange(handle_, -1));
@@ -166,6 +173,17 @@ void File::SetLastWriteTime(int64_t fileTimeUtc) {
   ft.dwLowDateTime = static_cast<DWORD>(fileTimeUtc);
   ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(fileTimeUtc) >> 32);
   if (!SetFileTime(H(handle_), nullptr, nullptr, &ft)) Throw<EWriteError>(path_);
+}
+
+void File::SetAttributes(uint32_t attributes) {
+  FILE_BASIC_INFO info{};  // zero times: left as they are
+  // The bits a file's attributes may be set to; none is "normal" (0 would change nothing).
+  constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  info.FileAttributes = attributes & kSettable;
+  if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileInformationByHandle(H(handle_), FileBasicInfo, &info, sizeof info)) Throw<EWriteError>(path_);
 }
 
 }  // namespace os

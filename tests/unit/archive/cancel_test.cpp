@@ -1,7 +1,8 @@
 // Cancellation: RequestAbort at every block of a package of several files. The operation
 // stops after the block being read when the request came (at the next progress step),
-// files completed before it are intact, nothing after it is touched, OperationResult is
-// -2, and the same extractor opens and extracts the package again afterwards.
+// files completed before it are intact, the file being written is never left half-written
+// (an earlier file of its name stays as it was), nothing after it is touched,
+// OperationResult is -2, and the same extractor opens and extracts the package again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,10 +97,6 @@ TEST(Cancellation, RequestAbortAtEveryBlock) {
     // The operation stopped after block request + 1, inside files[current].
     const int last = request + 1;
     const size_t current = owner[static_cast<size_t>(last)];
-    size_t written = 0;  // bytes of files[current] in blocks up to `last`
-    for (int b = 1; b <= last; ++b)
-      if (owner[static_cast<size_t>(b)] == current) written += kBlockSize;
-    written = std::min(written, files[current].Content.size());
     std::vector<std::string> completed;
     for (size_t i = 0; i < files.size(); ++i) {
       const TCancelFile& f = files[i];
@@ -113,15 +110,20 @@ TEST(Cancellation, RequestAbortAtEveryBlock) {
         completed.push_back(f.Name);
         EXPECT_TRUE(ReadFile(path) == Text(f.Content, f.Content.size()));
         EXPECT_EQ(os::FileAge(path), packedDate);
-      } else if (i == current) {
-        EXPECT_TRUE(ReadFile(path) == Text(f.Content, written)) << "the file being written stays as far as it got";
       } else if (f.Name == "cuatro.txt") {
-        EXPECT_EQ(ReadFile(path), "anterior");
+        EXPECT_EQ(ReadFile(path), "anterior") << "the earlier file stays as it was";
+      } else if (i == current && f.Folder()) {
+        EXPECT_TRUE(os::DirectoryExists(path));
       } else {
-        EXPECT_FALSE(os::EntryExists(path));
+        EXPECT_FALSE(os::EntryExists(path)) << "never half-written";
       }
     }
     EXPECT_EQ(extracted, completed);
+    // Nothing else in the folder: no temporary name outlives the cancel.
+    std::set<std::string> expected{"cuatro.txt"};
+    for (size_t i = 0; i < current; ++i) expected.insert(files[i].Name);
+    if (files[current].Folder() || files[current].Name.rfind("Carpeta\\", 0) == 0) expected.insert("Carpeta\\");
+    EXPECT_EQ(ListTree(dest), expected);
 
     // The same extractor opens and extracts the package again.
     x.Close();

@@ -9,7 +9,7 @@
 #include "archive/format.h"
 #include "os/fs.h"
 #include "os/text.h"
-#include "tests/unit/archive/archive_fixture.h"
+#include "tests/unit/archive/hostile_fixture.h"
 
 namespace {
 
@@ -141,12 +141,12 @@ TEST_F(Cipher, PasswordDialogAndItsRefusals) {
   EXPECT_EQ(dialogs_.Prompts, std::vector<std::string>{Es("Clave de desencripción:")});
   EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), "uno");
 
-  // Cancel: a silent abort; the file was created empty, nothing more.
-  os::SetAttributes(dir_ / "dest\\a.txt", 0);
-  os::DeleteFile(dir_ / "dest\\a.txt");
+  // Cancel: a silent abort; the file extracted before stays as it was, and nothing else
+  // is left in the folder.
   dialogs_.Inputs = {{false, ""}};
   EXPECT_THROW(x_.ExtractAll(), EAbort);
-  EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), "");
+  EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), "uno");
+  EXPECT_EQ(ListTree(dir_ / "dest"), std::set<std::string>{"a.txt"});
 
   // No dialog and no handler: the prompt is refused and the key is wrong.
   x_.SetDialogs(nullptr);

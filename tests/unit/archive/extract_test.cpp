@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "archive/exceptions.h"
 #include "archive/trailer.h"
@@ -237,7 +238,7 @@ TEST_F(DamagedExtraction, InstallerSettingsStopAtTheFirstFailure) {
   EXPECT_EQ(x_.OperationResult(), -1);
   EXPECT_EQ(log_.Events.back(), "finish");
   EXPECT_TRUE(os::FileExists(target("390-12\\Esquema_2012.XMD")));  // written before
-  EXPECT_TRUE(os::FileExists(target(damaged_)));                      // partial, stays
+  EXPECT_FALSE(os::EntryExists(target(damaged_)));                    // never half-written
   EXPECT_FALSE(os::FileExists(target("390-12\\Modelo390.dll")));
   EXPECT_TRUE(x_.IsOpen());
 }
@@ -335,6 +336,33 @@ TEST(ExtractionEntries, FoldersEmptyFilesAndCommentedHeaders) {
   EXPECT_EQ(ReadFile(dir / "dest\\Datos\\vacio.txt"), "");
   EXPECT_EQ(ReadFile(dir / "dest\\Datos\\texto.txt"), "texto");
   EXPECT_EQ(progress, (std::vector<int>{0, 100}));  // one block in all
+}
+
+// A relative extraction folder is taken in the current folder, whatever its length (a
+// one-letter name is no drive and no root).
+TEST(ExtractionFolder, RelativeNamesOfAnyLength) {
+  TempDir dir;
+  const std::string package = dir / "PAQ.EXE";
+  WritePackage(package, {{"sub\\a.txt", "contenido"}});
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::string here = dir.Path();
+#ifndef _WIN32
+  std::replace(here.begin(), here.end(), '\\', '/');
+#endif
+  std::filesystem::current_path(std::filesystem::path(here));
+  for (const std::string folder : {"q", "qq", "qqq", "q\\r"}) {
+    SCOPED_TRACE(folder);
+    TExtractor x;
+    x.SetFileName(package);
+    x.SetExtractPath(folder);
+    x.SetRestoreAction(raOverwrite);
+    x.Open();
+    x.ExtractAll();
+    EXPECT_EQ(x.OperationResult(), 1);
+    EXPECT_EQ(ReadFile(dir / (folder + "\\sub\\a.txt")), "contenido");
+    x.Close();
+  }
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -112,15 +112,20 @@ TEST_F(Faults, DiskFullInTheMiddleOfAFile) {
   TSmallDisk disk(dir_ / "disco");
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a 256 KB tmpfs needs root and mount rights; not available here";
   x_.SetExtractPath(dir_ / "disco\\dest");
+  const std::string target = dir_ / "disco\\dest\\datos\\grande.bin";
+  ASSERT_TRUE(os::CreateDir(dir_ / "disco\\dest"));
+  ASSERT_TRUE(os::CreateDir(dir_ / "disco\\dest\\datos"));
+  WriteFile(target, "anterior");
   x_.Open();
   const TReport report = Extract(x_);
-  const std::string target = dir_ / "disco\\dest\\datos\\grande.bin";
+  // The message names the file, not its temporary name; the earlier file stays whole.
   ExpectFailed(report, os::SysErrorMessage(os::kErrorDiskFull) + " (" + target + ")");
   EXPECT_EQ(report.Extracted, std::vector<std::string>{"datos\\primero.txt"});
   EXPECT_EQ(ReadFile(dir_ / "disco\\dest\\datos\\primero.txt"), "primero");
-  EXPECT_FALSE(os::FileExists(dir_ / "disco\\dest\\datos\\ultimo.txt"));
-  // Room again: the same extractor finishes the job.
-  ASSERT_TRUE(os::DeleteFile(target));
+  EXPECT_EQ(ReadFile(target), "anterior");
+  EXPECT_EQ(ListTree(dir_ / "disco\\dest"),
+            (std::set<std::string>{"datos\\", "datos\\primero.txt", "datos\\grande.bin"}));
+  // Room elsewhere: the same extractor finishes the job.
   x_.SetExtractPath(dir_ / "dest");
   const TReport again = Extract(x_);
   EXPECT_TRUE(again.Errors.empty());
@@ -204,6 +209,79 @@ TEST_F(Faults, ReadErrorWhileExtracting) {
   ExpectFailed(report, os::SysErrorMessage(os::kErrorHandleEof) + " (" + package_ + ")");
   EXPECT_EQ(report.Extracted, std::vector<std::string>{"datos\\primero.txt"});
 #endif
+}
+
+// A failure in the middle of a file never leaves it half-written: the file that was there
+// before stays byte for byte, with its attributes (the Windows read-only attribute, which
+// root cannot override on POSIX either), and no temporary name is left in the folder.
+TEST(EarlierFiles, StayAsTheyWereAfterAFailure) {
+  TExtractor messages;
+  const std::string badCRC = messages.Messages().BadCRC, badKey = messages.Messages().BadKey;
+  struct Case {
+    std::string what;
+    bool damaged;       // a byte in the middle of the file's data changed
+    std::string key;    // the package's key; the answer to the prompt is another one
+    int cancelAtStep;   // RequestAbort in this progress step (-1: none)
+    bool readOnly;      // the earlier file carries the read-only attribute
+    bool inUse;         // the earlier file is held open without sharing (Windows only)
+    std::string error;  // OnError's text ("%f": cannot create the file); empty: a cancel
+  };
+  std::vector<Case> cases = {
+      {"damaged block", true, "", -1, false, false, badCRC},
+      {"damaged block over a read-only file", true, "", -1, true, false, badCRC},
+      {"wrong key", false, "clave de prueba", -1, false, false, badKey},
+      {"cancel in the middle of the file", false, "", 3, false, false, ""},
+      {"cancel over a read-only file", false, "", 3, true, false, ""},
+  };
+#ifdef _WIN32
+  cases.push_back({"file in use", false, "", -1, false, true, "%f"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string package = dir / "PAQ.EXE";
+    archive::TArchiveOptions options;
+    options.BlockSize = 65536;
+    options.Key = c.key;
+    WriteFilesPackage(package, {{"datos\\grande.bin", NoiseContent(300 * 1024, 9)}}, options);
+    if (c.damaged) {
+      std::string bytes = ReadFile(package);
+      bytes[bytes.size() / 2] = static_cast<char>(~bytes[bytes.size() / 2]);
+      WriteFile(package, bytes);
+    }
+    const std::string dest = dir / "dest", target = dest + "\\datos\\grande.bin";
+    ASSERT_TRUE(os::CreateDir(dest));
+    ASSERT_TRUE(os::CreateDir(dest + "\\datos"));
+    WriteFile(target, "anterior");
+    if (c.readOnly) {
+      ASSERT_TRUE(os::SetAttributes(target, os::faReadOnly));
+    }
+    const uint32_t attributes = os::GetAttributes(target);
+    os::File holder;
+    if (c.inUse) {
+      ASSERT_TRUE(holder.Open(target, os::Access::Read, os::Share::None, os::Disposition::OpenExisting));
+    }
+    TExtractor x;
+    x.SetFileName(package);
+    x.SetExtractPath(dest);
+    x.SetRestoreAction(raOverwrite);
+    x.OnRequestCryptKey = [](TObject*, std::string& key) { key = "otra clave distinta"; };
+    int steps = 0;
+    x.OnFileProgress = [&](TObject*, int) {
+      if (steps++ == c.cancelAtStep) x.RequestAbort();
+    };
+    x.Open();
+    const TReport report = Extract(x);
+    holder.Close();
+    EXPECT_TRUE(report.Aborted);
+    EXPECT_EQ(x.OperationResult(), c.error.empty() ? -2 : -1);
+    const std::string error = c.error == "%f" ? archive::FormatText(messages.Messages().CannotCreateFile, {target}) : c.error;
+    EXPECT_EQ(report.Errors, error.empty() ? std::vector<std::string>() : std::vector<std::string>{error});
+    EXPECT_EQ(ReadFile(target), "anterior");
+    EXPECT_EQ(os::GetAttributes(target), attributes);
+    EXPECT_EQ(ListTree(dest), (std::set<std::string>{"datos\\", "datos\\grande.bin"}));
+    os::SetAttributes(target, 0);
+  }
 }
 
 // The last two of three segments; the third is removed while the second is read.

@@ -398,6 +398,137 @@ TEST(HostileNames, NamedPlacesAreLookedUpOnlyWhenAcceptedAsProposed) {
   }
 }
 
+#ifndef _WIN32
+std::string Native(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+#endif
+
+// What someone who may write into the destination plants there before an installation:
+// links to folders and files elsewhere, a hard link, a FIFO. Nothing is written through any
+// of them: a link where a folder or file must go is refused like a target that cannot be
+// created, through OnError, and the rest of the package is extracted. Links in the
+// extraction folder's own path (the user's choice) are followed. (Under Wine, where a test
+// cannot make links, the test win_archive_planted_links plants them from outside.)
+TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links are planted from outside Wine by win_archive_planted_links";
+#else
+  TExtractor messages;
+  const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
+  struct Case {
+    std::string what;
+    std::string plant;  // sh commands run in the test folder (dest, victim exist)
+    std::string extractPath;  // below the test folder
+    std::string text;         // OnError for the entry "sub\\a.bin"; "%d"/"%f": refused folder/file
+    std::string written;      // where "nuevo" lands, below the test folder; empty: nowhere
+  };
+  const Case cases[] = {
+      {"folder link below the extraction folder", "ln -s ../victim dest/sub", "dest", "%d", ""},
+      {"folder link to a folder inside the destination", "mkdir dest/real && ln -s real dest/sub", "dest", "%d", ""},
+      {"file link to a file elsewhere", "mkdir dest/sub && ln -s ../../victim/a.bin dest/sub/a.bin", "dest", "%f", ""},
+      {"file link to nothing", "mkdir dest/sub && ln -s ../../victim/nuevo.bin dest/sub/a.bin", "dest", "%f", ""},
+      {"hard link: replaced, not written through", "mkdir dest/sub && ln victim/a.bin dest/sub/a.bin", "dest", "",
+       "dest/sub/a.bin"},
+      {"FIFO", "mkdir dest/sub && mkfifo dest/sub/a.bin", "dest", "%f", ""},
+      {"the extraction folder itself a link (the user's path)", "ln -s victim enlace", "enlace", "", "victim/sub/a.bin"},
+      {"a link above the extraction folder", "ln -s victim enlace", "enlace/dest", "", "victim/dest/sub/a.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string package = dir / "PAQ.EXE";
+    WritePackage(package, {{"antes.txt", "antes"}, {"sub\\a.bin", "nuevo"}, {"despues.txt", "despues"}});
+    ASSERT_TRUE(os::CreateDir(dir / "dest"));
+    ASSERT_TRUE(os::CreateDir(dir / "victim"));
+    WriteFile(dir / "victim\\a.bin", "victima");
+    ASSERT_EQ(std::system(("cd '" + Native(dir.Path()) + "' && " + c.plant).c_str()), 0);
+    const std::set<std::string> victimBefore = ListTree(dir / "victim");
+    const std::string dest = dir / c.extractPath;
+    TExtractor x;
+    x.SetFileName(package);
+    x.SetExtractPath(dest);
+    x.SetRestoreAction(raOverwrite);
+    std::vector<std::string> errors;
+    x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
+      errors.push_back(e.Message);
+      action = eaContinue;
+    };
+    x.Open();
+    x.ExtractAll();
+    EXPECT_EQ(x.OperationResult(), 1);
+    std::string expected = c.text;
+    if (expected == "%d") expected = cannotCreateDir + " " + dest + "\\sub\\";
+    if (expected == "%f") expected = archive::FormatText(messages.Messages().CannotCreateFile, {dest + "\\sub\\a.bin"});
+    EXPECT_EQ(errors, expected.empty() ? std::vector<std::string>() : std::vector<std::string>{expected});
+    EXPECT_EQ(ReadFile(dest + "\\antes.txt"), "antes");
+    EXPECT_EQ(ReadFile(dest + "\\despues.txt"), "despues");
+    if (!c.written.empty()) {
+      std::string written = c.written;
+      std::replace(written.begin(), written.end(), '/', '\\');
+      EXPECT_EQ(ReadFile(dir / written), "nuevo");
+    }
+    // The victim's files: unchanged unless the user's own path leads there.
+    if (c.written.rfind("victim/", 0) != 0) {
+      EXPECT_EQ(ReadFile(dir / "victim\\a.bin"), "victima");
+      EXPECT_EQ(ListTree(dir / "victim"), victimBefore);
+    }
+    // No temporary name left anywhere.
+    for (const std::string& name : ListTree(dir.Path())) EXPECT_EQ(name.find("~"), std::string::npos) << name;
+    ASSERT_EQ(std::system(("cd '" + Native(dir.Path()) + "' && find . -type l -delete").c_str()), 0);
+  }
+#endif
+}
+
+// An entry that names the package itself or one of its segment files, where the package
+// lies in the extraction folder: refused before anything is written (writing it would
+// destroy the package while it is read), and the package still extracts completely.
+TEST(HostileDestination, ThePackageItselfIsNeverATarget) {
+  TempDir dir;
+  const std::string first = dir / "DATOS.EXE";
+  archive::TArchiveOptions options;
+  options.BlockSize = 4096;
+  options.SegmentSize = 9000;
+  {
+    archive::TArchiveWriter writer(first, options);
+    archive::TEntryOptions entry;
+    entry.FileDate = ReferenceFileDate();
+    for (const char* name : {"DATOS.EXE", "DATOS.001", "grande.bin", "datos.002"}) {
+      entry.Name = name;
+      writer.AddData(entry, std::string(name) == "grande.bin" ? NoiseContent(12000, 5) : Bytes("sustituto"));
+    }
+    writer.Finish();
+  }
+  ASSERT_TRUE(os::FileExists(dir / "DATOS.001"));
+  std::vector<std::pair<std::string, std::string>> segments;
+  for (const char* name : {"DATOS.EXE", "DATOS.001", "DATOS.002"})
+    if (os::FileExists(dir / name)) segments.push_back({name, ReadFile(dir / name)});
+  TExtractor x;
+  x.SetFileName(first);
+  x.SetStartOffset(ReadArchiveOffset(first));
+  x.SetExtractPath(dir.Path());
+  x.SetRestoreAction(raOverwrite);
+  std::vector<std::string> errors;
+  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
+    errors.push_back(e.Message);
+    action = eaContinue;
+  };
+  x.Open();
+  x.ExtractAll();
+  EXPECT_EQ(x.OperationResult(), 1);
+  std::vector<std::string> expected;
+  for (const char* name : {"DATOS.EXE", "DATOS.001"})
+    expected.push_back(archive::FormatText(x.Messages().CannotCreateFile, {dir / name}));
+  // "datos.002" is the third segment where names ignore case (Windows).
+  if (segments.size() == 3 && os::SameName("datos.002", "DATOS.002"))
+    expected.push_back(archive::FormatText(x.Messages().CannotCreateFile, {dir / "datos.002"}));
+  EXPECT_EQ(errors, expected);
+  const std::vector<uint8_t> large = NoiseContent(12000, 5);
+  EXPECT_TRUE(ReadFile(dir / "grande.bin") == std::string(large.begin(), large.end()));
+  for (const auto& [name, bytes] : segments) EXPECT_TRUE(ReadFile(dir / name) == bytes) << name;
+}
+
 }  // namespace
 
 // The extractor with the temporary file of a solid archive in view.

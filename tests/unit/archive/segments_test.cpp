@@ -9,7 +9,7 @@
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/text.h"
-#include "tests/unit/archive/archive_fixture.h"
+#include "tests/unit/archive/hostile_fixture.h"
 
 namespace {
 
@@ -167,6 +167,42 @@ TEST_F(Segments, SingleSegmentOptionStaysInTheOpenFile) {
   EXPECT_EQ(log_.Events, (std::vector<std::string>{"beforeOpen", "afterOpen", "start", "entry grande.bin", "finish"}));
   // Files, not bytes: the step of an entry comes before it is counted as done.
   EXPECT_EQ(log_.Progress, (std::vector<int>{0, 0}));
+}
+
+// Each segment read alone (oOpenSingleSegment) continues the file that the one before
+// left, at its offset; a part that fails leaves that file as it was.
+TEST_F(Segments, PartsReadAloneContinueTheFileThere) {
+  const std::string dest = dir_ / "dest", large = dest + "\\grande.bin";
+  auto extractAlone = [&](size_t k) {
+    TExtractor x;
+    x.SetFileName(files_[k]);
+    if (k == 0) x.SetStartOffset(ReadArchiveOffset(first_));
+    x.SetOptions(TOptions(x.Options()).Include(oOpenSingleSegment));
+    x.SetExtractPath(dest);
+    x.SetRestoreAction(raOverwrite);
+    x.SetErrorAction(eaAbort);
+    x.Open();
+    const std::string failure = FailureText([&] { x.ExtractAll(); });
+    x.Close();
+    return failure;
+  };
+  ASSERT_EQ(files_.size(), 3u);
+  EXPECT_EQ(extractAlone(0), "");
+  const std::string firstPart = ReadFile(large);
+  EXPECT_GT(firstPart.size(), 0u);
+  EXPECT_LT(firstPart.size(), 20000u);
+  // A damaged block in the second segment: the first part stays as it was.
+  const std::string second = ReadFile(files_[1]);
+  std::string damaged = second;
+  damaged[damaged.size() - 50] = static_cast<char>(~damaged[damaged.size() - 50]);
+  WriteFile(files_[1], damaged);
+  EXPECT_EQ(extractAlone(1), x_.Messages().BadCRC);
+  EXPECT_TRUE(ReadFile(large) == firstPart);
+  WriteFile(files_[1], second);
+  EXPECT_EQ(extractAlone(1), "");
+  EXPECT_EQ(extractAlone(2), "");
+  ExpectExtracted();
+  EXPECT_EQ(ListTree(dest), (std::set<std::string>{"a.txt", "grande.bin", "z.txt"}));
 }
 
 // ---- solid archives -------------------------------------------------------------------

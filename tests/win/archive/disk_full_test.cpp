@@ -7,7 +7,7 @@
 
 #include "os/fs.h"
 #include "os/system.h"
-#include "tests/unit/archive/archive_fixture.h"
+#include "tests/unit/archive/hostile_fixture.h"
 
 namespace {
 
@@ -47,7 +47,9 @@ TEST(DiskFull, ReportedThroughOnErrorWithTheSystemText) {
   EXPECT_EQ(ReadFile(dest + "\\datos\\primero.txt"), "primero");
   EXPECT_FALSE(os::FileExists(dest + "\\datos\\ultimo.txt"));
   x.Close();
-  EXPECT_TRUE(os::DeleteFile(target));
+  // Never half-written: neither the file nor its temporary name stays.
+  EXPECT_EQ(ListTree(dest), (std::set<std::string>{"datos\\", "datos\\primero.txt"}));
+  EXPECT_TRUE(os::DeleteFile(dest + "\\datos\\primero.txt"));
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// A folder held open and walked into level by level, so that files are created, looked
+// at, replaced and deleted in it by name without following a symbolic link, junction or
+// other reparse point that someone placed on the way or at the name itself (RAII).
+// POSIX holds a descriptor of the folder and works relative to it (openat and friends,
+// O_NOFOLLOW). Windows holds a handle on every level entered, without delete sharing, so
+// that no level can be renamed or replaced while the folder is held (Wine does not
+// enforce that for folders), and refuses any level or name carrying the reparse-point
+// attribute. Names are one level each (code page 1252, no separator, not "." or "..").
+// Failures return false and leave their code in LastError(): 2 a missing name, 3 a
+// missing folder, 5 access denied (a read-only file replaced or deleted, a folder where a
+// file must be replaced), 80 CreateNew on an existing name, 123 a name that is not one
+// level, 267 a level that is not a folder, 681 a level that is a link, junction or
+// reparse point where links are refused.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "os/file.h"
+
+namespace os {
+
+enum class Links {
+  Follow,  // an existing level is taken as the system resolves it
+  Refuse,  // a link, junction or reparse point at the level fails (681)
+};
+
+// What a name in a folder is, the name itself looked at (a link is never followed).
+enum class EntryKind {
+  None,    // nothing of that name
+  File,    // a regular file
+  Folder,  // a folder (not a link to one)
+  Other,   // a link, junction or other reparse point, a FIFO, a device, a socket
+};
+
+// The identity of a file: two names with equal identities are the same file (hard links
+// included). Volume and index: the device and inode on POSIX, the volume serial number
+// and file index on Windows.
+struct FileIdentity {
+  uint64_t Volume = 0;
+  uint64_t Index = 0;
+  bool operator==(const FileIdentity& other) const { return Volume == other.Volume && Index == other.Index; }
+};
+
+// The identity of the file Path names, links followed; false when it cannot be read.
+bool GetFileIdentity(const std::string& path, FileIdentity& identity);
+
+// Whether two names of one folder name the same entry: without regard to case on
+// Windows, byte for byte on POSIX.
+bool SameName(const std::string& a, const std::string& b);
+
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder();
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // Opens a root ("C:\", "\\server\share\", "\" on POSIX) as the system resolves it.
+  // A held folder is released first.
+  bool OpenRoot(const std::string& root);
+  // Goes down into the level Name of this folder, creating it when it is missing. With
+  // Links::Refuse an existing link, junction or reparse point there fails (681) and the
+  // folder stays where it was. A level created here is entered as with Links::Refuse.
+  bool Enter(const std::string& name, Links links);
+  bool IsOpen() const;
+  // The folder's path as it was walked, with a trailing backslash.
+  const std::string& Path() const { return path_; }
+
+  // The kind of Name and, for a file, its identity. A name that exists but cannot be
+  // looked at, or is not one level, is Other.
+  EntryKind Kind(const std::string& name, FileIdentity* identity = nullptr) const;
+  // Creates the new file Name for reading and writing (writes by others denied): never an
+  // existing entry, never through a link (80 when the name exists). The file's errors
+  // name ShownPath (the file it is written for).
+  bool CreateNew(const std::string& name, File& file, const std::string& shownPath) const;
+  // Opens the existing regular file Name for reading; a link or anything but a file fails.
+  bool OpenRead(const std::string& name, File& file) const;
+  // Renames From over To (both in this folder), replacing a file To atomically; a
+  // read-only or in-use To fails (5 or 32) as on Windows, and so does a folder.
+  bool Replace(const std::string& from, const std::string& to) const;
+  // Deletes the file Name; a read-only file fails (5) as on Windows.
+  bool Delete(const std::string& name) const;
+  // Attributes of the file Name, never through a link (see os/fs.h for their POSIX form).
+  uint32_t GetAttributes(const std::string& name) const;
+  bool SetAttributes(const std::string& name, uint32_t attributes) const;
+
+ private:
+  void Release();
+  std::string path_;
+  std::vector<intptr_t> handles_;  // POSIX: the folder's descriptor; Windows: every level
+};
+
+}  // namespace os

@@ -1,0 +1,216 @@
+// Folders held by a descriptor: every level is entered with openat(O_NOFOLLOW) where
+// links are refused, and names are created, looked at, renamed and deleted relative to
+// the descriptor, so no link already on the way or at the name is ever followed.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "os/folder.h"
+#include "os/path.h"
+#include "os/posix/native.h"
+#include "os/system.h"
+
+namespace os {
+
+namespace {
+
+// The system's form of a one-level name; false (123) for anything else.
+bool LevelName(const std::string& name, std::string& native) {
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/") != std::string::npos) {
+    SetLastError(kErrorInvalidName);
+    return false;
+  }
+  native = posix::NativePath(name);
+  return true;
+}
+
+bool Fail(int err, uint32_t existsCode = kErrorAlreadyExists) {
+  posix::SetLastErrorFromErrno(err, std::string(), existsCode);
+  return false;
+}
+
+}  // namespace
+
+bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
+  struct stat st{};
+  if (stat(posix::NativePath(path).c_str(), &st) != 0) return Fail(errno);
+  identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return a == b; }
+
+Folder::~Folder() { Release(); }
+
+Folder::Folder(Folder&& other) noexcept
+    : path_(std::move(other.path_)), handles_(std::exchange(other.handles_, {})) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    Release();
+    path_ = std::move(other.path_);
+    handles_ = std::exchange(other.handles_, {});
+  }
+  return *this;
+}
+
+void Folder::Release() {
+  for (intptr_t fd : handles_) ::close(static_cast<int>(fd));
+  handles_.clear();
+  path_.clear();
+}
+
+bool Folder::IsOpen() const { return !handles_.empty(); }
+
+bool Folder::OpenRoot(const std::string& root) {
+  Release();
+  const std::string native = posix::NativePath(root);
+  const int fd = ::open(native.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    posix::SetLastErrorFromErrno(errno, native);
+    return false;
+  }
+  handles_.push_back(fd);
+  path_ = AddBackslash(root);
+  return true;
+}
+
+bool Folder::Enter(const std::string& name, Links links) {
+  std::string native;
+  if (!IsOpen()) {
+    SetLastError(kErrorInvalidHandle);
+    return false;
+  }
+  if (!LevelName(name, native)) return false;
+  const int dir = static_cast<int>(handles_.front());
+  if (mkdirat(dir, native.c_str(), 0777) == 0) links = Links::Refuse;  // made here: no link
+  else if (errno != EEXIST) return Fail(errno);
+  int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  if (links == Links::Refuse) flags |= O_NOFOLLOW;
+  const int fd = openat(dir, native.c_str(), flags);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st{};
+    if (fstatat(dir, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      SetLastError(S_ISLNK(st.st_mode) && links == Links::Refuse ? kErrorStoppedOnSymlink : kErrorDirectory);
+      return false;
+    }
+    return Fail(err);
+  }
+  ::close(static_cast<int>(handles_.front()));
+  handles_.front() = fd;
+  path_ += name + "\\";
+  return true;
+}
+
+EntryKind Folder::Kind(const std::string& name, FileIdentity* identity) const {
+  std::string native;
+  struct stat st{};
+  if (!IsOpen() || !LevelName(name, native)) return EntryKind::Other;
+  if (fstatat(static_cast<int>(handles_.front()), native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int err = errno;
+    Fail(err);
+    return err == ENOENT ? EntryKind::None : EntryKind::Other;
+  }
+  if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+  if (!S_ISREG(st.st_mode)) return EntryKind::Other;
+  if (identity) *identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return EntryKind::File;
+}
+
+bool Folder::CreateNew(const std::string& name, File& file, const std::string& shownPath) const {
+  std::string native;
+  if (!IsOpen() || !LevelName(name, native)) return false;
+  int fd;
+  do fd = openat(static_cast<int>(handles_.front()), native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Fail(errno, kErrorFileExists);
+  file.Adopt(fd, shownPath);
+  return true;
+}
+
+bool Folder::OpenRead(const std::string& name, File& file) const {
+  std::string native;
+  if (!IsOpen() || !LevelName(name, native)) return false;
+  // Non-blocking, so that a FIFO put in the file's place cannot hold the open.
+  int fd;
+  do fd = openat(static_cast<int>(handles_.front()), native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Fail(errno);
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    SetLastError(kErrorAccessDenied);
+    return false;
+  }
+  file.Adopt(fd, path_ + name);
+  return true;
+}
+
+bool Folder::Replace(const std::string& from, const std::string& to) const {
+  std::string nativeFrom, nativeTo;
+  if (!IsOpen() || !LevelName(from, nativeFrom) || !LevelName(to, nativeTo)) return false;
+  const int dir = static_cast<int>(handles_.front());
+  struct stat st{};
+  // As on Windows: a read-only file or a folder is not replaced.
+  if (fstatat(dir, nativeTo.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && posix::IsReadOnlyMode(st.st_mode)))) {
+    SetLastError(kErrorAccessDenied);
+    return false;
+  }
+  if (renameat(dir, nativeFrom.c_str(), dir, nativeTo.c_str()) != 0) return Fail(errno);
+  return true;
+}
+
+bool Folder::Delete(const std::string& name) const {
+  std::string native;
+  if (!IsOpen() || !LevelName(name, native)) return false;
+  const int dir = static_cast<int>(handles_.front());
+  struct stat st{};
+  if (fstatat(dir, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && posix::IsReadOnlyMode(st.st_mode))) {
+    SetLastError(kErrorAccessDenied);
+    return false;
+  }
+  if (unlinkat(dir, native.c_str(), 0) != 0) return Fail(errno);
+  return true;
+}
+
+uint32_t Folder::GetAttributes(const std::string& name) const {
+  std::string native;
+  if (!IsOpen() || !LevelName(name, native)) return kInvalidAttributes;
+  struct stat st{};
+  if (fstatat(static_cast<int>(handles_.front()), native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    Fail(errno);
+    return kInvalidAttributes;
+  }
+  return posix::AttributesOf(st, native);
+}
+
+bool Folder::SetAttributes(const std::string& name, uint32_t attributes) const {
+  std::string native;
+  if (!IsOpen() || !LevelName(name, native)) return false;
+  // Through a descriptor of the name itself: a link there is refused, never followed.
+  const int fd = openat(static_cast<int>(handles_.front()), native.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Fail(errno);
+  struct stat st{};
+  bool done = false;
+  if (fstat(fd, &st) != 0) {
+    Fail(errno);
+  } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    SetLastError(kErrorAccessDenied);
+  } else {
+    const mode_t mode = posix::ModeWithAttributes(st.st_mode, attributes);
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    done = mode == (st.st_mode & 07777) || chmod(proc, mode) == 0 || Fail(errno);
+  }
+  ::close(fd);
+  return done;
+}
+
+}  // namespace os

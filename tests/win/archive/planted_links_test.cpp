@@ -1,0 +1,92 @@
+// Links someone planted in the destination, under Wine. What Wine shows: a link to a folder
+// carries the reparse-point attribute (read by name), so the extractor refuses it as a
+// folder it cannot create; a link to a file looks like the file itself through the Windows
+// API, and the extractor replaces it (the rename replaces the link, nothing is written
+// through it); a hard link is replaced the same way. Wine cannot make symbolic links or
+// junctions, so planted_links.sh plants them from outside and names the folder in
+// QUOR_LINKS_FOLDER; run alone, that test is skipped.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "os/fs.h"
+#include "os/win32/wide.h"
+#include "tests/unit/archive/hostile_fixture.h"
+
+namespace {
+
+using namespace archive_test;
+
+struct TRun {
+  std::vector<std::string> Errors;
+  int Result = 0;
+};
+
+TRun ExtractInto(const std::string& package, const std::string& dest) {
+  TRun run;
+  TExtractor x;
+  x.SetFileName(package);
+  x.SetExtractPath(dest);
+  x.SetRestoreAction(raOverwrite);
+  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
+    run.Errors.push_back(e.Message);
+    action = eaContinue;
+  };
+  x.Open();
+  x.ExtractAll();
+  run.Result = x.OperationResult();
+  return run;
+}
+
+void ExpectNoTemporaryName(const std::string& folder) {
+  for (const std::string& name : ListTree(folder)) EXPECT_EQ(name.find('~'), std::string::npos) << name;
+}
+
+TEST(PlantedLinks, RefusedOrReplacedNeverFollowed) {
+  const char* variable = std::getenv("QUOR_LINKS_FOLDER");
+  if (!variable || !*variable) GTEST_SKIP() << "no planted links: run by the test win_archive_planted_links";
+  const std::string root = variable;
+  ASSERT_NE(os::GetAttributes(root + "\\dest\\sub") & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "Wine shows no link";
+  TempDir dir;
+  const std::string package = dir / "PAQ.EXE";
+  WritePackage(package, {{"sub\\a.bin", "nuevo"}, {"f.bin", "nuevo"}, {"ok.txt", "ok"}});
+  TExtractor messages;
+
+  const TRun run = ExtractInto(package, root + "\\dest");
+  EXPECT_EQ(run.Result, 1);
+  EXPECT_EQ(run.Errors, std::vector<std::string>{messages.Messages().CannotCreateDir + " " + root + "\\dest\\sub\\"});
+  EXPECT_EQ(ReadFile(root + "\\victim\\a.bin"), "victima");
+  EXPECT_EQ(ReadFile(root + "\\victim\\f.bin"), "victima");
+  EXPECT_EQ(ReadFile(root + "\\dest\\f.bin"), "nuevo");
+  EXPECT_EQ(ReadFile(root + "\\dest\\ok.txt"), "ok");
+  ExpectNoTemporaryName(root + "\\dest");
+  ExpectNoTemporaryName(root + "\\victim");
+
+  // The extraction folder itself a link: the user's own path, followed.
+  const TRun own = ExtractInto(package, root + "\\enlace");
+  EXPECT_EQ(own.Result, 1);
+  EXPECT_EQ(own.Errors, std::vector<std::string>());
+  EXPECT_EQ(ReadFile(root + "\\victim\\sub\\a.bin"), "nuevo");
+}
+
+TEST(PlantedLinks, HardLinkedTargetIsReplaced) {
+  TempDir dir;
+  const std::string package = dir / "PAQ.EXE";
+  WritePackage(package, {{"a.bin", "nuevo"}});
+  ASSERT_TRUE(os::CreateDir(dir / "dest"));
+  WriteFile(dir / "victima.bin", "victima");
+  if (!CreateHardLinkW(os::win32::Wide(dir / "dest\\a.bin").c_str(), os::win32::Wide(dir / "victima.bin").c_str(),
+                       nullptr))
+    GTEST_SKIP() << "this Wine makes no hard links (error " << GetLastError() << ")";
+  ASSERT_EQ(ReadFile(dir / "dest\\a.bin"), "victima");
+  const TRun run = ExtractInto(package, dir / "dest");
+  EXPECT_EQ(run.Result, 1);
+  EXPECT_EQ(run.Errors, std::vector<std::string>());
+  EXPECT_EQ(ReadFile(dir / "dest\\a.bin"), "nuevo");
+  EXPECT_EQ(ReadFile(dir / "victima.bin"), "victima");
+  ExpectNoTemporaryName(dir.Path());
+}
+
+}  // namespace
