@@ -349,6 +349,9 @@ void TForm2::Extractor1Error(TObject*, const Exception& E, const TFileEntry&, TE
 }
 
 void TForm2::Extractor1FinishOperation(TObject*) {
+  // Opening a solid package unpacks it in an operation of its own, before the extraction:
+  // the installation goes on after it, so the flag stays set and a cancel still aborts.
+  if (!Installation.Extracting()) return;
   Installing = false;
   if (Extractor1.OperationResult() == -1) Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
 }
