@@ -163,6 +163,13 @@ class Driver:
     def post(self, hwnd, message, wparam=0, lparam=0):
         self.checked("post", hwnd, message, wparam, lparam)
 
+    def send(self, hwnd, message, wparam=0, lparam=0):
+        return self.checked("send", hwnd, message, wparam, lparam)["result"]
+
+    def textsize(self, hwnd):
+        """The control's text measured on one line in its own font: width, height, face."""
+        return self.checked("textsize", hwnd)
+
     def wait_gone(self, hwnd, timeout_ms=10000):
         self.checked("wait_gone", hwnd, timeout_ms, timeout=timeout_ms / 1000 + 30)
 

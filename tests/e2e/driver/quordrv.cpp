@@ -15,6 +15,9 @@
 //   focus <hwnd>                           -> the focused and the active window of its thread,
 //                                             and its state flags (moving, menus)
 //   post <hwnd> <message> <wparam> <lparam>
+//   send <hwnd> <message> <wparam> <lparam> -> {"result":N}
+//   textsize <hwnd>                        -> {"width","height","face","asked"}: its text on one
+//                                             line in its own font
 //   wait_gone <hwnd> <ms> | wait_exit <pid> <ms> | kill <pid>
 //   suspend <pid> | resume <pid>           every thread of the process: messages posted
 //                                          meanwhile wait in its queue together
@@ -252,6 +255,33 @@ HWND FocusOf(HWND w, HWND* active = nullptr, DWORD* flags = nullptr) {
   return info.hwndFocus;
 }
 
+// The size of a control's text on one line in the control's own font, as a label draws it
+// (the font's description read from its handle, the font made again here), and the
+// face the system matched for it.
+std::string TextSize(HWND w) {
+  if (!IsWindow(w)) return Error("no such window");
+  DWORD_PTR font = 0;
+  if (!SendMessageTimeoutW(w, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 3000, &font)) return Error("WM_GETFONT timed out");
+  LOGFONTW description{};
+  if (!font || GetObjectW(reinterpret_cast<HFONT>(font), sizeof(description), &description) != sizeof(description))
+    return Error("the control's font cannot be read");
+  HFONT own = CreateFontIndirectW(&description);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, own);
+  const std::wstring text = TextOf(w);
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+  wchar_t face[LF_FACESIZE] = L"";
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(own);
+  std::ostringstream out;
+  out << "{\"width\":" << r.right - r.left << ",\"height\":" << r.bottom - r.top << ",\"face\":" << Quote(Utf8(face))
+      << ",\"asked\":" << Quote(Utf8(description.lfFaceName)) << "}";
+  return out.str();
+}
+
 std::string Click(HWND w) {
   if (!IsWindow(w)) return Error("no such window");
   if (ClassOf(w) == L"Button") {
@@ -383,6 +413,15 @@ std::string Run(const std::vector<std::string>& a) {
   if (c == "window") return need(2), WindowInfo(ToHandle(a[1]));
   if (c == "controls") return need(2), Controls(ToHandle(a[1]));
   if (c == "click") return need(2), Click(ToHandle(a[1]));
+  if (c == "textsize") return need(2), TextSize(ToHandle(a[1]));
+  if (c == "send") {
+    need(5);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])), static_cast<WPARAM>(std::stoull(a[3])),
+                             static_cast<LPARAM>(std::stoll(a[4])), SMTO_ABORTIFHUNG, 3000, &result))
+      return Error("the message timed out");
+    return std::string("{\"result\":") + Number(static_cast<long long>(result)) + "}";
+  }
   if (c == "suspend" || c == "resume")
     return need(2), SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), c == "suspend");
   if (c == "key") return need(3), Key(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])));
