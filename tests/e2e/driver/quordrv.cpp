@@ -41,9 +41,20 @@
 
 namespace {
 
-// Commands and answers are UTF-8; the installer's texts are all code page 1252.
-std::wstring Wide(const std::string& utf8) { return os::win32::Wide(os::Cp1252FromUtf8(utf8)); }
-std::string Utf8(const std::wstring& text) { return os::Utf8FromCp1252(os::win32::Narrow(text)); }
+// Commands and answers are UTF-8, converted whole (names outside code page 1252 included).
+std::wstring Wide(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+std::string Utf8(const std::wstring& text) {
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
 
 std::string Quote(const std::string& s) {
   std::string out = "\"";
