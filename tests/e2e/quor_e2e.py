@@ -166,9 +166,10 @@ class Driver:
     def send(self, hwnd, message, wparam=0, lparam=0):
         return self.checked("send", hwnd, message, wparam, lparam)["result"]
 
-    def textsize(self, hwnd):
-        """The control's text measured on one line in its own font: width, height, face."""
-        return self.checked("textsize", hwnd)
+    def textsize(self, hwnd, face, height, bold=False):
+        """The control's text measured on one line in the font described: width, height, and
+        the face the system matched."""
+        return self.checked("textsize", hwnd, face, height, 1 if bold else 0)
 
     def wait_gone(self, hwnd, timeout_ms=10000):
         self.checked("wait_gone", hwnd, timeout_ms, timeout=timeout_ms / 1000 + 30)

@@ -16,8 +16,8 @@
 //                                             and its state flags (moving, menus)
 //   post <hwnd> <message> <wparam> <lparam>
 //   send <hwnd> <message> <wparam> <lparam> -> {"result":N}
-//   textsize <hwnd>                        -> {"width","height","face","asked"}: its text on one
-//                                             line in its own font
+//   textsize <hwnd> <face> <height> <0|1 bold> -> {"width","height","face"}: its text on one
+//                                             line in that font, and the face matched
 //   wait_gone <hwnd> <ms> | wait_exit <pid> <ms> | kill <pid>
 //   suspend <pid> | resume <pid>           every thread of the process: messages posted
 //                                          meanwhile wait in its queue together
@@ -266,16 +266,16 @@ HWND FocusOf(HWND w, HWND* active = nullptr, DWORD* flags = nullptr) {
   return info.hwndFocus;
 }
 
-// The size of a control's text on one line in the control's own font, as a label draws it
-// (the font's description read from its handle, the font made again here), and the
-// face the system matched for it.
-std::string TextSize(HWND w) {
+// The size of a control's text on one line, as a label draws it, in the font the caller
+// describes (a font handle cannot be read from another process), and the face the system
+// matched for that description.
+std::string TextSize(HWND w, const std::wstring& faceName, int height, bool bold) {
   if (!IsWindow(w)) return Error("no such window");
-  DWORD_PTR font = 0;
-  if (!SendMessageTimeoutW(w, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 3000, &font)) return Error("WM_GETFONT timed out");
   LOGFONTW description{};
-  if (!font || GetObjectW(reinterpret_cast<HFONT>(font), sizeof(description), &description) != sizeof(description))
-    return Error("the control's font cannot be read");
+  description.lfHeight = height;
+  description.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  description.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(description.lfFaceName, faceName.c_str(), LF_FACESIZE);
   HFONT own = CreateFontIndirectW(&description);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, own);
@@ -289,7 +289,7 @@ std::string TextSize(HWND w) {
   DeleteObject(own);
   std::ostringstream out;
   out << "{\"width\":" << r.right - r.left << ",\"height\":" << r.bottom - r.top << ",\"face\":" << Quote(Utf8(face))
-      << ",\"asked\":" << Quote(Utf8(description.lfFaceName)) << "}";
+      << "}";
   return out.str();
 }
 
@@ -424,7 +424,7 @@ std::string Run(const std::vector<std::string>& a) {
   if (c == "window") return need(2), WindowInfo(ToHandle(a[1]));
   if (c == "controls") return need(2), Controls(ToHandle(a[1]));
   if (c == "click") return need(2), Click(ToHandle(a[1]));
-  if (c == "textsize") return need(2), TextSize(ToHandle(a[1]));
+  if (c == "textsize") return need(5), TextSize(ToHandle(a[1]), Wide(a[2]), std::stoi(a[3]), a[4] == "1");
   if (c == "send") {
     need(5);
     DWORD_PTR result = 0;
