@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Names outside code page 1252 under Wine, for a user "Łukasz": a package started from a
 folder with such a name opens its own file, installs into a typed folder with such a name
-(by its short name), finds the user's own INI file (ŁUKASZ.INI) and writes the desktop
-shortcut into the user's desktop (C:\\users\\Łukasz\\Desktop); a typed folder whose name
-cannot be represented (it does not exist, so it has no short name) is refused with a
-Spanish message before anything is written."""
+(by its short name), finds the user's own INI file (ŁUKASZ.INI), writes the desktop
+shortcut into the user's desktop (C:\\users\\Łukasz\\Desktop) and takes such a folder picked
+in the folder browser by its short name; a typed folder whose name cannot be represented
+(it does not exist, so it has no short name) is refused with a Spanish message before
+anything is written."""
 import glob
 import os
 import shutil
@@ -12,6 +13,8 @@ import shutil
 import installer_e2e as e2e
 import quor_e2e
 from quor_e2e import windows_path
+
+VK_RIGHT, VK_DOWN = 0x27, 0x28
 
 USER = "Łukasz"
 DATE = "2013-01-21 12:00:00"
@@ -81,6 +84,36 @@ class NamesTest(e2e.InstallerTestCase):
         self.assertTrue(os.path.exists(link), "the shortcut is on Łukasz's desktop")
         target = e2e.lnk_fields(link)["target"]
         self.assertTrue(target.endswith("\\RURAR\\Programa\\RURAR.EXE") and "?" not in target, target)
+
+    def test_a_folder_picked_in_the_browser(self):
+        # The browser opens at a folder whose one child is "Łódź": the child is picked with
+        # the keys (expand, down) and comes back by its short name, usable and without '?'.
+        parent = os.path.join(self.work, "navegador")
+        os.makedirs(os.path.join(parent, "Łódź"), exist_ok=True)
+        pid, window = self.start_package(self.package)
+        named = self.driver.named(window)
+        edit = named["eDirPrograma"]["hwnd"]
+        self.driver.settext(edit, windows_path(parent))
+        self.driver.click(named["bDir"]["hwnd"])
+        browser = self.driver.find("#32770", "", pid)
+        self.wait_active(browser)
+        tree = next(c for c in self.driver.controls(browser) if c["class"] == "SysTreeView32")
+        self.wait_until(lambda: self.driver.focus(browser)["focus"] == tree["hwnd"], "the tree has the focus")
+        self.driver.key(browser, VK_RIGHT)
+        self.driver.key(browser, VK_DOWN)
+        quor_e2e.screenshot("install-names-browser", self.driver.window(browser)["rect"])
+        ok = next(c for c in self.driver.controls(browser) if c["class"].lower() == "button" and c["id"] == 1)
+        self.driver.click(ok["hwnd"])
+        self.driver.wait_gone(browser)
+        chosen = self.driver.gettext(edit)
+        self.assertTrue(chosen.startswith(windows_path(parent) + "\\"), chosen)
+        self.assertNotIn("?", chosen)
+        self.assertNotEqual(chosen, windows_path(parent), "the child was picked")
+        # Usable: the package installs into it.
+        self.press(window, e2e.B_INSTALAR)
+        self.expect_message(pid, window, FINISHED)
+        self.expect_idle(window)
+        self.assertEqual(e2e.read_file(os.path.join(parent, "Łódź", "Programa", "RURAR.EXE")), b"programa")
 
     def test_a_folder_that_cannot_be_represented_is_refused_with_a_message(self):
         pid, window = self.start_package(self.package)
