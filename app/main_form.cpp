@@ -1,10 +1,13 @@
 #include "app/main_form.h"
 
+#include <algorithm>
+
 #include "env/path_display.h"
 #include "env/utils.h"
 #include "os/errors.h"
 #include "os/system.h"
 #include "os/text.h"
+#include "os/win32/path_text.h"
 #include "os/win32/wide.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
@@ -44,6 +47,18 @@ std::string PathForLabel(const ui::TLabel& label, const std::string& path, int w
   return shown;
 }
 
+// The typed folder as program text. A component with characters code page 1252 lacks
+// goes by its short name, which exists when the folder does; otherwise the user is told
+// before anything is looked at.
+std::string TypedFolder(const ui::TEdit& edit) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit.Handle())) + 1, L'\0');
+  text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(edit.Handle(), text.data(), static_cast<int>(text.size())))));
+  std::string folder;
+  if (!os::win32::PathText(text, folder))
+    throw Exception(os::win32::UnrepresentablePathMessage(Es("La carpeta de instalación"), text));
+  return folder;
+}
+
 }  // namespace
 
 std::string OwnExecutablePath() {
@@ -51,7 +66,10 @@ std::string OwnExecutablePath() {
   DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
   if (length == 0 || length >= path.size()) throw Exception(os::SysErrorMessage(GetLastError()));
   path.resize(length);
-  return os::win32::Narrow(path);
+  std::string text;
+  if (!os::win32::PathText(path, text))
+    throw Exception(os::win32::UnrepresentablePathMessage(Es("La ruta del instalador"), path));
+  return text;
 }
 
 TForm2::TForm2(const std::string& ownPath, const std::string& folder)
@@ -291,7 +309,7 @@ void TForm2::Install() {
   steps.BeforeExtraction = [this](const std::string& packagePath, const app::TDestinationFolders&) {
     ShowInstalling(packagePath);
   };
-  switch (Installation.Install(FramePrograma().eDirPrograma.Text(), steps)) {
+  switch (Installation.Install(TypedFolder(FramePrograma().eDirPrograma), steps)) {
     case 1:
       Ask(Es("Instalación Finalizada"), mtConfirmation, {mbOK});
       break;
@@ -349,6 +367,9 @@ void TForm2::Extractor1Error(TObject*, const Exception& E, const TFileEntry&, TE
 }
 
 void TForm2::Extractor1FinishOperation(TObject*) {
+  // Opening a solid package unpacks it in an operation of its own, before the extraction:
+  // the installation goes on after it, so the flag stays set and a cancel still aborts.
+  if (!Installation.Extracting()) return;
   Installing = false;
   if (Extractor1.OperationResult() == -1) Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
 }

@@ -304,6 +304,9 @@ void TArchiverRoot::FreeBuffers() {
 void TArchiverRoot::StartOperation() {
   if (++operationDepth_ > 1) return;
   try {
+    // Every operation starts from no result: a failure of the one before never reads as
+    // this one's (the unpack of a solid archive inside Open is an operation of its own).
+    operationResult_ = 0;
     abortRequested_ = false;
     bytesToProcess_ = 0;
     bytesProcessed_ = 0;

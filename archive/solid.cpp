@@ -11,6 +11,8 @@ using archive::FormatText;
 
 namespace {
 constexpr int kTempNameAttempts = 1001;
+const char kTempDeletedAtRestart[] = "No se pudo borrar el archivo temporal %s: se borrara al reiniciar el sistema";
+const char kTempLeft[] = "No se pudo borrar el archivo temporal %s";
 }  // namespace
 
 os::File TCustomExtractor::CreateTempFile() {
@@ -99,6 +101,17 @@ void TCustomExtractor::SolidBeforeClose() {
   solid_ = false;
   std::string temp = std::move(tempFileName_);
   tempFileName_.clear();
-  if (!temp.empty() && os::FileExists(temp) && !os::DeleteFile(temp))
-    throw Exception(os::SysErrorMessage(os::LastError()) + " (" + temp + ")");
+  if (temp.empty()) return;
+  // Cleanup only: whatever was read from the file has been read, so a file that cannot be
+  // deleted now (held by a scanner, say) never fails the close; it goes at the next start.
+  switch (os::DiscardFile(temp)) {
+    case os::TDiscard::Deleted:
+      break;
+    case os::TDiscard::AtRestart:
+      if (OnAddToLog) OnAddToLog(this, FormatText(kTempDeletedAtRestart, {temp}));
+      break;
+    case os::TDiscard::Left:
+      if (OnAddToLog) OnAddToLog(this, FormatText(kTempLeft, {temp}));
+      break;
+  }
 }

@@ -9,6 +9,7 @@
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/text.h"
+#include "os/win32/path_text.h"
 
 namespace env {
 
@@ -42,8 +43,19 @@ std::string ReadFolder(TConfiguredFolder folder, const std::string& installFolde
 std::string InstallationIniFile(const std::string& installFolder, const std::string& productOrIniName) {
   std::string userIni;
   if (productOrIniName == "VXW") {
-    std::string own = UserIniName(GetCurrentUserName());
-    if (os::FileExists(ProgramaFolder(installFolder) + own)) userIni = own;
+    const std::wstring user = win32::CurrentUserWideName();
+    if (os::win32::Representable(user)) {
+      std::string own = UserIniName(GetCurrentUserName());
+      if (os::FileExists(ProgramaFolder(installFolder) + own)) userIni = own;
+    } else {
+      // A name code page 1252 lacks: the user's file goes by its short name when it exists.
+      const std::wstring file = Wide(ProgramaFolder(installFolder)) + user + L".INI";
+      std::string text;
+      const DWORD attributes = GetFileAttributesW(file.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          os::win32::PathText(file, text))
+        userIni = os::ExtractFileName(text);
+    }
   }
   return InstallationIniFile(installFolder, productOrIniName, userIni);
 }

@@ -2,7 +2,9 @@
 
 #include <shlobj.h>
 
-#include "os/win32/wide.h"
+#include "os/errors.h"
+#include "os/text.h"
+#include "os/win32/path_text.h"
 
 namespace {
 
@@ -90,6 +92,9 @@ bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, 
   ShellMemory chosenMemory(malloc, chosen);
   wchar_t* path = static_cast<wchar_t*>(displayName.Get());
   if (!SHGetPathFromIDListW(chosen, path)) return false;
-  Folder = os::win32::Narrow(path, wcslen(path));
+  std::string text;
+  if (!os::win32::PathText(path, text))
+    throw Exception(os::win32::UnrepresentablePathMessage(Es("La carpeta elegida"), path));
+  Folder = text;
   return true;
 }

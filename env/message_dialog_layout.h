@@ -28,6 +28,7 @@ class TMsgDlgButtons {
   }
   constexpr bool Contains(TMsgDlgBtn b) const { return (Bits >> b) & 1u; }
   constexpr void Include(TMsgDlgBtn b) { Bits |= 1u << b; }
+  constexpr void Exclude(TMsgDlgBtn b) { Bits &= ~(1u << b); }
   int Count() const;
   std::vector<TMsgDlgBtn> Members() const;  // ascending
 

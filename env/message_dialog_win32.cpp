@@ -294,8 +294,6 @@ const TMessageForm::ButtonDialog* TMessageForm::FindButton(HWND wnd) const {
 }
 
 void TMessageForm::ButtonClicked(const ButtonDialog& b) {
-  // The help button (modal result 0) would open the program's help at the dialog's help
-  // context; this program ships no help file, so it leaves the dialog open.
   ModalResult = MsgDlgButtonInfo(b.Button).ModalResult;
 }
 
@@ -414,6 +412,9 @@ int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons 
                       HWND Owner, bool F10MeansYes, const std::string& Caption, int DefaultIndex) {
   // Declared first, so that the owner is topmost again only after the dialog is destroyed.
   OwnerTopmostLowered lowered(Owner ? GetAncestor(Owner, GA_ROOT) : nullptr);
+  // The program ships no help: a "Help" button would do nothing, so it is left out like
+  // the program-specific buttons the installer never shows.
+  Buttons.Exclude(mbHelp);
   TMessageForm form(Text, Kind, Buttons, HelpContext, Owner, F10MeansYes, Caption, DefaultIndex);
   return form.ShowModal();
 }

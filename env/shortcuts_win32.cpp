@@ -10,6 +10,7 @@
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/system.h"
+#include "os/win32/path_text.h"
 
 namespace env {
 
@@ -49,13 +50,13 @@ bool TShellLink::SetDescription(const std::string& text) {
 std::string TShellLink::Path() const {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(link_->GetPath(path, MAX_PATH, nullptr, SLGP_UNCPRIORITY))) return std::string();
-  return Narrow(std::wstring(path));
+  return os::win32::PathTextOr(path);
 }
 
 std::string TShellLink::WorkingDirectory() const {
   wchar_t folder[MAX_PATH] = {};
   if (FAILED(link_->GetWorkingDirectory(folder, MAX_PATH))) return std::string();
-  return Narrow(std::wstring(folder));
+  return os::win32::PathTextOr(folder);
 }
 
 std::string TShellLink::Description() const {

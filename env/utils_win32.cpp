@@ -8,6 +8,7 @@
 #include "os/errors.h"
 #include "os/system.h"
 #include "os/text.h"
+#include "os/win32/path_text.h"
 
 namespace env {
 
@@ -71,7 +72,12 @@ std::string GetSpecialFolderPath(int csidl) {
   wchar_t path[MAX_PATH] = {};
   SHGetPathFromIDListW(items, path);  // a virtual folder leaves the path empty
   CoTaskMemFree(items);
-  return AddBackslash(Narrow(std::wstring(path)));
+  std::string text;
+  if (!os::win32::PathText(path, text)) {
+    const char* what = csidl == kCsidlDesktopDirectory ? "La carpeta del Escritorio" : "La carpeta del menú Inicio";
+    throw Exception(os::win32::UnrepresentablePathMessage(Es(what), path));
+  }
+  return AddBackslash(text);
 }
 
 std::string GetDesktopFolder() { return GetSpecialFolderPath(kCsidlDesktopDirectory); }
@@ -91,6 +97,17 @@ std::string GetCurrentUserName() {
   if (!GetUserNameW(name.data(), &length)) return "Desconocido";
   return os::UpperLocale(Narrow(std::wstring(name.data())));
 }
+
+namespace win32 {
+std::wstring CurrentUserWideName() {
+  DWORD length = 0;
+  GetUserNameW(nullptr, &length);
+  if (length == 0) return std::wstring();
+  std::vector<wchar_t> name(length + 1, L'\0');
+  if (!GetUserNameW(name.data(), &length)) return std::wstring();
+  return std::wstring(name.data());
+}
+}  // namespace win32
 
 bool IsFileInUse(const std::string& path) {
   HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,

@@ -13,6 +13,9 @@ namespace env::win32 {
 using os::win32::Narrow;
 using os::win32::Wide;
 
+// The logon name as the system gives it; empty when unknown.
+std::wstring CurrentUserWideName();
+
 // Owns one reference of a COM interface; released when the owner goes.
 template <class T>
 class TComPtr {

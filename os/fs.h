@@ -48,6 +48,17 @@ bool DeleteFile(const std::string& path);  // files only (a folder fails with 5)
 inline bool DeleteFileW(const std::string& path) { return DeleteFile(path); }
 #pragma pop_macro("DeleteFile")
 bool RemoveDir(const std::string& path);   // empty folders only (145 otherwise)
+
+// How DiscardFile left a file it was asked to remove.
+enum class TDiscard { Deleted, AtRestart, Left };
+// Removes a file that is no longer needed (a temporary file), best-effort and without
+// throwing: a few attempts a moment apart (a virus scanner may hold a new file for a
+// while), then its deletion at the system's next start. A missing file counts as deleted.
+TDiscard DiscardFile(const std::string& path);
+// Asks the system to delete Path when it next starts: MoveFileEx with
+// MOVEFILE_DELAY_UNTIL_REBOOT on Windows, which only an administrator may ask for (the
+// installer runs as one). False when the system refused, and always on POSIX.
+bool DeleteFileAtRestart(const std::string& path);
 // Fails (ERROR_ALREADY_EXISTS) when NewName exists, as Windows' MoveFile does.
 bool RenameFile(const std::string& oldName, const std::string& newName);
 

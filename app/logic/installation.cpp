@@ -62,7 +62,14 @@ int TInstallation::Install(const std::string& typedFolder, const TInstallSteps& 
   if (steps.BeforeExtraction) steps.BeforeExtraction(extractor_.FileName(), folders_);
 
   extractor_.Open();
-  extractor_.ExtractAll();
+  extracting_ = true;
+  try {
+    extractor_.ExtractAll();
+  } catch (...) {
+    extracting_ = false;
+    throw;
+  }
+  extracting_ = false;
   const int result = extractor_.OperationResult();
   if (result == 1) {
     extractor_.Close();

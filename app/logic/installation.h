@@ -73,6 +73,9 @@ class TInstallation {
   bool Announced() const { return announced_; }
   const std::string& InstallFolder() const { return installFolder_; }
   const TDestinationFolders& DestinationFolders() const { return folders_; }
+  // True while Install's ExtractAll runs: the extractor's OnFinishOperation then ends the
+  // extraction, not the unpack of a solid package inside Open (an operation of its own).
+  bool Extracting() const { return extracting_; }
 
  private:
   TExtractor& extractor_;
@@ -82,6 +85,7 @@ class TInstallation {
   TAnnouncement announcement_;
   bool announced_ = false;
   bool relocateBtrieve_ = false;
+  bool extracting_ = false;
   std::string installFolder_;
   TDestinationFolders folders_;
 };

@@ -6,6 +6,7 @@
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/system.h"
+#include "os/win32/path_text.h"
 #include "os/win32/wide.h"
 
 namespace os {
@@ -58,7 +59,7 @@ std::string TempFolder() {
   wchar_t buffer[MAX_PATH + 2];
   const DWORD length = GetTempPathW(MAX_PATH + 2, buffer);
   if (length == 0 || length > MAX_PATH + 1) return std::string();
-  return AddBackslash(win32::Narrow(buffer, length));
+  return AddBackslash(win32::PathTextOr(std::wstring(buffer, length)));
 }
 
 std::string CurrentDir() {
@@ -67,7 +68,7 @@ std::string CurrentDir() {
   std::vector<wchar_t> buffer(needed);
   const DWORD length = GetCurrentDirectoryW(needed, buffer.data());
   if (length == 0 || length >= needed) return std::string();
-  std::string dir = win32::Narrow(buffer.data(), length);
+  std::string dir = win32::PathTextOr(std::wstring(buffer.data(), length));
   if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();  // "C:\" keeps its backslash
   return dir;
 }
@@ -80,7 +81,7 @@ std::string ExpandFileName(const std::string& path) {
   std::vector<wchar_t> buffer(needed);
   const DWORD length = GetFullPathNameW(wide.c_str(), needed, buffer.data(), nullptr);
   if (length == 0 || length >= needed) return std::string();
-  return win32::Narrow(buffer.data(), length);
+  return win32::PathTextOr(std::wstring(buffer.data(), length));
 }
 
 bool IsRemovableDrive(const std::string& drive) {

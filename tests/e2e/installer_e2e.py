@@ -246,5 +246,22 @@ class InstallerTestCase(quor_e2e.DriverTestCase):
         order = [x["name"] for x in self.driver.controls(window) if x["name"].startswith("FFrame")]
         self.assertEqual(order, ["FFramePrograma", "FFrameInstalar"], "the program frame is in front")
 
+    # The window's label fonts at 96 DPI: the announcement's, and MS Sans Serif -11 for the rest.
+    LABEL_FONTS = {"LabelFecha": ("MS Sans Serif", -12, True), "LabelVersion": ("MS Sans Serif", -12, True),
+                   "LabelPrograma": ("MS Sans Serif", -12, False)}
+
+    def assert_labels_fit(self, window):
+        """Every label of the window shows its whole text: measured on one line in the label's
+        font, which the system has (Wine's own fonts, not a substitute)."""
+        for path, c in self.controls(window).items():
+            if c["class"].lower() != "static" or not c["text"]:
+                continue
+            with self.subTest(label=path, text=c["text"]):
+                face, height, bold = self.LABEL_FONTS.get(c["name"], ("MS Sans Serif", -11, False))
+                size = self.driver.textsize(c["hwnd"], face, height, bold)
+                self.assertEqual(size["face"], face, "the font is there, not a substitute")
+                self.assertLessEqual(size["width"], c["rect"][2], "the text fits the label's width")
+                self.assertLessEqual(size["height"], c["rect"][3], "the text fits the label's height")
+
     def shot(self, name, window):
         quor_e2e.screenshot(name, self.driver.window(window)["rect"])

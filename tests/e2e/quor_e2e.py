@@ -163,6 +163,14 @@ class Driver:
     def post(self, hwnd, message, wparam=0, lparam=0):
         self.checked("post", hwnd, message, wparam, lparam)
 
+    def send(self, hwnd, message, wparam=0, lparam=0):
+        return self.checked("send", hwnd, message, wparam, lparam)["result"]
+
+    def textsize(self, hwnd, face, height, bold=False):
+        """The control's text measured on one line in the font described: width, height, and
+        the face the system matched."""
+        return self.checked("textsize", hwnd, face, height, 1 if bold else 0)
+
     def wait_gone(self, hwnd, timeout_ms=10000):
         self.checked("wait_gone", hwnd, timeout_ms, timeout=timeout_ms / 1000 + 30)
 

@@ -15,6 +15,7 @@ from quor_e2e import VK_ESCAPE, VK_RETURN, WM_CLOSE, windows_path
 DATE = "2013-01-21 12:00:00"      # the archive's time of every file
 OLDER, NEWER = "2012-06-01 08:00:00", "2014-03-01 08:00:00"
 FINISHED, FAILED = "Instalación Finalizada", "Instalación Incorrecta"
+PBM_GETPOS = 0x408
 BAD_CRC = "CRC incorrecto: los datos dentro del archivo estan corrompidos"
 BAD_KEY = "El archivo no podra desencriptarse. Introdujo una clave invalida"
 KEY = "clave-de-prueba-2013"
@@ -90,6 +91,7 @@ class InstallTest(e2e.InstallerTestCase):
         pid, window = self.start_package(package)
         self.set_folder(window, windows_path(os.path.join(work, "RURAR")))
         self.shot("install-idle", window)
+        self.assert_labels_fit(window)
         # Enter in the folder entry runs the install command, as "Instalar" does.
         edit = self.controls(window)[e2e.E_DIR_PROGRAMA]["hwnd"]
         self.wait_until(lambda: self.driver.focus(window)["focus"] == edit, "the folder entry has the focus")
@@ -105,7 +107,9 @@ class InstallTest(e2e.InstallerTestCase):
         self.assertTrue(c[e2e.ST_DE]["text"].endswith("\\RURAR-1005.EXE"), c[e2e.ST_DE]["text"])
         self.assertIn("...\\", c[e2e.ST_DE]["text"], "a long path is shortened")
         self.assertTrue(c[e2e.ST_TEXT]["text"].endswith("\\WBTRV32.DLL"), c[e2e.ST_TEXT]["text"])
+        self.assertEqual(self.driver.send(c[e2e.PROGRESS]["hwnd"], PBM_GETPOS), 100, "the bar is full")
         self.shot("install-finished", window)
+        self.assert_labels_fit(window)
         self.answer(dialog, buttons, "Vale")
         self.expect_idle(window)
         self.no_message(pid)
@@ -412,6 +416,7 @@ class CancelTest(e2e.InstallerTestCase):
     def test_cancel_button_asks_and_stops_the_extraction(self):
         pid, window, folder = self.start_installing("boton")
         self.shot("install-during", window)
+        self.assert_labels_fit(window)
         self.press(window, e2e.B_CANCELAR)
         dialog, text, buttons = self.message(pid)
         self.assertEqual(text, "Cancelar Instalación")

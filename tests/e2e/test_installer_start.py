@@ -144,6 +144,31 @@ class InstallerStartTest(e2e.InstallerTestCase):
                               shot="start-no-trailer")
         self.assertEqual(self.driver.wait_exit(pid), 0)
 
+    def test_an_unsupported_platform_is_refused_before_the_package_is_opened(self):
+        # Wine answers the version query of one program as an old system when told so: the
+        # copy without an archive would show "Firma Erronea" if it were opened.
+        name = "RURAR-PLATAFORMA.EXE"
+        key = "HKCU\\Software\\Wine\\AppDefaults\\" + name
+        subprocess.run([quor_e2e.WINE_RUN, "reg", "add", key, "/v", "Version", "/d", "win31", "/f"],
+                       env=quor_e2e.wine_environment(), check=True, timeout=120, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        self.addCleanup(subprocess.run, [quor_e2e.WINE_RUN, "reg", "delete", key, "/f"],
+                        env=quor_e2e.wine_environment(), timeout=120, stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
+        copy = os.path.join(self.folder, name)
+        shutil.copyfile(e2e.INSTALAR, copy)
+        pid = self.driver.start(copy)
+        self.addCleanup(lambda: self.driver.running(pid) and self.driver.kill(pid))
+        window = self.driver.find("TForm2", "", pid)
+        dialog, text, buttons = self.message(pid)
+        self.assertEqual(text, "Sistema Operativo NO Válido")
+        self.assertEqual(sorted(buttons), ["Vale"])
+        self.assertEqual(self.driver.window(dialog)["owner"], window, "owned by the shown window")
+        quor_e2e.screenshot("start-platform-refused", self.driver.window(dialog)["rect"])
+        self.answer(dialog, buttons, "Vale")
+        # The program ends at once: an opened package would have stopped it with its error box.
+        self.assertEqual(self.driver.wait_exit(pid), 0)
+
     def test_a_tax_form_name_without_year_digits_ends_with_the_conversion_error(self):
         pid = self.driver.start(os.path.join(self.folder, "AEAT-MIPF-XX.EXE"))
         self.addCleanup(lambda: self.driver.running(pid) and self.driver.kill(pid))

@@ -56,6 +56,13 @@ class MessageDialogTest(quor_e2e.DriverTestCase):
                     quor_e2e.screenshot("dialog-ok-cancel", window["rect"])
                 self.assertEqual(self.answer(pid, dialog, key), expected)
 
+    def test_help_is_left_out(self):
+        # The program ships no help: asked for, the "Help" button is not shown.
+        pid, dialog, _ = self.show("Pregunta", CONFIRMATION, "Yes+No+Help", "Instalador Rurar")
+        buttons, _, _ = self.dialog_parts(dialog)
+        self.assertEqual(sorted(buttons), ["&No", "&Sí"])
+        self.assertEqual(self.answer(pid, dialog, VK_RETURN), 6)
+
     def test_ok_alone_escape_gives_ok(self):
         pid, dialog, _ = self.show("Instalación Finalizada", CONFIRMATION, "OK", "Instalador Rurar")
         buttons, _, _ = self.dialog_parts(dialog)

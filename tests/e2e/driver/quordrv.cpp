@@ -15,6 +15,9 @@
 //   focus <hwnd>                           -> the focused and the active window of its thread,
 //                                             and its state flags (moving, menus)
 //   post <hwnd> <message> <wparam> <lparam>
+//   send <hwnd> <message> <wparam> <lparam> -> {"result":N}
+//   textsize <hwnd> <face> <height> <0|1 bold> -> {"width","height","face"}: its text on one
+//                                             line in that font, and the face matched
 //   wait_gone <hwnd> <ms> | wait_exit <pid> <ms> | kill <pid>
 //   suspend <pid> | resume <pid>           every thread of the process: messages posted
 //                                          meanwhile wait in its queue together
@@ -38,9 +41,20 @@
 
 namespace {
 
-// Commands and answers are UTF-8; the installer's texts are all code page 1252.
-std::wstring Wide(const std::string& utf8) { return os::win32::Wide(os::Cp1252FromUtf8(utf8)); }
-std::string Utf8(const std::wstring& text) { return os::Utf8FromCp1252(os::win32::Narrow(text)); }
+// Commands and answers are UTF-8, converted whole (names outside code page 1252 included).
+std::wstring Wide(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+std::string Utf8(const std::wstring& text) {
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
 
 std::string Quote(const std::string& s) {
   std::string out = "\"";
@@ -252,6 +266,33 @@ HWND FocusOf(HWND w, HWND* active = nullptr, DWORD* flags = nullptr) {
   return info.hwndFocus;
 }
 
+// The size of a control's text on one line, as a label draws it, in the font the caller
+// describes (a font handle cannot be read from another process), and the face the system
+// matched for that description.
+std::string TextSize(HWND w, const std::wstring& faceName, int height, bool bold) {
+  if (!IsWindow(w)) return Error("no such window");
+  LOGFONTW description{};
+  description.lfHeight = height;
+  description.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  description.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(description.lfFaceName, faceName.c_str(), LF_FACESIZE);
+  HFONT own = CreateFontIndirectW(&description);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, own);
+  const std::wstring text = TextOf(w);
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+  wchar_t face[LF_FACESIZE] = L"";
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(own);
+  std::ostringstream out;
+  out << "{\"width\":" << r.right - r.left << ",\"height\":" << r.bottom - r.top << ",\"face\":" << Quote(Utf8(face))
+      << "}";
+  return out.str();
+}
+
 std::string Click(HWND w) {
   if (!IsWindow(w)) return Error("no such window");
   if (ClassOf(w) == L"Button") {
@@ -383,6 +424,15 @@ std::string Run(const std::vector<std::string>& a) {
   if (c == "window") return need(2), WindowInfo(ToHandle(a[1]));
   if (c == "controls") return need(2), Controls(ToHandle(a[1]));
   if (c == "click") return need(2), Click(ToHandle(a[1]));
+  if (c == "textsize") return need(5), TextSize(ToHandle(a[1]), Wide(a[2]), std::stoi(a[3]), a[4] == "1");
+  if (c == "send") {
+    need(5);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])), static_cast<WPARAM>(std::stoull(a[3])),
+                             static_cast<LPARAM>(std::stoll(a[4])), SMTO_ABORTIFHUNG, 3000, &result))
+      return Error("the message timed out");
+    return std::string("{\"result\":") + Number(static_cast<long long>(result)) + "}";
+  }
   if (c == "suspend" || c == "resume")
     return need(2), SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), c == "suspend");
   if (c == "key") return need(3), Key(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])));

@@ -9,6 +9,7 @@
 //   program-date <packed date word> version <real>   update <marker>
 //   program-day  <YYYY-MM-DD>       the date word packed by the engine's rule
 //   target   <module>               key <key>        block-size <bytes>
+//   solid    1                      one entry holding the inner archive of the files
 //   file     <stored name> <install code or empty> <YYYY-MM-DD HH:MM:SS or empty> <source file>
 //   folder   <stored name>
 //   end
@@ -86,6 +87,7 @@ class TPackage {
     else if (key == "target") Options.TargetModule = value;
     else if (key == "key") Options.Key = value;
     else if (key == "block-size") Options.BlockSize = std::stoi(value);
+    else if (key == "solid") Options.Solid = value != "0";
     else if (key == "file" && f.size() == 5) Add(false, f[1], f[2], f[3], f[4]);
     else if (key == "folder") Add(true, value, "", "", "");
     else throw Exception("bad line: " + key);

@@ -290,4 +290,57 @@ TEST_F(Solid, NoTemporaryFileRemainsAfterAFailure) {
   EXPECT_FALSE(os::FileExists(temp_));
 }
 
+TEST_F(Solid, EveryOperationStartsWithoutTheResultOfTheOneBefore) {
+  // A failed extraction leaves -1; the unpack of the next Open must not report it again.
+  x_.SetErrorAction(eaAbort);
+  x_.OnError = [](TObject*, const Exception&, const TFileEntry&, TErrorAction& action) { action = eaAbort; };
+  x_.SetExtractPath(package_);  // a file: no folder can be created below it
+  x_.Open();
+  EXPECT_THROW(x_.ExtractAll(), EAbort);
+  EXPECT_EQ(x_.OperationResult(), -1);
+  x_.Close();
+
+  std::vector<int> seen;
+  x_.OnStartOperation = [&](TObject*) { seen.push_back(x_.OperationResult()); };
+  x_.OnFinishOperation = [&](TObject*) { seen.push_back(x_.OperationResult()); };
+  x_.SetExtractPath(dir_ / "dest");
+  x_.Open();
+  EXPECT_EQ(seen, (std::vector<int>{0, 0}));  // the unpack: started and finished without a result
+  x_.ExtractAll();
+  EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 1}));
+  x_.Close();
+}
+
+TEST_F(Solid, ATemporaryFileThatCannotBeDeletedNeverFailsTheClose) {
+  // The Windows read-only attribute stops the delete (we run as root, so Unix permissions
+  // would not).
+  std::vector<std::string> log;
+  x_.OnAddToLog = [&](TObject*, const std::string& text) { log.push_back(text); };
+  x_.Open();
+  const std::string temp = x_.FileName();
+  x_.ExtractAll();
+  EXPECT_EQ(x_.OperationResult(), 1);
+  ASSERT_TRUE(os::SetAttributes(temp, os::faReadOnly));
+  EXPECT_NO_THROW(x_.Close());
+  EXPECT_FALSE(x_.IsOpen());
+  EXPECT_EQ(x_.FileName(), package_);
+  EXPECT_EQ(ReadFile(dir_ / "dest\\uno.txt"), "uno");
+  ASSERT_TRUE(os::FileExists(temp));
+  // Windows deletes it at the next start (the tests run as an administrator); POSIX cannot.
+#ifdef _WIN32
+  const char* expected = "No se pudo borrar el archivo temporal %s: se borrara al reiniciar el sistema";
+#else
+  const char* expected = "No se pudo borrar el archivo temporal %s";
+#endif
+  EXPECT_EQ(log.back(), archive::FormatText(expected, {temp}));
+  ASSERT_TRUE(os::SetAttributes(temp, 0));
+  EXPECT_TRUE(os::DeleteFile(temp));
+
+  // Opened again, the package unpacks into a new temporary file and closes cleanly.
+  x_.Open();
+  EXPECT_NE(x_.FileName(), package_);
+  x_.Close();
+  EXPECT_FALSE(os::FileExists(temp_));
+}
+
 }  // namespace
