@@ -51,6 +51,15 @@ bool TCustomExtractor::ReadHeader(TArchiveStream& stream, TArchiveHeader& header
 void TCustomExtractor::StartOperation() {
   if (operationDepth_ == 0) overwriteYesToAll_ = false;
   TArchiverRoot::StartOperation();
+  // An extraction checks the whole package before its first write, inside its own
+  // operation (one start, one key prompt, one finish).
+  if (operationDepth_ != 1 || operationKind_ != TOperationKind::Extracting || !verifyBeforeWriting_) return;
+  try {
+    CheckBeforeWriting();
+  } catch (...) {
+    EndOperation();
+    throw;
+  }
 }
 
 void TCustomExtractor::AfterOpen() {
@@ -110,7 +119,7 @@ void TCustomExtractor::ReadEntry(TFileEntry& entry) {
   entry = std::move(read);
 }
 
-TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
+TCustomExtractor::TStoredBlock TCustomExtractor::ReadCheckedBlock(int64_t available, int64_t& consumed) {
   if (available < static_cast<int64_t>(archive::kBlockHeaderSize)) ThrowBadCRC();
   uint8_t head[archive::kBlockHeaderSize];
   stream_.Read(head, sizeof head);
@@ -132,8 +141,14 @@ TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int6
     if (encrypted) throw EArchiverBadKey(Messages().BadKey);
     ThrowBadCRC();
   }
-  if (!block.Compressed()) return {inBuffer_.data(), plain};
-  size_t produced = UncompressBlock(inBuffer_.data(), plain, outBuffer_.data(), static_cast<size_t>(header_.BlockSize));
+  return {plain, block.Compressed()};
+}
+
+TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
+  const TStoredBlock block = ReadCheckedBlock(available, consumed);
+  if (!block.Compressed) return {inBuffer_.data(), block.Size};
+  size_t produced =
+      UncompressBlock(inBuffer_.data(), block.Size, outBuffer_.data(), static_cast<size_t>(header_.BlockSize));
   return {outBuffer_.data(), produced};
 }
 

@@ -26,8 +26,13 @@ class TCustomExtractor : public TArchiverRoot {
   TRestoreAction RestoreAction() const { return restoreAction_; }
   void SetRestoreAction(TRestoreAction action) { restoreAction_ = action; }
 
-  // Extracts every entry into ExtractPath.
+  // Extracts every entry into ExtractPath. With VerifyBeforeWriting, every block of the
+  // package (every segment) is first read, deciphered and checked against its checksum,
+  // without inflating: a failure there is dispatched as it would be while extracting
+  // (OnError, the error action), before anything is written.
   void ExtractAll();
+  bool VerifyBeforeWriting() const { return verifyBeforeWriting_; }
+  void SetVerifyBeforeWriting(bool verify) { verifyBeforeWriting_ = verify; }
   // Walks the catalogue, firing OnEnumeration and filling the catalogue list.
   void Enumerate();
   // Reads, deciphers, checks and inflates every block of every entry and writes nothing:
@@ -79,6 +84,12 @@ class TCustomExtractor : public TArchiverRoot {
     size_t Size;
   };
   TBlockData ReadBlock(int64_t available, int64_t& consumed);
+  // The same without the inflate: the plain stored bytes stay in the input buffer.
+  struct TStoredBlock {
+    size_t Size;
+    bool Compressed;
+  };
+  TStoredBlock ReadCheckedBlock(int64_t available, int64_t& consumed);
   // True while more entries follow (changing to the next segment when one ends).
   bool MoreEntries();
   void SkipEntry();
@@ -124,8 +135,12 @@ class TCustomExtractor : public TArchiverRoot {
   bool copying_ = false;
   bool skipping_ = false;
   std::string tempFileName_;
+  bool verifyBeforeWriting_ = false;
 
  private:
+  // The checksum pass of an extraction (verification.cpp).
+  void CheckBeforeWriting();
+  void CheckBlocks();
   bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
   bool ProbeHeader(const std::string& fileName, TArchiveHeader& header);
   std::string AskSegmentOnRemovable(int k, int32_t archiveId);

@@ -264,12 +264,13 @@ class InstallTest(e2e.InstallerTestCase):
             f.seek(-1, os.SEEK_CUR)
             f.write(bytes([byte[0] ^ 0xFF]))
 
-        # Package, case, the file's error, and what the first file holds afterwards: nothing
-        # is rolled back (the enciphered file was created before its first block failed).
-        cases = [(damaged, "danado", BAD_CRC, b"primero"),
+        # Package, case, the file's error, and what the first file holds afterwards (None:
+        # nothing is written, since every block is checked before the first write; what a
+        # refused name stops after is not rolled back).
+        cases = [(damaged, "danado", BAD_CRC, None),
                  (unsafe, "fuera", "El Fichero ..\\FUERA.TXT\n\nno es un nombre válido dentro de la Instalación. "
                                    "Instalación Cancelada", b"primero"),
-                 (wrong_key, "clave", BAD_KEY, b"")]
+                 (wrong_key, "clave", BAD_KEY, None)]
         for package, case, error, first_file in cases:
             with self.subTest(case=case):
                 folder = os.path.join(work, case, "RURAR")
@@ -282,7 +283,10 @@ class InstallTest(e2e.InstallerTestCase):
                 self.assertEqual(self.expect_message(pid, window, FAILED), ["Vale"])
                 self.expect_idle(window)
                 self.no_message(pid)
-                self.assertEqual(e2e.read_file(os.path.join(folder, "Programa", "PRIMERO.TXT")), first_file)
+                if first_file is None:
+                    self.assertFalse(os.path.exists(os.path.join(folder, "Programa")))
+                else:
+                    self.assertEqual(e2e.read_file(os.path.join(folder, "Programa", "PRIMERO.TXT")), first_file)
                 self.assertFalse(os.path.exists(os.path.join(work, case, "FUERA.TXT")))
                 self.driver.kill(pid)
 

@@ -249,8 +249,8 @@ class UnattendedTest(unittest.TestCase):
         folder = os.path.join(work, "danado")
         code, _ = self.run_silent(damaged, "/S", "/LOG=" + windows_path(log), "/D=" + windows_path(folder), work=work)
         self.assertEqual(code, BAD_PACKAGE)
-        self.assertEqual(e2e.read_file(os.path.join(folder, "Programa", "PRIMERO.TXT")), content("PRIMERO.TXT"),
-                         "nothing written is rolled back")
+        # Every block is checked before the first write: not even the first file is there.
+        self.assertFalse(os.path.exists(os.path.join(folder, "Programa")))
         lines = self.log_lines(log)
         self.assertIn("Error en Programa\\GRANDE.BIN: CRC incorrecto: los datos dentro del archivo estan corrompidos",
                       lines)
