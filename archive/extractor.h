@@ -14,6 +14,8 @@
 #include "archive/cipher.h"
 #include "os/file.h"
 
+class TCheckBatch;
+
 class TCustomExtractor : public TArchiverRoot {
  public:
   explicit TCustomExtractor(TObject* owner = nullptr);
@@ -86,10 +88,16 @@ class TCustomExtractor : public TArchiverRoot {
   TBlockData ReadBlock(int64_t available, int64_t& consumed);
   // The same without the inflate: the plain stored bytes stay in the input buffer.
   struct TStoredBlock {
-    size_t Size;
+    size_t Size;  // plain stored bytes
     bool Compressed;
+    uint32_t Check;  // the stored checksum
   };
   TStoredBlock ReadCheckedBlock(int64_t available, int64_t& consumed);
+  // Reads one block into Dest (room for Capacity bytes, at most the input buffer's size
+  // is accepted) and deciphers it; the checksum is left to the caller, whose failure is
+  // ThrowBadChecksum.
+  TStoredBlock ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest, size_t capacity);
+  [[noreturn]] void ThrowBadChecksum() const;
   // True while more entries follow (changing to the next segment when one ends).
   bool MoreEntries();
   void SkipEntry();
@@ -140,7 +148,7 @@ class TCustomExtractor : public TArchiverRoot {
  private:
   // The checksum pass of an extraction (verification.cpp).
   void CheckBeforeWriting();
-  void CheckBlocks();
+  void CheckBlocks(TCheckBatch& batch);
   bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
   bool ProbeHeader(const std::string& fileName, TArchiveHeader& header);
   std::string AskSegmentOnRemovable(int k, int32_t archiveId);

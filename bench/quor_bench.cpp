@@ -271,12 +271,12 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const std::map<std::str
              cpu("floor", "extract_noverify"), 0.8);
   PrintRatio("quorpack extract --no-verify against unzip (zip -9)", wall("unzip", "extract_noverify"),
              cpu("unzip", "extract_noverify"), 1.3);
-  std::printf("\n  %-52s %7s %7s   %s\n", "cost (time ratio)", "wall", "cpu", "target");
-  PrintCost("extract checked before the first write / --no-verify", wall("extract", "extract_noverify"),
-            cpu("extract", "extract_noverify"), 1.25);
   PrintRatio("quorpack build, 2 threads against 1", wall("build_1", "build_2"), 0, 1.6);
   std::printf("  %-52s %6.2f\n", "  processor cores kept busy by the 2-thread build",
               r.at("build_2").CpuSeconds / r.at("build_2").Seconds);
+  std::printf("\n  %-52s %7s %7s   %s\n", "cost (time ratio)", "wall", "cpu", "target");
+  PrintCost("extract checked before the first write / --no-verify", wall("extract", "extract_noverify"),
+            cpu("extract", "extract_noverify"), 1.25);
   std::printf("\n  %-24s %-24s %-24s %s\n", "peak memory", "big package", "small package", "target");
   const int64_t bigMiB = w.Blocks.DataBytes >> 20, smallMiB = w.Small.Bytes >> 20;
   PrintMemory("quorpack test", r.at("test").PeakKb, r.at("test_small").PeakKb, bigMiB, smallMiB);

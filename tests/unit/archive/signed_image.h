@@ -33,7 +33,8 @@ inline std::string ProgramHeaders(bool pe32plus = true) {
   bytes[0] = 'M';
   bytes[1] = 'Z';
   Put32(bytes, 0x3C, kNewHeader);
-  bytes.replace(kNewHeader, 4, std::string("PE\0\0", 4));
+  bytes[kNewHeader] = 'P';
+  bytes[kNewHeader + 1] = 'E';  // then two zero bytes
   Put16(bytes, kOptionalSizeField, pe32plus ? 240 : 224);
   Put16(bytes, kOptional, pe32plus ? 0x20B : 0x10B);
   Put32(bytes, DirectoryCountField(pe32plus), 16);
