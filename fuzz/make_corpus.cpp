@@ -340,7 +340,10 @@ std::vector<std::string> Segments(const char* name, const archive::TArchiveOptio
   }
   if (written.size() != count) {
     std::string sizes;
-    for (const std::string& file : written) sizes += " " + std::to_string(file.size());
+    for (const std::string& file : written) {
+      sizes += ' ';  // appended apart: GCC 12 at -O3 warns of a false overlap in " " + text
+      sizes += std::to_string(file.size());
+    }
     throw Exception(std::string(name) + ": " + std::to_string(written.size()) + " segment files, not " +
                     std::to_string(count) + " (bytes:" + sizes + ")");
   }
