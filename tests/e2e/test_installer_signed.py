@@ -34,13 +34,13 @@ def archive_start(path):
     the zero padding signing adds)."""
     data = e2e.read_file(path)
     offset, _ = certificate_table(path)
-    end = offset
-    while data[end - 1] == 0 and offset - end < 7:
-        end -= 1
-    magic, start = struct.unpack_from("<ii", data, end - 8)
-    if magic != TRAILER_MAGIC:
-        raise AssertionError(f"no trailer before the certificate table at {offset}")
-    return start
+    for end in range(offset, offset - 8, -1):  # the trailer's own last bytes may be zeros too
+        magic, start = struct.unpack_from("<ii", data, end - 8)
+        if magic == TRAILER_MAGIC:
+            return start
+        if data[end - 1] != 0:
+            break
+    raise AssertionError(f"no trailer before the certificate table at {offset}")
 
 
 class SignedPackageTest(unittest.TestCase):
@@ -89,7 +89,8 @@ class SignedPackageTest(unittest.TestCase):
         self.assertEqual(table, (unsigned_size + 7) // 8 * 8)
         self.assertEqual(os.path.getsize(signed), table + size)
         start = archive_start(signed)
-        self.assertEqual(e2e.read_file(signed)[:unsigned_size - 8], e2e.read_file(unsigned)[:unsigned_size - 8])
+        # Signing changes the headers (checksum, security directory), never the archive.
+        self.assertEqual(e2e.read_file(signed)[start:unsigned_size], e2e.read_file(unsigned)[start:unsigned_size])
 
         folder = os.path.join(work, "instalado")
         log = os.path.join(work, "firmado.log")
