@@ -34,10 +34,32 @@ constexpr std::array<uint32_t, 256> kTable = MakeByteOffsetTable();
 
 }  // namespace
 
-uint32_t BlockChecksum(const uint8_t* data, size_t size) {
-  uint32_t h = 0xFFFFFFFFu;
+namespace {
+
+uint32_t Continue(uint32_t h, const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) h = (h >> 8) ^ kTable[(h ^ data[i]) & 0xFF];
-  return ~h;
+  return h;
+}
+
+}  // namespace
+
+uint32_t BlockChecksum(const uint8_t* data, size_t size) { return ~Continue(0xFFFFFFFFu, data, size); }
+
+void BlockChecksums(const uint8_t* const* data, const size_t* sizes, size_t count, uint32_t* checks) {
+  uint32_t h[kChecksumLanes] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  size_t common = 0;
+  if (count == kChecksumLanes) {
+    common = sizes[0];
+    for (size_t k = 1; k < count; ++k) common = sizes[k] < common ? sizes[k] : common;
+    for (size_t i = 0; i < common; ++i) {
+      h[0] = (h[0] >> 8) ^ kTable[(h[0] ^ data[0][i]) & 0xFF];
+      h[1] = (h[1] >> 8) ^ kTable[(h[1] ^ data[1][i]) & 0xFF];
+      h[2] = (h[2] >> 8) ^ kTable[(h[2] ^ data[2][i]) & 0xFF];
+      h[3] = (h[3] >> 8) ^ kTable[(h[3] ^ data[3][i]) & 0xFF];
+    }
+  }
+  for (size_t k = 0; k < count && k < kChecksumLanes; ++k)
+    checks[k] = ~Continue(h[k], data[k] + common, sizes[k] - common);
 }
 
 }  // namespace archive

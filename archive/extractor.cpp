@@ -73,6 +73,15 @@ void TCustomExtractor::BeforeOpen() {
 void TCustomExtractor::StartOperation() {
   if (operationDepth_ == 0) overwriteYesToAll_ = false;
   TArchiverRoot::StartOperation();
+  // An extraction checks the whole package before its first write, inside its own
+  // operation (one start, one key prompt, one finish).
+  if (operationDepth_ != 1 || operationKind_ != TOperationKind::Extracting || !verifyBeforeWriting_) return;
+  try {
+    CheckBeforeWriting();
+  } catch (...) {
+    EndOperation();
+    throw;
+  }
 }
 
 void TCustomExtractor::AfterOpen() {
@@ -132,34 +141,49 @@ void TCustomExtractor::ReadEntry(TFileEntry& entry) {
   entry = std::move(read);
 }
 
-TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
+TCustomExtractor::TStoredBlock TCustomExtractor::ReadStoredBlock(int64_t available, int64_t& consumed,
+                                                                  uint8_t* dest, size_t capacity) {
   if (available < static_cast<int64_t>(archive::kBlockHeaderSize)) ThrowBadCRC();
   uint8_t head[archive::kBlockHeaderSize];
   stream_.Read(head, sizeof head);
   TBlockHeader block = archive::ParseBlockHeader(head);
   int64_t stored = block.StoredLength();
   // Longer than the part or than the input buffer (BlockSize + BlockSize div 100): damage.
-  if (stored > available - static_cast<int64_t>(sizeof head) || stored > static_cast<int64_t>(inBuffer_.size()))
+  if (stored > available - static_cast<int64_t>(sizeof head) || stored > static_cast<int64_t>(inBuffer_.size()) ||
+      stored > static_cast<int64_t>(capacity))
     ThrowBadCRC();
-  stream_.Read(inBuffer_.data(), static_cast<size_t>(stored));
+  stream_.Read(dest, static_cast<size_t>(stored));
   consumed = static_cast<int64_t>(sizeof head) + stored;
 
   size_t plain = static_cast<size_t>(stored);
-  bool encrypted = (currentEntry_.Flags & archive::efEncrypted) != 0;
-  if (encrypted) {
+  if (currentEntry_.Flags & archive::efEncrypted) {
     if (!keyKnown_) RequestCryptKey();
-    plain = DecryptBlock(inBuffer_.data(), plain);
+    plain = DecryptBlock(dest, plain);
   }
-  if (archive::BlockChecksum(inBuffer_.data(), plain) != block.BlockCheck) {
-    if (encrypted) throw EArchiverBadKey(Messages().BadKey);
-    ThrowBadCRC();
-  }
-  if (!block.Compressed()) return {inBuffer_.data(), plain};
+  return {plain, block.Compressed(), block.BlockCheck};
+}
+
+void TCustomExtractor::ThrowBadChecksum() const {
+  // An enciphered block that does not check out was deciphered with the wrong key.
+  if (currentEntry_.Flags & archive::efEncrypted)
+    throw EArchiverBadKey(static_cast<const TExtrMessages&>(*messages_).BadKey);
+  ThrowBadCRC();
+}
+
+TCustomExtractor::TStoredBlock TCustomExtractor::ReadCheckedBlock(int64_t available, int64_t& consumed) {
+  const TStoredBlock block = ReadStoredBlock(available, consumed, inBuffer_.data(), inBuffer_.size());
+  if (archive::BlockChecksum(inBuffer_.data(), block.Size) != block.Check) ThrowBadChecksum();
+  return block;
+}
+
+TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
+  const TStoredBlock block = ReadCheckedBlock(available, consumed);
+  if (!block.Compressed) return {inBuffer_.data(), block.Size};
   // The capacity handed on is the header's BlockSize and never more than the output
   // buffer holds, whatever header is in force.
   const size_t capacity = static_cast<size_t>(header_.BlockSize);
   if (capacity > outBuffer_.size()) ThrowBadCRC();
-  size_t produced = UncompressBlock(inBuffer_.data(), plain, outBuffer_.data(), capacity);
+  size_t produced = UncompressBlock(inBuffer_.data(), block.Size, outBuffer_.data(), capacity);
   return {outBuffer_.data(), produced};
 }
 

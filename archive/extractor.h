@@ -15,6 +15,8 @@
 #include "os/file.h"
 #include "os/folder.h"
 
+class TCheckBatch;
+
 class TCustomExtractor : public TArchiverRoot {
  public:
   explicit TCustomExtractor(TObject* owner = nullptr);
@@ -27,8 +29,13 @@ class TCustomExtractor : public TArchiverRoot {
   TRestoreAction RestoreAction() const { return restoreAction_; }
   void SetRestoreAction(TRestoreAction action) { restoreAction_ = action; }
 
-  // Extracts every entry into ExtractPath.
+  // Extracts every entry into ExtractPath. With VerifyBeforeWriting, every block of the
+  // package (every segment) is first read, deciphered and checked against its checksum,
+  // without inflating: a failure there is dispatched as it would be while extracting
+  // (OnError, the error action), before anything is written.
   void ExtractAll();
+  bool VerifyBeforeWriting() const { return verifyBeforeWriting_; }
+  void SetVerifyBeforeWriting(bool verify) { verifyBeforeWriting_ = verify; }
   // Walks the catalogue, firing OnEnumeration and filling the catalogue list.
   void Enumerate();
   // Reads, deciphers, checks and inflates every block of every entry and writes nothing:
@@ -89,6 +96,18 @@ class TCustomExtractor : public TArchiverRoot {
     size_t Size;
   };
   TBlockData ReadBlock(int64_t available, int64_t& consumed);
+  // The same without the inflate: the plain stored bytes stay in the input buffer.
+  struct TStoredBlock {
+    size_t Size;  // plain stored bytes
+    bool Compressed;
+    uint32_t Check;  // the stored checksum
+  };
+  TStoredBlock ReadCheckedBlock(int64_t available, int64_t& consumed);
+  // Reads one block into Dest (room for Capacity bytes, at most the input buffer's size
+  // is accepted) and deciphers it; the checksum is left to the caller, whose failure is
+  // ThrowBadChecksum.
+  TStoredBlock ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest, size_t capacity);
+  [[noreturn]] void ThrowBadChecksum() const;
   // True while more entries follow (changing to the next segment when one ends).
   bool MoreEntries();
   void SkipEntry();
@@ -151,8 +170,12 @@ class TCustomExtractor : public TArchiverRoot {
   // the first header read since Open (0 before it, and again for a solid archive's inner
   // archive, which has its own).
   int32_t archiveBlockSize_ = 0;
+  bool verifyBeforeWriting_ = false;
 
  private:
+  // The checksum pass of an extraction (verification.cpp).
+  void CheckBeforeWriting();
+  void CheckBlocks(TCheckBatch& batch);
   bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
   bool ProbeHeader(const std::string& fileName, TArchiveHeader& header);
   std::string AskSegmentOnRemovable(int k, int32_t archiveId);

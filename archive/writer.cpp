@@ -146,6 +146,7 @@ class TArchiveWriter::TLayout {
         StartPart(entry, parts);
       }
       Write(block_.data(), block_.size());
+      Mix(block_.data(), kBlockHeaderSize);  // the block's length and checksum
       TPart& part = parts.back();
       part.Entry.PartSize += static_cast<int32_t>(chunkSize_);
       part.Entry.PartStoredSize += static_cast<int32_t>(block_.size());
@@ -162,11 +163,13 @@ class TArchiveWriter::TLayout {
     for (TPart& part : parts) {
       part.Entry.StoredSize = static_cast<int32_t>(fileStored);
       patches_.push_back({part.Segment, part.Position, SerializeEntry(part.Entry)});
+      Mix(patches_.back().Bytes.data(), patches_.back().Bytes.size());
     }
   }
 
   int64_t Finish() {
     EndSegment(true);
+    if (options_.DeriveArchiveId) header_.ArchiveId = DerivedArchiveId();
     for (size_t i = 0; i < segments_.size(); ++i) {
       os::File file = i + 1 == segments_.size() ? std::move(file_) : CreateFile(segments_[i].Path, os::Disposition::OpenExisting);
       TArchiveHeader header = header_;
@@ -220,6 +223,23 @@ class TArchiveWriter::TLayout {
   };
 
   TSegment& segment() { return segments_.back(); }
+
+  // FNV-1a over what identifies the content (64 bits, folded into a positive int32).
+  void Mix(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) contentHash_ = (contentHash_ ^ data[i]) * 0x100000001B3ull;
+  }
+  int32_t DerivedArchiveId() {
+    TArchiveHeader header = header_;
+    header.ArchiveId = 0;
+    header.Totals = TTotals::Make(totalFiles_, totalSize_, totalStored_);
+    const std::vector<uint8_t> bytes = SerializeHeader(header);
+    Mix(bytes.data(), bytes.size());
+    uint8_t segments[4];
+    PutUInt32(segments, static_cast<uint32_t>(segments_.size()));
+    Mix(segments, sizeof segments);
+    const uint32_t id = static_cast<uint32_t>(contentHash_ ^ (contentHash_ >> 32)) & 0x7FFFFFFF;
+    return id ? static_cast<int32_t>(id) : 1;
+  }
 
   void Write(const void* data, size_t size) {
     file_.Write(data, size);
@@ -316,6 +336,7 @@ class TArchiveWriter::TLayout {
   int32_t totalFiles_ = 0;
   double totalSize_ = 0, totalStored_ = 0;
   bool finished_ = false;
+  uint64_t contentHash_ = 0xCBF29CE484222325ull;
 };
 
 TArchiveWriter::TArchiveWriter(const std::string& path, const TArchiveOptions& options) : options_(options) {

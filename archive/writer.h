@@ -23,6 +23,10 @@ struct TArchiveOptions {
   int32_t Signature = kSignature;
   int32_t Version = kFormatVersion;
   int32_t ArchiveId = 0;
+  // ArchiveId computed from what the archive holds (its header fields, every entry and
+  // every block's length and checksum) in place of the one above: the same content gives
+  // the same identifier, whoever builds it and with how many threads.
+  bool DeriveArchiveId = false;
   int32_t BlockSize = kDefaultBlockSize;  // at least 1024
   uint8_t HeaderFlags = hfOwnArchive;     // last-segment and solid bits are added by the writer
   std::string Comment;

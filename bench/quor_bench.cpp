@@ -2,15 +2,19 @@
 // ratios, never as bare times:
 //  - the floor the format sets: zlib's uncompress plus the block checksum over the same
 //    blocks, in memory;
-//  - `quorpack test` and `quorpack extract` (to disk) against that floor;
+//  - `quorpack test` and `quorpack extract --no-verify` (to disk) against that floor;
+//  - the cost of the check before the first write: `quorpack extract` (every block's
+//    checksum checked first, as the installer does) against `extract --no-verify`;
 //  - extraction against unzip extracting the same files from a zip made with zip -9;
 //  - `quorpack build` on two threads against one;
-//  - the peak memory of test and extraction for two package sizes.
+//  - the peak memory of test and extraction for two package sizes;
+//  - with --stub, the size of the installer stub (instalar.exe of the win64 build) and of
+//    its debug information kept beside it.
 // The content is generated (deterministic): text, executable-like binaries and data that
 // is already compressed. Every measure is the best of its repetitions.
 //
 //   quor_bench --quorpack PATH --work FOLDER [--megabytes N] [--repetitions R]
-//              [Google Benchmark flags]
+//              [--stub INSTALAR.EXE] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -41,6 +45,7 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 struct TSettings {
   std::string Quorpack;
+  std::string Stub;  // the win64 build's instalar.exe, for its size
   std::string Work = "build/bench";
   int64_t Megabytes = 128;
   int Repetitions = 5;
@@ -199,6 +204,7 @@ void Register(const TSettings& s, const TWorkspace& w) {
       ->UseManualTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
   child("test", {s.Quorpack, "test", w.BigPackage}, big, nullptr);
   child("extract", {s.Quorpack, "extract", w.BigPackage, "-o", w.Output}, big, clean);
+  child("extract_noverify", {s.Quorpack, "extract", "--no-verify", w.BigPackage, "-o", w.Output}, big, clean);
   child("unzip", {"unzip", "-q", "-o", w.Zip, "-d", w.Output}, big, clean);
   child("test_small", {s.Quorpack, "test", w.SmallPackage}, small, nullptr);
   child("extract_small", {s.Quorpack, "extract", w.SmallPackage, "-o", w.Output}, small, clean);
@@ -215,6 +221,28 @@ void PrintRatio(const char* what, double wall, double cpu, double target) {
   std::printf("  %-52s %6.3fx %7s   >= %.2fx  %s\n", what, wall, cpuText, target, wall >= target ? "met" : "MISSED");
 }
 
+// A cost: the measure against the same work without it, at most Target.
+void PrintCost(const char* what, double wall, double cpu, double target) {
+  std::printf("  %-52s %6.3fx %6.3fx   <= %.2fx  %s\n", what, wall, cpu, target, wall <= target ? "met" : "MISSED");
+}
+
+// The stub every package carries, and its debug information kept beside it.
+void PrintStub(const std::string& stub) {
+  std::error_code error;
+  const auto size = fs::file_size(stub, error);
+  if (error) {
+    std::printf("\n  stub: %s not found (build the win64 preset)\n", stub.c_str());
+    return;
+  }
+  const auto debug = fs::file_size(stub + ".debug", error);
+  const double limit = 600 * 1024;
+  std::printf("\n  %-52s %7.1f KiB   <= 600 KiB  %s\n", "installer stub (instalar.exe, what every package carries)",
+              static_cast<double>(size) / 1024, static_cast<double>(size) <= limit ? "met" : "MISSED");
+  if (!error)
+    std::printf("  %-52s %7.1f KiB\n", "  its debug information, kept in instalar.exe.debug",
+                static_cast<double>(debug) / 1024);
+}
+
 void PrintMemory(const char* what, double bigKb, double smallKb, int64_t bigMiB, int64_t smallMiB) {
   const double limit = 8 * 1024;
   std::printf("  %-24s %8.1f MiB (%lld MiB)  %8.1f MiB (%lld MiB)   < 8 MiB  %s\n", what, bigKb / 1024,
@@ -223,7 +251,8 @@ void PrintMemory(const char* what, double bigKb, double smallKb, int64_t bigMiB,
 }
 
 void PrintTable(const TSettings& s, const TWorkspace& w, const std::map<std::string, TResult>& r) {
-  for (const char* name : {"floor", "test", "extract", "unzip", "test_small", "extract_small", "build_1", "build_2"})
+  for (const char* name :
+       {"floor", "test", "extract", "extract_noverify", "unzip", "test_small", "extract_small", "build_1", "build_2"})
     if (!r.count(name) || r.at(name).Seconds <= 0) throw std::runtime_error(std::string("no result for ") + name);
   size_t compressed = 0;
   for (const TStoredBlock& b : w.Blocks.Blocks) compressed += b.Compressed;
@@ -238,16 +267,21 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const std::map<std::str
   auto wall = [&r](const char* a, const char* b) { return r.at(a).Seconds / r.at(b).Seconds; };
   auto cpu = [&r](const char* a, const char* b) { return r.at(a).CpuSeconds / r.at(b).CpuSeconds; };
   PrintRatio("quorpack test against the floor", wall("floor", "test"), cpu("floor", "test"), 0.9);
-  PrintRatio("quorpack extract to disk against the floor", wall("floor", "extract"), cpu("floor", "extract"), 0.8);
-  PrintRatio("quorpack extract against unzip (zip -9, same files)", wall("unzip", "extract"),
-             cpu("unzip", "extract"), 1.3);
+  PrintRatio("quorpack extract --no-verify to disk against the floor", wall("floor", "extract_noverify"),
+             cpu("floor", "extract_noverify"), 0.8);
+  PrintRatio("quorpack extract --no-verify against unzip (zip -9)", wall("unzip", "extract_noverify"),
+             cpu("unzip", "extract_noverify"), 1.3);
   PrintRatio("quorpack build, 2 threads against 1", wall("build_1", "build_2"), 0, 1.6);
   std::printf("  %-52s %6.2f\n", "  processor cores kept busy by the 2-thread build",
               r.at("build_2").CpuSeconds / r.at("build_2").Seconds);
+  std::printf("\n  %-52s %7s %7s   %s\n", "cost (time ratio)", "wall", "cpu", "target");
+  PrintCost("extract checked before the first write / --no-verify", wall("extract", "extract_noverify"),
+            cpu("extract", "extract_noverify"), 1.25);
   std::printf("\n  %-24s %-24s %-24s %s\n", "peak memory", "big package", "small package", "target");
   const int64_t bigMiB = w.Blocks.DataBytes >> 20, smallMiB = w.Small.Bytes >> 20;
   PrintMemory("quorpack test", r.at("test").PeakKb, r.at("test_small").PeakKb, bigMiB, smallMiB);
   PrintMemory("quorpack extract", r.at("extract").PeakKb, r.at("extract_small").PeakKb, bigMiB, smallMiB);
+  if (!s.Stub.empty()) PrintStub(s.Stub);
 }
 
 // Takes this program's own options out of the command line; the rest is Google Benchmark's.
@@ -264,6 +298,7 @@ TSettings ParseSettings(int& argc, char** argv) {
     else if (a == "--work") s.Work = value();
     else if (a == "--megabytes") s.Megabytes = std::stoll(value());
     else if (a == "--repetitions") s.Repetitions = std::stoi(value());
+    else if (a == "--stub") s.Stub = value();
     else argv[kept++] = argv[i];
   }
   argc = kept;

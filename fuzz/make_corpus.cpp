@@ -27,6 +27,7 @@
 #include "fuzz/package_files.h"
 #include "os/errors.h"
 #include "os/text.h"
+#include "tests/unit/archive/signed_image.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -310,6 +311,24 @@ std::vector<TSeed> HeaderSeeds() {
   };
 }
 
+// Packages on program headers, unsigned and as signing leaves them (padding, then the
+// certificate table the security directory names), and the headers alone.
+std::vector<TSeed> TrailerSeeds() {
+  auto onHeaders = [](bool pe32plus, size_t tail) {
+    archive::TArchiveOptions options = SeedOptions();
+    const std::string headers = signed_image::ProgramHeaders(pe32plus);
+    options.Stub.assign(headers.begin(), headers.end());
+    options.PackagingBlock.assign(tail, 0);
+    return Package(options, {{"LEEME.TXT", TextContent(100, 21)}});
+  };
+  return {
+      {"unsigned", onHeaders(true, 0)},
+      {"signed", signed_image::Signed(onHeaders(true, 3), 64)},
+      {"signed_pe32", signed_image::Signed(onHeaders(false, 0), 64, false)},
+      {"headers_only", signed_image::ProgramHeaders()},
+  };
+}
+
 // The files of a package written in exactly COUNT segments.
 std::vector<std::string> Segments(const char* name, const archive::TArchiveOptions& options,
                                   const std::vector<TPackageFile>& files, size_t count) {
@@ -509,6 +528,7 @@ const TSeedSet kSeedSets[] = {
     {"extract_nocheck", ExtractSeeds},
     {"segments", SegmentsSeeds},
     {"solid", SolidSeeds},
+    {"trailer", TrailerSeeds},
 };
 
 bool ReadFile(const fs::path& path, std::string& bytes) {

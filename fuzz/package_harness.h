@@ -107,7 +107,9 @@ inline void WritePackageFiles(const std::vector<std::string>& files) {
 }
 
 // The package whose first file is PAQUETE.EXE in the scratch folder, extracted into its
-// extraction folder.
+// extraction folder. A run that stops at the first failure checks every block before its
+// first write, as the installer does: a failure dispatched before any file was reached
+// must leave the extraction folder absent.
 inline void ExtractPackage(bool continueOnError) {
   auto& scratch = TScratchFolder::Instance();
   const std::string firstFile = scratch.PathOf(PackageFileName(0));
@@ -118,9 +120,15 @@ inline void ExtractPackage(bool continueOnError) {
   extractor.SetExtractPath(extractPath);
   extractor.SetRestoreAction(raOverwrite);
   extractor.SetErrorAction(continueOnError ? eaContinue : eaAbort);
+  extractor.SetVerifyBeforeWriting(!continueOnError);
   extractor.OnRequestCryptKey = [](TObject*, std::string& key) { key = kFuzzKey; };
+  bool extracting = false, failedBeforeAnyFile = false;
   extractor.OnExtractFile = [&](TObject*, const TFileEntry& entry, std::string& destPath, bool& accept) {
+    extracting = true;
     accept = !EscapesFolder(os::AddBackslash(destPath) + os::ExtractFileName(entry.Name), inside);
+  };
+  extractor.OnError = [&](TObject*, const Exception&, const TFileEntry&, TErrorAction&) {
+    if (!extracting) failedBeforeAnyFile = true;
   };
   try {
     extractor.SetStartOffset(ReadArchiveOffset(firstFile));
@@ -134,6 +142,7 @@ inline void ExtractPackage(bool continueOnError) {
     extractor.Close();
   } catch (const Exception&) {
   }
+  if (failedBeforeAnyFile) FUZZ_CHECK(!fs::exists(fs::path(scratch.Root()) / kExtractFolder));
 }
 
 // Reading never writes into the package (FILES, as written); the extractor, gone, left

@@ -13,6 +13,8 @@ void ConfigureExtractor(TExtractor& extractor) {
   extractor.SetFilter("*.*");
   extractor.SetLanguage(lgAutomatic);
   extractor.SetRestoreAction(raOverwrite);
+  // A damaged package is refused before its first file is written.
+  extractor.SetVerifyBeforeWriting(true);
   extractor.SetOptions({oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion, oRecurseFolders,
                         oRestorePath, oSecureAccess, oShowBusyMessage});
 }

@@ -18,7 +18,8 @@ namespace app {
 inline constexpr char kDefaultInstallFolder[] = "C:\\QUOR\\RURAR";
 
 // The extractor as the installer carries it: whole 64 KB blocks, files replaced without a
-// question (raOverwrite), failures handed to OnError, the engine's Spanish texts. Events
+// question (raOverwrite), failures handed to OnError, the engine's Spanish texts, every
+// block's checksum checked before the first write (VerifyBeforeWriting). Events
 // and dialogs are the caller's.
 void ConfigureExtractor(TExtractor& extractor);
 

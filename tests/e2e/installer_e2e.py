@@ -98,6 +98,23 @@ def read_file(path):
         return f.read()
 
 
+def run_silent(package, *arguments, work, trace=None):
+    """Runs the package with the arguments and no display at all (Wine then has no graphics
+    driver, and a dialog would wait for ever); returns the exit code and the standard output.
+    With trace (a file), Wine's window trace goes there."""
+    env = quor_e2e.wine_environment()
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    if trace:
+        env["WINEDEBUG"] = "+pid,trace+win"
+    out = os.path.join(work, "salida.txt")
+    # Output to a file: the Wine server that the first program starts keeps pipes open.
+    with open(out, "wb") as f, open(trace or os.devnull, "wb") as err:
+        result = subprocess.run([quor_e2e.WINE_RUN, package, *arguments], stdout=f, stderr=err,
+                                stdin=subprocess.DEVNULL, env=env, timeout=180)
+    return result.returncode, read_file(out).decode("utf-8")
+
+
 def set_time(path, when):
     """Sets the last-write time, a 'YYYY-MM-DD HH:MM:SS' local time as Wine reads it."""
     stamp = time.mktime(time.strptime(when, "%Y-%m-%d %H:%M:%S"))

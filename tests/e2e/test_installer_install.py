@@ -268,10 +268,10 @@ class InstallTest(e2e.InstallerTestCase):
             f.seek(-1, os.SEEK_CUR)
             f.write(bytes([byte[0] ^ 0xFF]))
 
-        # Package, case, the file's error, and what the first file holds afterwards (None: no
-        # file): files written before the failure stay, the failing file is never left
-        # half-written (the enciphered one fails at its first block), no temporary file stays.
-        cases = [(damaged, "danado", BAD_CRC, b"primero"),
+        # Package, case, the file's error, and what the first file holds afterwards (None:
+        # nothing is written, since every block is checked before the first write; what a
+        # refused name stops after is not rolled back, and no file is left half-written).
+        cases = [(damaged, "danado", BAD_CRC, None),
                  (unsafe, "fuera", "El Fichero ..\\FUERA.TXT\n\nno es un nombre válido dentro de la Instalación. "
                                    "Instalación Cancelada", b"primero"),
                  (wrong_key, "clave", BAD_KEY, None)]
@@ -289,11 +289,11 @@ class InstallTest(e2e.InstallerTestCase):
                 self.no_message(pid)
                 programa = os.path.join(folder, "Programa")
                 if first_file is None:
-                    self.assertFalse(os.path.exists(os.path.join(programa, "PRIMERO.TXT")))
+                    self.assertFalse(os.path.exists(programa))
                 else:
                     self.assertEqual(e2e.read_file(os.path.join(programa, "PRIMERO.TXT")), first_file)
-                self.assertFalse(os.path.exists(os.path.join(programa, "GRANDE.BIN")))
-                self.assertEqual([n for n in os.listdir(programa) if n.startswith("~")], [])
+                    self.assertFalse(os.path.exists(os.path.join(programa, "GRANDE.BIN")))
+                    self.assertEqual([n for n in os.listdir(programa) if n.startswith("~")], [])
                 self.assertFalse(os.path.exists(os.path.join(work, case, "FUERA.TXT")))
                 self.driver.kill(pid)
 

@@ -9,7 +9,6 @@ run until its time-out. With a display: /? without /S shows the usage in a messa
 import os
 import re
 import shutil
-import subprocess
 import unittest
 
 import installer_e2e as e2e
@@ -36,19 +35,7 @@ class UnattendedTest(unittest.TestCase):
         self.addCleanup(e2e.clear_shortcuts)
 
     def run_silent(self, package, *arguments, work, trace=None):
-        """Runs the package with the arguments; returns the exit code and the standard output.
-        With trace (a file), Wine's window trace goes there."""
-        env = quor_e2e.wine_environment()
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        if trace:
-            env["WINEDEBUG"] = "+pid,trace+win"
-        out = os.path.join(work, "salida.txt")
-        # Output to a file: the Wine server that the first program starts keeps pipes open.
-        with open(out, "wb") as f, open(trace or os.devnull, "wb") as err:
-            result = subprocess.run([quor_e2e.WINE_RUN, package, *arguments], stdout=f, stderr=err,
-                                    stdin=subprocess.DEVNULL, env=env, timeout=180)
-        return result.returncode, e2e.read_file(out).decode("utf-8")
+        return e2e.run_silent(package, *arguments, work=work, trace=trace)
 
     def log_lines(self, log):
         """The log's lines without their times: UTF-8, every line with its time, CRLF."""
@@ -249,8 +236,8 @@ class UnattendedTest(unittest.TestCase):
         folder = os.path.join(work, "danado")
         code, _ = self.run_silent(damaged, "/S", "/LOG=" + windows_path(log), "/D=" + windows_path(folder), work=work)
         self.assertEqual(code, BAD_PACKAGE)
-        self.assertEqual(e2e.read_file(os.path.join(folder, "Programa", "PRIMERO.TXT")), content("PRIMERO.TXT"),
-                         "nothing written is rolled back")
+        # Every block is checked before the first write: not even the first file is there.
+        self.assertFalse(os.path.exists(os.path.join(folder, "Programa")))
         lines = self.log_lines(log)
         self.assertIn("Error en Programa\\GRANDE.BIN: CRC incorrecto: los datos dentro del archivo estan corrompidos",
                       lines)

@@ -1,5 +1,6 @@
 // quorpack build: a package from a folder — the installer stub, the archive of the
 // folder's files (header fields and install codes from the manifest) and the trailer.
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -30,6 +31,12 @@ const char* const kUsage =
     "tráiler que lo localiza. Cada bloque de 64 KB se comprime con zlib al nivel 9, o se\n"
     "guarda tal cual cuando comprimir no lo reduce.\n"
     "\n"
+    "Para firmar el paquete: primero se construye y después se firma el paquete\n"
+    "terminado (signtool, osslsigncode). La firma añade la tabla de certificados al\n"
+    "final y el programa de instalación encuentra el tráiler delante de ella; el\n"
+    "archivo entero queda cubierto por la firma. Firmar el programa EXE antes de\n"
+    "construir no sirve: la firma no cubriría el archivo añadido.\n"
+    "\n"
     "  --stub EXE          programa de instalación al que se añade el archivo\n"
     "  --out PAQUETE       paquete a crear, con extensión .EXE (se reemplaza si existe)\n"
     "  --manifest ARCHIVO  datos de la cabecera y códigos de instalación (ver README)\n"
@@ -42,6 +49,23 @@ const char* const kUsage =
 
 constexpr int64_t kMaxManifestSize = 1 << 20;
 constexpr int kMaxThreads = 16;
+constexpr long long kLastEpochSecond = 4354819199LL;  // 2107-12-31 23:59:59 UTC
+
+bool GmTime(std::time_t when, std::tm& parts) {
+#ifdef _WIN32
+  return gmtime_s(&parts, &when) == 0;
+#else
+  return gmtime_r(&when, &parts) != nullptr;
+#endif
+}
+
+bool LocalTime(std::time_t when, std::tm& parts) {
+#ifdef _WIN32
+  return localtime_s(&parts, &when) == 0;
+#else
+  return localtime_r(&when, &parts) != nullptr;
+#endif
+}
 
 // A file read for the writer that reports every read to the progress display.
 class TProgressSource : public archive::TDataSource {
@@ -106,15 +130,33 @@ void CheckOutsideFolder(const std::string& out, const std::string& folder) {
   if (outPath.rfind(root, 0) == 0) throw TUsageError{Es("el paquete no puede estar dentro de la carpeta")};
 }
 
+// The package's day when the manifest gives none: SOURCE_DATE_EPOCH (seconds since
+// 1970 in UTC, as reproducible builds set it), else today.
+void BuildDay(int& day, int& month, int& year) {
+  std::time_t when = std::time(nullptr);
+  std::tm parts{};
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch && *epoch) {
+    char* end = nullptr;
+    errno = 0;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (*end != '\0' || errno != 0 || seconds < 0 || seconds > kLastEpochSecond)
+      throw TUsageError{Es("SOURCE_DATE_EPOCH no es un número de segundos válido: ") + epoch};
+    when = static_cast<std::time_t>(seconds);
+    if (!GmTime(when, parts)) throw TUsageError{Es("SOURCE_DATE_EPOCH fuera de rango: ") + epoch};
+  } else if (!LocalTime(when, parts)) {
+    throw Exception(Es("No se puede leer la fecha del sistema"));
+  }
+  day = parts.tm_mday;
+  month = parts.tm_mon + 1;
+  year = parts.tm_year + 1900;
+  if (year < archive::kFirstProgramYear || year > archive::kLastProgramYear)
+    throw TUsageError{Es("la fecha del paquete cae fuera de 1980-2107: indíquela en el manifiesto (date)")};
+}
+
 void ApplyManifest(const TPackageManifest& m, archive::TArchiveOptions& options) {
   int day = m.Day, month = m.Month, year = m.Year;
-  if (!m.DateGiven) {  // the day of the build
-    std::time_t now = std::time(nullptr);
-    std::tm local = *std::localtime(&now);
-    day = local.tm_mday;
-    month = local.tm_mon + 1;
-    year = local.tm_year + 1900;
-  }
+  if (!m.DateGiven) BuildDay(day, month, year);
   options.ProgramCode = m.ProgramCode;
   options.ProgramVersion = m.ProgramVersion;
   options.UpdateMarker = m.UpdateMarker;
@@ -123,13 +165,10 @@ void ApplyManifest(const TPackageManifest& m, archive::TArchiveOptions& options)
   options.TargetModule = m.TargetModule;
   options.Comment = m.Comment;
   os::EncodeDateTime(os::DateTimeParts{year, month, day, 0, 0, 0, 0}, options.PackageDate);
-}
-
-// Shared by the segments of one archive; differs from build to build.
-int32_t NewArchiveId() {
-  uint32_t id = static_cast<uint32_t>(std::time(nullptr)) * 2654435761u ^ os::TickCount();
-  id &= 0x7FFFFFFF;
-  return id ? static_cast<int32_t>(id) : 1;
+  // Shared by the segments of one archive: the manifest's, else derived from the content,
+  // so that the same folder, manifest and date build the same bytes.
+  options.ArchiveId = m.ArchiveId;
+  options.DeriveArchiveId = m.ArchiveId == 0;
 }
 
 std::string AskNewKey(TTerminal& terminal) {
@@ -173,7 +212,6 @@ TBuildRequest ReadRequest(const std::vector<std::string>& args) {
   options.Solid = arguments.Has("--solid");
   if (arguments.Has("--manifest")) request.Manifest = ParseManifest(ReadTextFile(arguments.Value("--manifest")));
   ApplyManifest(request.Manifest, options);
-  options.ArchiveId = NewArchiveId();
   options.StubPath = stub;
   CheckStub(stub);
   CheckOutsideFolder(request.Out, request.Folder);

@@ -9,16 +9,19 @@
 namespace {
 
 const char* const kUsage =
-    "Uso: quorpack extract PAQUETE -o CARPETA [--key CLAVE]\n"
+    "Uso: quorpack extract PAQUETE -o CARPETA [--key CLAVE] [--no-verify]\n"
     "\n"
     "Extrae todas las entradas con sus rutas, fechas y atributos debajo de CARPETA\n"
     "(los archivos existentes se reemplazan). Nada se escribe fuera de CARPETA: una ruta\n"
     "con unidad (C:\\...) o de red (\\\\servidor\\recurso\\...) se extrae en una carpeta con la\n"
     "letra de la unidad o el nombre del servidor, y una ruta que sale de CARPETA (..) se\n"
-    "rechaza.\n"
+    "rechaza. Antes de escribir nada se comprueba la suma de control de todos los\n"
+    "bloques de todos los segmentos: un paquete dañado no escribe ningún archivo.\n"
     "\n"
     "  -o CARPETA    carpeta de destino (se crea si falta)\n"
-    "  --key CLAVE   clave de las entradas cifradas (sin ella se pide en el terminal)\n";
+    "  --key CLAVE   clave de las entradas cifradas (sin ella se pide en el terminal)\n"
+    "  --no-verify   sin la comprobación previa (lo que precede a un bloque dañado queda\n"
+    "                extraído)\n";
 
 std::string WithoutTrailingBackslash(std::string folder) {
   while (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':') folder.pop_back();
@@ -29,7 +32,7 @@ std::string WithoutTrailingBackslash(std::string folder) {
 
 int RunExtract(const std::vector<std::string>& args, TCommandIO& io) {
   return RunCommand(args, kUsage, io, [&] {
-    TArguments arguments(args, {"-o", "--key"}, {});
+    TArguments arguments(args, {"-o", "--key"}, {"--no-verify"});
     std::string package = PackageArgument(arguments.Positionals());
     if (arguments.Value("-o").empty()) throw TUsageError{Es("falta la carpeta de destino (-o CARPETA)")};
     const std::string root = WithoutTrailingBackslash(os::ExpandFileName(arguments.Value("-o")));
@@ -41,6 +44,7 @@ int RunExtract(const std::vector<std::string>& args, TCommandIO& io) {
     reader.SetRestoreAction(raOverwrite);
     reader.SetErrorAction(eaAbort);  // the first failing file ends the run with its text
     reader.SetExtractPath(root);
+    reader.SetVerifyBeforeWriting(!arguments.Has("--no-verify"));
 
     TProgressBar bar(io.Err, io.Progress);
     std::string label;

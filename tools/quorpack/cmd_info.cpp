@@ -16,8 +16,9 @@ const char* const kUsage =
     "Uso: quorpack info [--json] PAQUETE\n"
     "\n"
     "Muestra el desplazamiento del archivo (según el tráiler) y todos los campos de la\n"
-    "cabecera, con los datos de aplicación y de usuario descodificados. De un paquete\n"
-    "dividido en segmentos muestra la cabecera del archivo indicado.\n"
+    "cabecera, con los datos de aplicación y de usuario descodificados, y si el paquete\n"
+    "está firmado (y dónde está su tabla de certificados). De un paquete dividido en\n"
+    "segmentos muestra la cabecera del archivo indicado.\n"
     "\n"
     "  --json   salida JSON en UTF-8\n";
 
@@ -37,11 +38,13 @@ void TotalsJson(TJsonWriter& json, const TTotals& totals) {
   json.EndObject();
 }
 
-std::string InfoJson(const TArchiveHeader& h, int32_t archiveOffset) {
+std::string InfoJson(const TArchiveHeader& h, const archive::TTrailerLocation& trailer) {
   TProgramDate date = DecodeProgramDate(h.ProgramDate());
   TJsonWriter json;
   json.BeginObject()
-      .Key("archiveOffset").Number(int64_t{archiveOffset})
+      .Key("archiveOffset").Number(int64_t{trailer.ArchiveOffset});
+  SignatureJson(json, trailer);
+  json
       .Key("signature").Number(int64_t{h.Signature})
       .Key("version").Number(int64_t{h.Version})
       .Key("archiveId").Number(int64_t{h.ArchiveId})
@@ -87,13 +90,16 @@ std::string TotalsText(const TTotals& t) {
          FormatAmount(t.TotalStoredSize()) + " almacenados";
 }
 
-void InfoText(std::ostream& out, const std::string& package, const TArchiveHeader& h, int32_t archiveOffset) {
+void InfoText(std::ostream& out, const std::string& package, const TArchiveHeader& h,
+              const archive::TTrailerLocation& trailer) {
+  const int32_t archiveOffset = trailer.ArchiveOffset;
   TProgramDate date = DecodeProgramDate(h.ProgramDate());
   char day[16];
   std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.Day, date.Month, date.Year);
   const std::pair<const char*, std::string> lines[] = {
       {"Paquete", package},
       {"Desplazamiento del archivo", archiveOffset ? std::to_string(archiveOffset) : Es("0 (sin tráiler)")},
+      {"Firmado", SignatureText(trailer)},
       {"Firma", std::to_string(h.Signature)},
       {"Versión del formato", std::to_string(h.Version)},
       {"Identificador del archivo", std::to_string(h.ArchiveId)},
@@ -131,9 +137,9 @@ int RunInfo(const std::vector<std::string>& args, TCommandIO& io) {
     TPackageReader reader(package);
     TArchiveHeader header = reader.ReadFileHeader();
     if (arguments.Has("--json"))
-      io.Out << InfoJson(header, reader.ArchiveOffset()) << '\n';
+      io.Out << InfoJson(header, reader.Trailer()) << '\n';
     else
-      InfoText(io.Out, package, header, reader.ArchiveOffset());
+      InfoText(io.Out, package, header, reader.Trailer());
     return kExitGood;
   });
 }

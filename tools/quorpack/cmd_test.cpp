@@ -12,7 +12,8 @@ const char* const kUsage =
     "Lee y verifica todos los bloques de todas las entradas (suma de control y\n"
     "descompresión) sin escribir nada, siguiendo los segmentos de un paquete dividido.\n"
     "Un paquete erróneo termina con el mensaje del motor en la salida de errores y el\n"
-    "código 1.\n"
+    "código 1. Dice también si el paquete está firmado y dónde está su tabla de\n"
+    "certificados.\n"
     "\n"
     "  --key CLAVE   clave de las entradas cifradas (sin ella se pide en el terminal)\n";
 
@@ -48,6 +49,7 @@ int RunTest(const std::vector<std::string>& args, TCommandIO& io) {
     bar.Finish();
     Say(io.Out, Es("Paquete correcto: ") + std::to_string(entries) + Es(" entradas, ") + FormatCount(bytes) +
                     Es(" bytes verificados"));
+    Say(io.Out, Es("Firmado: ") + SignatureText(reader.Trailer()));
     return kExitGood;
   });
 }

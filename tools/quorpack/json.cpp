@@ -74,6 +74,20 @@ TJsonWriter& TJsonWriter::Number(int64_t value) {
   return *this;
 }
 
+TJsonWriter& TJsonWriter::Bool(bool value) {
+  Separate();
+  out_ += value ? "true" : "false";
+  needComma_ = true;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::Null() {
+  Separate();
+  out_ += "null";
+  needComma_ = true;
+  return *this;
+}
+
 std::string ShortestNumberText(double value) {
   char text[40];
   for (int precision = 1; precision <= 17; ++precision) {

@@ -20,6 +20,8 @@ class TJsonWriter {
   TJsonWriter& String(const std::string& cp1252);
   TJsonWriter& Number(int64_t value);
   TJsonWriter& Number(double value);
+  TJsonWriter& Bool(bool value);
+  TJsonWriter& Null();
   const std::string& Text() const { return out_; }
 
  private:

@@ -1,5 +1,7 @@
 #include "tools/quorpack/manifest.h"
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,15 @@ void ParseDate(int line, const std::string& value, TPackageManifest& m) {
   m.DateGiven = true;
 }
 
+int32_t ParseArchiveId(int line, const std::string& value) {
+  char* end = nullptr;
+  const long long id = std::strtoll(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || !std::isdigit(static_cast<unsigned char>(value[0])) || id < 1 ||
+      id > INT32_MAX)
+    Fail(line, Es("archive-id es un número entre 1 y 2147483647"));
+  return static_cast<int32_t>(id);
+}
+
 double ParseVersion(int line, const std::string& value) {
   char* end = nullptr;
   double v = std::strtod(value.c_str(), &end);
@@ -63,6 +74,7 @@ void SetKey(int line, const std::string& key, const std::string& value, TPackage
     else if (value == "no") m.UpdateMarker = 0;
     else Fail(line, Es("update vale yes o no"));
   } else if (key == "date") ParseDate(line, value, m);
+  else if (key == "archive-id") m.ArchiveId = ParseArchiveId(line, value);
   else if (key == "package-code") m.PackageCode = Limited(line, value, 20, "package-code");
   else if (key == "target-module") m.TargetModule = Limited(line, value, 20, "target-module");
   else if (key == "comment") m.Comment = Limited(line, value, 65535, "comment");

@@ -6,7 +6,9 @@
 //   version       = 1.2               the program's version (0 = none)
 //   update        = no                yes: an update package (update marker 1962503)
 //   date          = 2013-01-21        the program's date, 1980-01-01 .. 2107-12-31
-//                                     (absent: the day the package is built)
+//                                     (absent: the day of SOURCE_DATE_EPOCH, else the
+//                                     day the package is built)
+//   archive-id    = 27229046          1 .. 2147483647 (absent: derived from the content)
 //   package-code  = AEAT-390-12       up to 20 characters
 //   target-module = RURAR             up to 20 characters; empty = none
 //   comment       = text              the archive comment (optional)
@@ -26,6 +28,7 @@ struct TPackageManifest {
   int32_t UpdateMarker = 0;
   int Day = 1, Month = 1, Year = 2000;
   bool DateGiven = false;  // without a date the package takes the day it is built
+  int32_t ArchiveId = 0;   // 0: derived from the package's content
   std::string PackageCode;
   std::string TargetModule;
   std::string Comment;

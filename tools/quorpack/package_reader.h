@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/extractor.h"
+#include "archive/trailer.h"
 
 class TPackageReader : public TExtractor {
  public:
@@ -17,7 +18,9 @@ class TPackageReader : public TExtractor {
   const TFileEntry& CurrentEntry() const { return currentEntry_; }
 
   // The archive offset of the trailer, 0 without one.
-  int32_t ArchiveOffset() const { return archiveOffset_; }
+  int32_t ArchiveOffset() const { return trailer_.ArchiveOffset; }
+  // Where the trailer was found, and the certificate table of a signed package.
+  const archive::TTrailerLocation& Trailer() const { return trailer_; }
 
   // The header of the file itself (segment 1 of a split package, the outer archive of a
   // solid one), read with the engine's checks; the archive stays closed.
@@ -27,5 +30,13 @@ class TPackageReader : public TExtractor {
   void ForceFolder(const std::string& folder);
 
  private:
-  int32_t archiveOffset_ = 0;
+  archive::TTrailerLocation trailer_;
 };
+
+class TJsonWriter;
+
+// Whether a package is signed and where its certificate table lies: the text of info and
+// test ("no", or "sí (tabla de certificados en OFFSET, SIZE bytes)"), and the JSON fields
+// "signed" and "certificateTable" ({"offset", "size"} or null).
+std::string SignatureText(const archive::TTrailerLocation& trailer);
+void SignatureJson(TJsonWriter& json, const archive::TTrailerLocation& trailer);

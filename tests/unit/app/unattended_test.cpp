@@ -380,11 +380,11 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
     std::string Name, Package, Arguments;
     int Code;
     std::string Line;      // a line the log must hold
-    std::string FirstFile;  // what the first file holds afterwards ("" none)
+    std::string FirstFile;  // what the first file holds afterwards ("" nothing written at all)
   };
   const TCase cases[] = {
       {"danado", damaged, "", app::kExitBadPackage,
-       "Error en Programa\\GRANDE.BIN: CRC incorrecto: los datos dentro del archivo estan corrompidos", "primero"},
+       "Error en Programa\\GRANDE.BIN: CRC incorrecto: los datos dentro del archivo estan corrompidos", ""},
       {"ajeno", foreign, "", app::kExitBadPackage, "Firma Erronea: el archivo \"" + foreign + "\" no es valido", ""},
       {"fuera", unsafe, "", app::kExitBadPackage,
        Es("El Fichero ..\\FUERA.TXT / no es un nombre válido dentro de la Instalación. Instalación Cancelada"),
@@ -410,6 +410,10 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
     }
     if (!c.FirstFile.empty()) {
       EXPECT_EQ(ReadFile(target + "\\" + first), c.FirstFile) << "nothing written is rolled back";
+    } else {
+      // Every block is checked before the first write: a damaged package, a foreign
+      // file, a refused or wrong key leave the installation untouched.
+      EXPECT_FALSE(os::EntryExists(target + "\\Programa"));
     }
     EXPECT_FALSE(os::EntryExists(Dir / "FUERA.TXT"));
   }

@@ -1,6 +1,7 @@
 // quorpack build: a folder packed, tested and extracted again comes back byte for byte,
 // with its dates (2-second resolution), read-only attribute and empty folders, in every
 // form the writer knows (plain, split, solid, enciphered, one or two threads).
+#include <cstdlib>
 #include <ctime>
 
 #include "archive/trailer.h"
@@ -112,7 +113,7 @@ TEST(Build, RoundTripsInEveryForm) {
     test.push_back(package);
     TRun tested = Invoke(RunTest, test);
     EXPECT_EQ(tested.Code, 0) << tested.Err;
-    EXPECT_EQ(tested.Out, Line(Es("Paquete correcto: 6 entradas, 350.042 bytes verificados")));
+    EXPECT_EQ(tested.Out, Line(Es("Paquete correcto: 6 entradas, 350.042 bytes verificados")) + "Firmado: no\n");
 
     std::vector<std::string> extract = {package, "-o", dir / "out"};
     extract.insert(extract.end(), form.ReadOptions.begin(), form.ReadOptions.end());
@@ -242,6 +243,8 @@ TEST(Build, DateAfter2027) {
 }
 
 TEST(Build, WithoutADateThePackageTakesTheDayItIsBuilt) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch && *epoch) GTEST_SKIP() << "SOURCE_DATE_EPOCH is set: the date is that day (reproducible_test.cpp)";
   TempDir dir;
   MakeSource(dir / "src");
   WriteStub(dir / "instalar.exe");

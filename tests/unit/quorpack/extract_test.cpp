@@ -32,7 +32,10 @@ TEST(Extract, DriveAndNetworkNamesLandInsideTheFolder) {
   EXPECT_EQ(ReadFile(dir / "out\\raiz\\c.txt"), "c");
   EXPECT_EQ(ReadFile(dir / "out\\ok\\sub\\f.txt"), "f");
   EXPECT_FALSE(os::FileExists("C:\\Quor\\Temp\\a.txt"));
-  EXPECT_EQ(run.Out, "Extrayendo a.txt (1)\nExtrayendo b.txt (1)\nExtrayendo c.txt (1)\n"
+  // Every block is checked first (the stored names), then the files are written.
+  EXPECT_EQ(run.Out, "Verificando C:\\Quor\\Temp\\a.txt (1)\nVerificando \\\\servidor\\recurso\\b.txt (1)\n"
+                     "Verificando \\raiz\\c.txt (1)\nVerificando ok\\sub\\f.txt (1)\n"
+                     "Extrayendo a.txt (1)\nExtrayendo b.txt (1)\nExtrayendo c.txt (1)\n"
                      "Extrayendo f.txt (1)\n" + Line(Es("Extraídos 4 archivos en ") + dir / "out"));
 }
 
@@ -113,7 +116,9 @@ TEST(Extract, MissingSegmentAskedOnATerminalAndRefusedWithoutOne) {
 
   TScriptedTerminal terminal;
   terminal.IsInteractive = true;
-  terminal.Answers = {dir / "otro\\DATOS.001"};
+  // Asked twice: by the check of every block before the first write, then by the
+  // extraction (segments are found by their names again).
+  terminal.Answers = {dir / "otro\\DATOS.001", dir / "otro\\DATOS.001"};
   TRun found = Invoke(RunExtract, {package, "-o", dir / "out"}, terminal);
   EXPECT_EQ(found.Code, 0) << found.Err << terminal.Shown;
   EXPECT_EQ(ReadFile(dir / "out\\a.bin"), AsString(NoiseContent(100000, 3)));

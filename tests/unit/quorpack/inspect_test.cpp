@@ -46,7 +46,8 @@ TEST(Info, JsonOfTheReferenceLikePackage) {
 
   TRun run = Invoke(RunInfo, {"--json", path});
   EXPECT_EQ(run.Code, 0) << run.Err;
-  EXPECT_EQ(run.Out, "{\"archiveOffset\":4573,\"signature\":4664,\"version\":1,\"archiveId\":27229046,"
+  EXPECT_EQ(run.Out, "{\"archiveOffset\":4573,\"signed\":false,\"certificateTable\":null,"
+                     "\"signature\":4664,\"version\":1,\"archiveId\":27229046,"
                      "\"blockSize\":65536,\"segmentSize\":" + std::to_string(segmentSize) +
                      ",\"segmentNumber\":1,\"headerFlags\":18,\"totals\":" + totals + ",\"segmentTotals\":" + totals +
                      ",\"programCode\":\"AEAT-390\",\"programVersion\":1.2,\"updateMarker\":0,"
@@ -161,7 +162,7 @@ TEST(Test, GoodPackagePasses) {
   WriteReferencePackage(path);
   TRun run = Invoke(RunTest, {path});
   EXPECT_EQ(run.Code, 0) << run.Err;
-  EXPECT_EQ(run.Out, Line(Es("Paquete correcto: 5 entradas, 1.455.993 bytes verificados")));
+  EXPECT_EQ(run.Out, Line(Es("Paquete correcto: 5 entradas, 1.455.993 bytes verificados")) + "Firmado: no\n");
   EXPECT_EQ(run.Err, "");
 }
 

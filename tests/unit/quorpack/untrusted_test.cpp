@@ -87,7 +87,7 @@ TEST(Untrusted, TestCountsWhatItVerifiedWhateverTheHeaderSays) {
 
     TRun test = Invoke(RunTest, {path});
     EXPECT_EQ(test.Code, 0) << test.Err;
-    EXPECT_EQ(test.Out, Line(Es("Paquete correcto: 2 entradas, 5.004 bytes verificados")));
+    EXPECT_EQ(test.Out, Line(Es("Paquete correcto: 2 entradas, 5.004 bytes verificados")) + "Firmado: no\n");
     TRun info = Invoke(RunInfo, {path});
     EXPECT_NE(info.Out.find(Line(Es("Totales:                    2 archivos, ") + Es(shown) + " bytes, " + Es(shown) +
                                  " almacenados")),
