@@ -145,8 +145,20 @@ inline void ExtractPackage(bool continueOnError) {
   if (failedBeforeAnyFile) FUZZ_CHECK(!fs::exists(fs::path(scratch.Root()) / kExtractFolder));
 }
 
+// True when a name below FOLDER is one of the extraction's temporary names (~Quor-*.tmp),
+// which a finished extraction never leaves, whatever failed.
+inline bool HoldsExtractionTemporary(const fs::path& folder) {
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("~Quor-", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
+  }
+  return false;
+}
+
 // Reading never writes into the package (FILES, as written); the extractor, gone, left
-// no temporary file; nothing was written beside the extraction folder.
+// no temporary file, neither in the temporary folder nor beside an extracted file;
+// nothing was written beside the extraction folder.
 inline void CheckPackagePromises(const std::vector<std::string>& files) {
   auto& scratch = TScratchFolder::Instance();
   std::set<std::string> expected = {kExtractFolder, scratch.Temp().filename().string()};
@@ -155,6 +167,7 @@ inline void CheckPackagePromises(const std::vector<std::string>& files) {
     expected.insert(PackageFileName(i));
   }
   FUZZ_CHECK(TScratchFolder::Names(scratch.Temp()).empty());
+  FUZZ_CHECK(!HoldsExtractionTemporary(scratch.Root() / kExtractFolder));
   for (const std::string& name : TScratchFolder::Names(scratch.Root())) FUZZ_CHECK(expected.count(name) == 1);
 }
 

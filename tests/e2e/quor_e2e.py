@@ -166,6 +166,10 @@ class Driver:
     def send(self, hwnd, message, wparam=0, lparam=0):
         return self.checked("send", hwnd, message, wparam, lparam)["result"]
 
+    def treeselection(self, hwnd):
+        """The text of a tree view's selected item ("" when none)."""
+        return self.checked("treeselection", hwnd)["text"]
+
     def textsize(self, hwnd, face, height, bold=False):
         """The control's text measured on one line in the font described: width, height, and
         the face the system matched."""

@@ -88,27 +88,37 @@ class NamesTest(e2e.InstallerTestCase):
     def test_a_folder_picked_in_the_browser(self):
         # The browser opens at a folder whose one child is "Łódź": the child is picked with
         # the keys (expand, down) and comes back by its short name, usable and without '?'.
-        parent = os.path.join(self.work, "navegador")
-        os.makedirs(os.path.join(parent, "Łódź"), exist_ok=True)
+        # The folder lies on the prefix's drive C: the browser walks to it level by level
+        # from the drive, and a level that changes meanwhile (the machine's /tmp, where other
+        # programs come and go) can stop that walk short.
+        parent = os.path.join(e2e.prefix(), "drive_c", "navegador")
+        shutil.rmtree(parent, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, parent, True)
+        os.makedirs(os.path.join(parent, "Łódź"))
         pid, window = self.start_package(self.package)
         named = self.driver.named(window)
         edit = named["eDirPrograma"]["hwnd"]
-        self.driver.settext(edit, windows_path(parent))
+        self.driver.settext(edit, "C:\\navegador")
         self.driver.click(named["bDir"]["hwnd"])
         browser = self.driver.find("#32770", "", pid)
         self.wait_active(browser)
         tree = next(c for c in self.driver.controls(browser) if c["class"] == "SysTreeView32")
         self.wait_until(lambda: self.driver.focus(browser)["focus"] == tree["hwnd"], "the tree has the focus")
+        # The browser selects the start folder level by level after it shows: the keys wait
+        # until it is there.
+        self.wait_until(lambda: self.driver.treeselection(tree["hwnd"]) == "navegador", "the start folder is selected")
         self.driver.key(browser, VK_RIGHT)
+        self.wait_until(lambda: self.driver.treeselection(tree["hwnd"]) == "navegador", "the start folder stays selected")
         self.driver.key(browser, VK_DOWN)
+        self.wait_until(lambda: self.driver.treeselection(tree["hwnd"]) == "Łódź", "its child is selected")
         quor_e2e.screenshot("install-names-browser", self.driver.window(browser)["rect"])
         ok = next(c for c in self.driver.controls(browser) if c["class"].lower() == "button" and c["id"] == 1)
         self.driver.click(ok["hwnd"])
         self.driver.wait_gone(browser)
         chosen = self.driver.gettext(edit)
-        self.assertTrue(chosen.startswith(windows_path(parent) + "\\"), chosen)
+        self.assertTrue(chosen.upper().startswith("C:\\NAVEGADOR\\"), chosen)
         self.assertNotIn("?", chosen)
-        self.assertNotEqual(chosen, windows_path(parent), "the child was picked")
+        self.assertNotEqual(chosen.upper(), "C:\\NAVEGADOR", "the child was picked")
         # Usable: the package installs into it.
         self.press(window, e2e.B_INSTALAR)
         self.expect_message(pid, window, FINISHED)

@@ -18,6 +18,7 @@
 //   send <hwnd> <message> <wparam> <lparam> -> {"result":N}
 //   textsize <hwnd> <face> <height> <0|1 bold> -> {"width","height","face"}: its text on one
 //                                             line in that font, and the face matched
+//   treeselection <hwnd>                   -> {"text":...}: the selected item of a tree view
 //   wait_gone <hwnd> <ms> | wait_exit <pid> <ms> | kill <pid>
 //   suspend <pid> | resume <pid>           every thread of the process: messages posted
 //                                          meanwhile wait in its queue together
@@ -25,6 +26,8 @@
 //                                             (or the alpha reaches stop)
 //   quit
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <tlhelp32.h>
 
@@ -293,6 +296,38 @@ std::string TextSize(HWND w, const std::wstring& faceName, int height, bool bold
   return out.str();
 }
 
+// The text of a tree view's selected item ("" when none). The item is read through a
+// buffer in the tree's own process: its messages take pointers there.
+std::string TreeSelection(HWND tree) {
+  if (!IsWindow(tree)) return Error("no such window");
+  DWORD_PTR item = 0;
+  if (!SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 3000, &item))
+    return Error("TVM_GETNEXTITEM timed out");
+  if (!item) return "{\"text\":\"\"}";
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ProcessOf(tree));
+  if (!process) return Error("cannot open the tree's process");
+  constexpr int kChars = 520;
+  auto* remote = static_cast<uint8_t*>(
+      VirtualAllocEx(process, nullptr, sizeof(TVITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+  std::string answer = Error("cannot read the selected item");
+  TVITEMW query{};
+  query.mask = TVIF_TEXT;
+  query.hItem = reinterpret_cast<HTREEITEM>(item);
+  query.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TVITEMW));
+  query.cchTextMax = kChars;
+  wchar_t text[kChars] = L"";
+  DWORD_PTR read = 0;
+  if (remote && WriteProcessMemory(process, remote, &query, sizeof(query), nullptr) &&
+      SendMessageTimeoutW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 3000, &read) &&
+      read && ReadProcessMemory(process, remote + sizeof(TVITEMW), text, sizeof(text), nullptr)) {
+    text[kChars - 1] = 0;
+    answer = std::string("{\"text\":") + Quote(Utf8(text)) + "}";
+  }
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return answer;
+}
+
 std::string Click(HWND w) {
   if (!IsWindow(w)) return Error("no such window");
   if (ClassOf(w) == L"Button") {
@@ -425,6 +460,7 @@ std::string Run(const std::vector<std::string>& a) {
   if (c == "controls") return need(2), Controls(ToHandle(a[1]));
   if (c == "click") return need(2), Click(ToHandle(a[1]));
   if (c == "textsize") return need(5), TextSize(ToHandle(a[1]), Wide(a[2]), std::stoi(a[3]), a[4] == "1");
+  if (c == "treeselection") return need(2), TreeSelection(ToHandle(a[1]));
   if (c == "send") {
     need(5);
     DWORD_PTR result = 0;
