@@ -86,6 +86,9 @@ class Folder {
   // Attributes of the file Name, never through a link (see os/fs.h for their POSIX form).
   uint32_t GetAttributes(const std::string& name) const;
   bool SetAttributes(const std::string& name, uint32_t attributes) const;
+  // Sets the last-write time of the entry Name, a file or a folder (UTC file time, see
+  // File::SetLastWriteTime), never through a link (5 for a link or anything else).
+  bool SetLastWriteTime(const std::string& name, int64_t fileTimeUtc) const;
 
  private:
   void Release();
