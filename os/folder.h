@@ -61,6 +61,9 @@ class Folder {
   // Opens a root ("C:\", "\\server\share\", "\" on POSIX) as the system resolves it.
   // A held folder is released first.
   bool OpenRoot(const std::string& root);
+  // Opens the folder Path (made absolute), its root first and then every level, creating
+  // the levels that are missing; existing levels are entered as Links says.
+  bool OpenPath(const std::string& path, Links links);
   // Goes down into the level Name of this folder, creating it when it is missing. With
   // Links::Refuse an existing link, junction or reparse point there fails (681) and the
   // folder stays where it was. A level created here is entered as with Links::Refuse.
