@@ -87,7 +87,7 @@ TEST(Build, RoundTripsInEveryForm) {
   const TForm forms[] = {
       {"plain", {}, {}, false},
       {"one thread", {"--threads", "1"}, {}, false},
-      {"split", {"--segment-size", "100K"}, {}, true},
+      {"split", {"--segment-size", "128K"}, {}, true},
       {"solid", {"--solid"}, {}, false},
       {"enciphered", {"--key", "clave-secreta-1"}, {"--key", "clave-secreta-1"}, false},
   };
@@ -105,7 +105,8 @@ TEST(Build, RoundTripsInEveryForm) {
     TRun build = Invoke(RunBuild, args);
     ASSERT_EQ(build.Code, 0) << build.Err;
     EXPECT_EQ(build.Err, "");
-    EXPECT_EQ(build.Out.rfind(os::Utf8FromCp1252("Paquete creado: " + package + " (6 entradas, "), 0), 0u) << build.Out;
+    EXPECT_EQ(build.Out.rfind("Paquete creado: " + Shown(package) + " (6 entradas, 350.042 bytes de datos)\n", 0), 0u)
+        << build.Out;
     EXPECT_EQ(ReadArchiveOffset(package), 4096);  // right after the stub
     EXPECT_EQ(os::FileExists(dir / "RURAR.001"), form.Split);
 
@@ -120,7 +121,11 @@ TEST(Build, RoundTripsInEveryForm) {
     TRun extracted = Invoke(RunExtract, extract);
     ASSERT_EQ(extracted.Code, 0) << extracted.Err;
     ExpectSameTree(dir / "src", dir / "out");
-    EXPECT_NE(extracted.Out.find("Extrayendo RURAR.EXE (150000)\n"), std::string::npos) << extracted.Out;
+    // Every line names the stored path; the summary counts the entries, the folder too.
+    for (const char* line : {"Extrayendo Programa\\RURAR.EXE (150000)\n", "Creando carpeta Datos\\Estructuras\\\n"})
+      EXPECT_NE(extracted.Out.find(line), std::string::npos) << line << extracted.Out;
+    EXPECT_NE(extracted.Out.find("\n6 entradas extraídas en " + Shown(dir / "out") + "\n"), std::string::npos)
+        << extracted.Out;
   }
 }
 
@@ -163,6 +168,7 @@ TEST(Build, RefusesBadRequests) {
   MakeSource(dir / "src");
   WriteStub(dir / "instalar.exe");
   WriteFile(dir / "notexe.exe", "not a program");
+  WriteFile(dir / "largo.manifest", "comment = " + std::string(65000, 'x'));  // a header that fills a segment
   const std::string stub = dir / "instalar.exe", out = dir / "P.EXE", src = dir / "src";
   WritePackage(dir / "paquete.exe", {{"a", "a"}}, [] {
     archive::TArchiveOptions o;
@@ -182,8 +188,10 @@ TEST(Build, RefusesBadRequests) {
       {{"--stub", stub, "--out", out, "--threads", "0", src}, 2, "quorpack: valor no válido para --threads: 0"},
       {{"--stub", stub, "--out", out, "--segment-size", "1X", src}, 2, "quorpack: valor no válido para --segment-size"},
       {{"--stub", stub, "--out", src + "\\P.EXE", src}, 2, "quorpack: el paquete no puede estar dentro de la carpeta"},
-      {{"--stub", stub, "--out", out, "--key", "corta", src}, 1, "La clave es muy corta. Debe contener almenos 10 caracteres."},
-      {{"--stub", stub, "--out", out, "--segment-size", "200", src}, 1, "El tamaño de segmento es demasiado pequeño"},
+      {{"--stub", stub, "--out", out, "--key", "corta", src}, 2, "quorpack: la clave de --key tiene al menos 10 caracteres"},
+      {{"--stub", stub, "--out", out, "--segment-size", "200", src}, 2, "quorpack: valor no válido para --segment-size: 200 (de 128K"},
+      {{"--stub", stub, "--out", out, "--segment-size", "128K", "--manifest", dir / "largo.manifest", src}, 2,
+       "quorpack: --segment-size: estos archivos necesitan segmentos de al menos 131"},
       {{"--stub", dir / "notexe.exe", "--out", out, src}, 1, "El programa de instalación no es un ejecutable de Windows"},
       {{"--stub", dir / "paquete.exe", "--out", out, src}, 1, "El programa de instalación ya lleva un paquete"},
       {{"--stub", stub, "--out", out, dir / "nada"}, 1, "No existe la carpeta"},

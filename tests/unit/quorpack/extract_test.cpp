@@ -35,8 +35,9 @@ TEST(Extract, DriveAndNetworkNamesLandInsideTheFolder) {
   // Every block is checked first (the stored names), then the files are written.
   EXPECT_EQ(run.Out, "Verificando C:\\Quor\\Temp\\a.txt (1)\nVerificando \\\\servidor\\recurso\\b.txt (1)\n"
                      "Verificando \\raiz\\c.txt (1)\nVerificando ok\\sub\\f.txt (1)\n"
-                     "Extrayendo a.txt (1)\nExtrayendo b.txt (1)\nExtrayendo c.txt (1)\n"
-                     "Extrayendo f.txt (1)\n" + Line(Es("Extraídos 4 archivos en ") + dir / "out"));
+                     "Extrayendo C:\\Quor\\Temp\\a.txt (1)\nExtrayendo \\\\servidor\\recurso\\b.txt (1)\n"
+                     "Extrayendo \\raiz\\c.txt (1)\nExtrayendo ok\\sub\\f.txt (1)\n"
+                     "4 entradas extraídas en " + Shown(dir / "out") + "\n");
 }
 
 TEST(Extract, NamesThatClimbOutAreRefused) {

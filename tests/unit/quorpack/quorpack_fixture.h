@@ -58,6 +58,8 @@ inline TRun Invoke(TCommand command, const std::vector<std::string>& args) {
 
 // A code page 1252 text as the commands print it, on a line of its own.
 inline std::string Line(const std::string& cp1252) { return os::Utf8FromCp1252(cp1252) + "\n"; }
+// A path as the commands print it (POSIX: with slashes), in UTF-8.
+inline std::string Shown(const std::string& path) { return os::Utf8FromCp1252(ShownPath(path)); }
 
 inline std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
