@@ -93,6 +93,20 @@ TEST(Extract, KeyPromptOnATerminalAndRefusalWithoutOne) {
   EXPECT_EQ(ReadFile(dir / "out\\a.txt"), std::string(70000, 'a'));
   EXPECT_NE(terminal.Shown.find(Es("Clave de desencripción:")), std::string::npos) << terminal.Shown;
 
+  // On a console the question starts on a line of its own, after the progress bar; a key
+  // with a character code page 1252 lacks is asked again (it would open nothing).
+  TScriptedTerminal console;
+  console.IsInteractive = true;
+  console.Answers = {"clave 漢字漢字漢字漢字", "clave-secreta-1"};
+  std::ostringstream out, screen;
+  console.Screen = &screen;
+  TCommandIO io{out, screen, console, true};
+  EXPECT_EQ(RunTest({package}, io), 0) << screen.str();
+  const std::string prompt = "[" + os::Utf8FromCp1252(TExtrMessages().SystemMessage + "] " + TExtrMessages().EnterDecryptKey);
+  EXPECT_NE(screen.str().find("\x1b[K\r\x1b[K" + prompt), std::string::npos) << "a bar, cleared: " << screen.str();
+  EXPECT_NE(console.Shown.find(Es("escríbala de nuevo")), std::string::npos) << console.Shown;
+  EXPECT_TRUE(console.Answers.empty());
+
   TScriptedTerminal closed;  // the input ends: the prompt is cancelled
   closed.IsInteractive = true;
   TRun cancelled = Invoke(RunTest, {package}, closed);

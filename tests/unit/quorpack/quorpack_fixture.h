@@ -21,11 +21,15 @@ using namespace archive_test;
 class TScriptedTerminal : public TTerminal {
  public:
   bool IsInteractive = false;
-  std::deque<std::string> Answers;
+  std::deque<std::string> Answers;  // UTF-8, as typed
   std::string Shown;
+  std::ostream* Screen = nullptr;  // also writes there (the error stream, as a console does)
 
   bool Interactive() override { return IsInteractive; }
-  void Write(const std::string& text) override { Shown += text; }
+  void Write(const std::string& text) override {
+    Shown += text;
+    if (Screen) *Screen << os::Utf8FromCp1252(text);
+  }
   bool ReadLine(std::string& line, bool) override {
     if (Answers.empty()) return false;
     line = Answers.front();
