@@ -89,8 +89,8 @@ std::string Hex(uint32_t value) {
 }
 
 std::string TotalsText(const TTotals& t) {
-  return Counted(t.FileCount(), "archivo", "archivos") + ", " + FormatAmount(t.TotalSize()) + " bytes, " +
-         FormatAmount(t.TotalStoredSize()) + " almacenados";
+  return Counted(t.FileCount(), "archivo", "archivos") + ", " + FormatAmount(t.TotalSize()) +
+         (t.TotalSize() == 1 ? " byte, " : " bytes, ") + FormatAmount(t.TotalStoredSize()) + " almacenados";
 }
 
 void InfoText(std::ostream& out, const std::string& package, const TArchiveHeader& h,
