@@ -51,6 +51,14 @@ int UsageError(std::ostream& err, const std::string& utf8Text, const std::string
   return kExitUsage;
 }
 
+// "\"text\"", built by appending: GCC 12 at -O3 warns falsely about a literal + string.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 // The words of a key option: its value cannot be shown back.
 bool IsKeyValue(const std::vector<std::string>& words, size_t i) {
   return (i > 0 && words[i - 1] == "--key") || words[i].rfind("--key=", 0) == 0;
@@ -143,7 +151,7 @@ int RunQuorpackUtf8(const std::vector<std::string>& utf8Words, TCommandIO& io) {
   for (size_t i = 0; i < utf8Words.size(); ++i) {
     const std::string& word = utf8Words[i];
     if (const char32_t c = os::FirstCharacterOutsideCp1252(word)) {
-      const std::string what = IsKeyValue(utf8Words, i) ? "la clave" : "\"" + PrintableUtf8(word) + "\"";
+      const std::string what = IsKeyValue(utf8Words, i) ? std::string("la clave") : Quoted(PrintableUtf8(word));
       return UsageError(io.Err, what + " tiene " + os::Utf8FromCp1252(CharacterName(c)) +
                                     ", que falta en la página de códigos 1252 de los paquetes", "");
     }
@@ -204,7 +212,7 @@ std::string PackageArgument(const std::vector<std::string>& positionals) {
   if (positionals.empty()) throw TUsageError{Es("falta el paquete")};
   if (positionals.size() > 1) throw TUsageError{Es("sobra: ") + positionals[1]};
   const std::string& package = positionals[0];
-  if (os::DirectoryExists(package)) throw Exception("\"" + package + Es("\" es una carpeta, no un paquete"));
+  if (os::DirectoryExists(package)) throw Exception(Quoted(package) + Es(" es una carpeta, no un paquete"));
   if (!os::FileExists(package)) throw Exception(Es("No existe el paquete \"") + package + "\"");
   return package;
 }

@@ -9,15 +9,16 @@ namespace {
 
 using namespace quorpack_test;
 
+// "\"text\"", built by appending (GCC 12 at -O3 warns falsely about a short literal + string).
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  quoted += text;
+  return quoted += '"';
+}
+
 TRun RunWords(const std::vector<std::string>& words) {
   TScriptedTerminal terminal;
-  std::ostringstream out, err;
-  TCommandIO io{out, err, terminal, false};
-  TRun run;
-  run.Code = RunQuorpackUtf8(words, io);
-  run.Out = out.str();
-  run.Err = err.str();
-  return run;
+  return Capture([&](TCommandIO& io) { return RunQuorpackUtf8(words, io); }, terminal);
 }
 
 TEST(CommandLine, OptionsExitCodesAndOneLineErrors) {
@@ -61,9 +62,9 @@ TEST(CommandLine, OptionsExitCodesAndOneLineErrors) {
       {with(build, {"--out", dir / "Q.EXE", "--key", "clave 漢字漢字漢字漢字", src}), 2,
        "la clave tiene el carácter U+6F22, que falta en la página de códigos 1252 de los paquetes"},
       {{"info", dir / "日本.EXE"}, 2,
-       "\"" + dir / "日本.EXE" + "\" tiene el carácter U+65E5, que falta en la página de códigos 1252 de los paquetes"},
+       Quoted(dir / "日本.EXE") + " tiene el carácter U+65E5, que falta en la página de códigos 1252 de los paquetes"},
       // Failures: the text alone, exit 1.
-      {{"info", dir.Path()}, 1, "\"" + Shown(dir.Path()) + "\" es una carpeta, no un paquete\n"},
+      {{"info", dir.Path()}, 1, Quoted(Shown(dir.Path())) + " es una carpeta, no un paquete\n"},
       {{"test", dir / "NADA.EXE"}, 1, "No existe el paquete \"" + Shown(dir / "NADA.EXE") + "\"\n"},
       // --out and -o, and --out=, for every command that writes.
       {{"extract", package, "-o", dir / "uno"}, 0, ""},

@@ -102,7 +102,7 @@ TEST(Extract, KeyPromptOnATerminalAndRefusalWithoutOne) {
   console.Screen = &screen;
   TCommandIO io{out, screen, console, true};
   EXPECT_EQ(RunTest({package}, io), 0) << screen.str();
-  const std::string prompt = "[" + os::Utf8FromCp1252(TExtrMessages().SystemMessage + "] " + TExtrMessages().EnterDecryptKey);
+  const std::string prompt = os::Utf8FromCp1252(Es("[") + TExtrMessages().SystemMessage + "] " + TExtrMessages().EnterDecryptKey);
   EXPECT_NE(screen.str().find("\x1b[K\r\x1b[K" + prompt), std::string::npos) << "a bar, cleared: " << screen.str();
   EXPECT_NE(console.Shown.find(Es("escríbala de nuevo")), std::string::npos) << console.Shown;
   EXPECT_TRUE(console.Answers.empty());

@@ -5,6 +5,20 @@
 #include "tools/quorpack/json.h"
 #include "tools/quorpack/manifest.h"
 
+namespace {
+
+// The refusal of a manifest text (UTF-8), or "accepted".
+std::string RefusalOf(const std::string& text) {
+  try {
+    ParseManifest(text);
+  } catch (const Exception& e) {
+    return os::Utf8FromCp1252(e.Message);
+  }
+  return "accepted";
+}
+
+}  // namespace
+
 TEST(Manifest, ReadsEveryKeyAndCodes) {
   TPackageManifest m = ParseManifest(
       "\xEF\xBB\xBF# reference-like package\n"
@@ -45,14 +59,7 @@ TEST(Manifest, RefusesBadLinesNamingTheLine) {
       {"just words", "clave = valor"},
       {"update = maybe", "update"},
   };
-  for (const auto& [text, expected] : cases) {
-    try {
-      ParseManifest(text);
-      ADD_FAILURE() << "accepted: " << text;
-    } catch (const Exception& e) {
-      EXPECT_NE(os::Utf8FromCp1252(e.Message).find(expected), std::string::npos) << os::Utf8FromCp1252(e.Message);
-    }
-  }
+  for (const auto& [text, expected] : cases) EXPECT_NE(RefusalOf(text).find(expected), std::string::npos) << text;
 }
 
 // Install codes are compared exactly by the installer: one it does not know is refused
@@ -72,14 +79,7 @@ TEST(Manifest, InstallCodesOfTheInstallerOnly) {
       {"default-code = ?", "no es del instalador"},
       {"any-code = maybe", "any-code vale yes o no"},
   };
-  for (const auto& [text, expected] : refused) {
-    try {
-      ParseManifest(text);
-      ADD_FAILURE() << "accepted: " << text;
-    } catch (const Exception& e) {
-      EXPECT_NE(os::Utf8FromCp1252(e.Message).find(expected), std::string::npos) << os::Utf8FromCp1252(e.Message);
-    }
-  }
+  for (const auto& [text, expected] : refused) EXPECT_NE(RefusalOf(text).find(expected), std::string::npos) << text;
   // Said explicitly, in any order.
   EXPECT_EQ(ParseManifest("default-code = Z\nany-code = yes\n[codes]\nf001.txt = q\n").CodeFor("f001.txt"), 'q');
 }
@@ -93,14 +93,7 @@ TEST(Manifest, TextsOutsideCodePage1252AreRefused) {
       {"[codes]\n日本\\* = P", "línea 2: el patrón tiene el carácter U+65E5"},
       {"comment = \xE9t\xE9", "comment tiene una secuencia que no es UTF-8"},
   };
-  for (const auto& [text, expected] : refused) {
-    try {
-      ParseManifest(text);
-      ADD_FAILURE() << "accepted: " << text;
-    } catch (const Exception& e) {
-      EXPECT_NE(os::Utf8FromCp1252(e.Message).find(expected), std::string::npos) << os::Utf8FromCp1252(e.Message);
-    }
-  }
+  for (const auto& [text, expected] : refused) EXPECT_NE(RefusalOf(text).find(expected), std::string::npos) << text;
 }
 
 TEST(Manifest, WarningsAboutRouting) {
@@ -130,14 +123,8 @@ TEST(Manifest, DatesFrom1980To2107) {
   EXPECT_EQ(ParseManifest("date = 1980-01-01").Year, 1980);
   const TPackageManifest last = ParseManifest("date = 2107-12-31");
   EXPECT_EQ(last.Year * 10000 + last.Month * 100 + last.Day, 21071231);
-  for (const char* text : {"date = 1979-12-31", "date = 2108-01-01", "date = 1900-01-01"}) {
-    try {
-      ParseManifest(text);
-      ADD_FAILURE() << "accepted: " << text;
-    } catch (const Exception& e) {
-      EXPECT_NE(e.Message.find("entre 1980-01-01 y 2107-12-31"), std::string::npos) << e.Message;
-    }
-  }
+  for (const char* text : {"date = 1979-12-31", "date = 2108-01-01", "date = 1900-01-01"})
+    EXPECT_NE(RefusalOf(text).find("entre 1980-01-01 y 2107-12-31"), std::string::npos) << text;
 }
 
 TEST(Wildcards, Table) {

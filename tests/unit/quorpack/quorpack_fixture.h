@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,14 +46,19 @@ struct TRun {
 
 using TCommand = int (*)(const std::vector<std::string>&, TCommandIO&);
 
-inline TRun Invoke(TCommand command, const std::vector<std::string>& args, TTerminal& terminal) {
+// Runs Body with captured streams and no progress bar.
+inline TRun Capture(const std::function<int(TCommandIO&)>& body, TTerminal& terminal) {
   std::ostringstream out, err;
   TCommandIO io{out, err, terminal, false};
   TRun run;
-  run.Code = command(args, io);
+  run.Code = body(io);
   run.Out = out.str();
   run.Err = err.str();
   return run;
+}
+
+inline TRun Invoke(TCommand command, const std::vector<std::string>& args, TTerminal& terminal) {
+  return Capture([&](TCommandIO& io) { return command(args, io); }, terminal);
 }
 
 inline TRun Invoke(TCommand command, const std::vector<std::string>& args) {

@@ -1,24 +1,12 @@
 // quorpack build beside segment files: segments of another archive that share the name
 // (CONTAB.001 of CONTAB-0302.EXE when CONTAB-0303.EXE is built) are not overwritten
 // unless forced, and a rebuilt package leaves none of its old segments behind.
-#include <algorithm>
-
 #include "os/fs.h"
 #include "tests/unit/quorpack/quorpack_fixture.h"
 
 namespace {
 
 using namespace quorpack_test;
-
-// Every name in a folder.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  os::Finder finder(folder + "\\*");
-  os::FindData found;
-  while (finder.Next(found)) names.push_back(found.Name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class BuildSegments : public ::testing::Test {
  protected:
@@ -45,7 +33,7 @@ class BuildSegments : public ::testing::Test {
 
 TEST_F(BuildSegments, AnotherArchivesSegmentsAreKeptUnlessForced) {
   ASSERT_EQ(Build("CONTAB-0302.EXE", "v1", {"--segment-size", "128K"}).Code, 0);
-  const std::vector<std::string> before = Names(dir_ / "out");
+  const std::vector<std::string> before = Listing(dir_ / "out");
   ASSERT_EQ(before, (std::vector<std::string>{"CONTAB-0302.EXE", "CONTAB.001", "CONTAB.002", "CONTAB.003",
                                               "CONTAB.004"}));
   const std::string segment = ReadFile(dir_ / "out\\CONTAB.001");
@@ -55,7 +43,7 @@ TEST_F(BuildSegments, AnotherArchivesSegmentsAreKeptUnlessForced) {
   for (const char* name : {"CONTAB.001", "CONTAB.004", "--force"})
     EXPECT_NE(refused.Err.find(name), std::string::npos) << name << refused.Err;
   EXPECT_EQ(refused.Err.find('\n'), refused.Err.size() - 1) << refused.Err;
-  EXPECT_EQ(Names(dir_ / "out"), before) << "nothing written";
+  EXPECT_EQ(Listing(dir_ / "out"), before) << "nothing written";
   EXPECT_EQ(ReadFile(dir_ / "out\\CONTAB.001"), segment);
   ExpectGood("CONTAB-0302.EXE");
 
@@ -70,11 +58,11 @@ TEST_F(BuildSegments, AnotherArchivesSegmentsAreKeptUnlessForced) {
 
 TEST_F(BuildSegments, ARebuiltPackageLeavesNoStaleSegments) {
   ASSERT_EQ(Build("S-1.EXE", "v1", {"--segment-size", "128K"}).Code, 0);
-  ASSERT_EQ(Names(dir_ / "out").size(), 5u);
+  ASSERT_EQ(Listing(dir_ / "out").size(), 5u);
 
   TRun larger = Build("S-1.EXE", "v1", {"--segment-size", "256K"});
   EXPECT_EQ(larger.Code, 0) << larger.Err;
-  EXPECT_EQ(Names(dir_ / "out"), (std::vector<std::string>{"S-1.EXE", "S.001"}));  // three blocks a segment
+  EXPECT_EQ(Listing(dir_ / "out"), (std::vector<std::string>{"S-1.EXE", "S.001"}));  // three blocks a segment
   EXPECT_NE(larger.Out.find(Es("Eliminados los segmentos que sobraban del paquete anterior: ") + Shown(dir_ / "out\\S.002") +
                             " a " + Shown(dir_ / "out\\S.004") + "\n"),
             std::string::npos)
@@ -84,7 +72,7 @@ TEST_F(BuildSegments, ARebuiltPackageLeavesNoStaleSegments) {
   // Other content, no segments: the replaced package's segments go too, whoever built them.
   TRun whole = Build("S-1.EXE", "v2", {});
   EXPECT_EQ(whole.Code, 0) << whole.Err;
-  EXPECT_EQ(Names(dir_ / "out"), std::vector<std::string>{"S-1.EXE"});
+  EXPECT_EQ(Listing(dir_ / "out"), std::vector<std::string>{"S-1.EXE"});
   ExpectGood("S-1.EXE");
 }
 
