@@ -8,6 +8,7 @@
 #include "archive/entry_names.h"
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
+#include "archive/pending_file.h"
 #include "os/datetime.h"
 #include "os/folder.h"
 #include "os/fs.h"
@@ -59,60 +60,6 @@ std::string Absolute(const std::string& path) {
   std::string full = os::ExpandFileName(path);
   return !os::ExtractFileDrive(path).empty() && os::ExtractFileDrive(full).empty() ? path : full;
 }
-
-// The levels of an absolute folder: its root (C:\, \\server\share\ or \), then every
-// name below it.
-std::vector<std::string> Levels(const std::string& path) {
-  if (path.empty()) return {};
-  const std::string drive = os::ExtractFileDrive(path);
-  std::vector<std::string> levels{drive + "\\"};
-  size_t start = drive.size();
-  while (start < path.size()) {
-    size_t end = path.find('\\', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start) levels.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return levels;
-}
-
-// A file being written under a temporary name in its target's folder; the name is
-// deleted unless the file has been renamed over its target.
-class TPendingFile {
- public:
-  explicit TPendingFile(const os::Folder& folder) : folder_(folder) {}
-  ~TPendingFile() {
-    if (name_.empty()) return;
-    file_ = os::File();  // closed before it is deleted
-    folder_.SetAttributes(name_, os::faNormal);  // the entry's own may say read-only
-    folder_.Delete(name_);
-  }
-  TPendingFile(const TPendingFile&) = delete;
-  TPendingFile& operator=(const TPendingFile&) = delete;
-
-  // Creates a name of its own, never an existing one; the file's errors name Target.
-  bool Create(const std::string& target) {
-    const uint32_t tick = os::TickCount();
-    for (uint32_t i = 1; i <= kTempNameAttempts; ++i) {
-      const std::string name = FormatText("~Quor-%x.tmp", {int64_t{static_cast<uint32_t>(tick + i)}});
-      if (folder_.CreateNew(name, file_, target)) {
-        name_ = name;
-        return true;
-      }
-      if (os::LastError() != os::kErrorFileExists && os::LastError() != os::kErrorAlreadyExists) break;
-    }
-    return false;
-  }
-  os::File& File() { return file_; }
-  const std::string& Name() const { return name_; }
-  void Renamed() { name_.clear(); }
-
- private:
-  static constexpr uint32_t kTempNameAttempts = 1000;
-  const os::Folder& folder_;
-  os::File file_;
-  std::string name_;
-};
 
 // The existing file Name of Folder copied into Out from its start.
 void CopyExisting(const os::Folder& folder, const std::string& name, os::File& out, const Exception& refusal) {
@@ -296,8 +243,8 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
 os::Folder TCustomExtractor::ForceFolders(const std::string& folder) {
   if (folder.empty()) throw Exception(Messages().CannotCreateDir);
   const EArchiver refusal(Messages().CannotCreateDir + " " + folder);
-  const std::vector<std::string> levels = Levels(Absolute(folder));
-  const std::vector<std::string> own = Levels(Absolute(extractPath_));
+  const std::vector<std::string> levels = os::PathLevels(Absolute(folder));
+  const std::vector<std::string> own = os::PathLevels(Absolute(extractPath_));
   os::Folder held;
   if (levels.empty() || !held.OpenRoot(levels[0])) throw refusal;
   // The levels shared with ExtractPath are the user's own path; a link found below them
@@ -320,7 +267,7 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   const bool exists = kind == os::EntryKind::File;
   if ((!exists && kind != os::EntryKind::None) || (exists && IsPackageFile(identity))) throw refusal;
 
-  TPendingFile pending(folder);
+  archive::TPendingFile pending(folder);
   if (!pending.Create(target)) throw refusal;
   os::File& out = pending.File();
   // A part read alone continues the file that is there.

@@ -11,6 +11,7 @@
 #include "archive/trailer.h"
 #include "os/file.h"
 #include "os/fs.h"
+#include "os/path.h"
 #include "os/system.h"
 #include "os/text.h"
 
@@ -24,12 +25,6 @@ constexpr size_t kMinKeyLength = 10;
 [[noreturn]] void ThrowSystemError(const std::string& path) {
   uint32_t code = os::LastError();
   throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
-}
-
-os::File CreateFile(const std::string& path, os::Disposition disposition) {
-  os::File file;
-  if (!file.Open(path, os::Access::ReadWrite, os::Share::DenyWrite, disposition)) ThrowSystemError(path);
-  return file;
 }
 
 class TFileSource : public TDataSource {
@@ -75,13 +70,72 @@ void ValidateOptions(const TArchiveOptions& options) {
   if (options.OffsetLimit <= 0 || options.OffsetLimit > INT32_MAX) throw Exception("OffsetLimit fuera de rango");
 }
 
+// A path's file name, a slash separating folders as a backslash does.
+std::string NameInFolder(const std::string& path) {
+  std::string program = path;
+  std::replace(program.begin(), program.end(), '/', '\\');
+  return os::ExtractFileName(program);
+}
+
 }  // namespace
+
+// The files of a package, written under temporary names in the package's folder (held,
+// and created when missing) and renamed over their names only once all are complete.
+class TArchiveWriter::TPackageFiles {
+ public:
+  explicit TPackageFiles(const std::string& path) {
+    std::string folder = path;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    folder = os::ExtractFilePath(folder);
+    if (!folder_.OpenPath(folder.empty() ? "." : folder, os::Links::Follow)) ThrowSystemError(path);
+    // A folder in the package's place would only be found when the files are renamed.
+    if (folder_.Kind(NameInFolder(path)) == os::EntryKind::Folder) {
+      os::SetLastError(os::kErrorAccessDenied);
+      ThrowSystemError(path);
+    }
+  }
+
+  // A new temporary file for the file Path (the package or one of its segments); its
+  // errors name Path.
+  os::File& Create(const std::string& path) {
+    auto pending = std::make_unique<TPendingFile>(folder_);
+    if (!pending->Create(path)) ThrowSystemError(path);
+    files_.push_back({NameInFolder(path), std::move(pending)});
+    return files_.back().File->File();
+  }
+  // The Index-th file again, after it was closed.
+  os::File& Reopen(size_t index) {
+    files_[index].File->Reopen();
+    return files_[index].File->File();
+  }
+  // Every file renamed over its name, the segments first and the package last, so that
+  // the package names a complete set once it is there.
+  void Commit() {
+    for (size_t i = files_.size(); i-- > 0;) {
+      TStaged& staged = files_[i];
+      if (!staged.File->RenameOver(staged.Name)) ThrowSystemError(folder_.Path() + staged.Name);
+    }
+  }
+  const os::Folder& Folder() const { return folder_; }
+
+ private:
+  struct TStaged {
+    std::string Name;
+    std::unique_ptr<TPendingFile> File;
+  };
+  os::Folder folder_;
+  std::vector<TStaged> files_;  // deleted unless renamed
+};
 
 // One archive laid out over one or more segment files.
 class TArchiveWriter::TLayout {
  public:
-  TLayout(const std::string& path, os::File first, const TArchiveOptions& options, uint8_t extraFlags)
+  // First is the open first file (Path's); Files creates the further segments (none
+  // when null: an archive of one segment).
+  TLayout(const std::string& path, os::File& first, TPackageFiles* files, const TArchiveOptions& options,
+          uint8_t extraFlags)
       : options_(options),
+        files_(files),
         names_(SplitSegmentName(path)),
         encoder_(options.BlockSize, options.CompressionLevel, options.Key, options.Workers) {
     header_.Signature = options.Signature;
@@ -100,19 +154,9 @@ class TArchiveWriter::TLayout {
     header_.SetPackageDate(options.PackageDate);
     header_.SetUserValue(options.UserValue);
 
-    file_ = std::move(first);
-    try {
-      WriteFront();
-      StartSegment(path);
-    } catch (...) {  // the destructor does not run for a layout that was never made
-      file_ = os::File();
-      os::DeleteFile(path);
-      throw;
-    }
-  }
-
-  ~TLayout() {
-    if (!finished_) Abandon();
+    file_ = &first;
+    WriteFront();
+    StartSegment(path);
   }
 
   void AddEntry(const TEntryOptions& options, TDataSource* source, bool folder, TDataSource* next = nullptr) {
@@ -171,7 +215,7 @@ class TArchiveWriter::TLayout {
     EndSegment(true);
     if (options_.DeriveArchiveId) header_.ArchiveId = DerivedArchiveId();
     for (size_t i = 0; i < segments_.size(); ++i) {
-      os::File file = i + 1 == segments_.size() ? std::move(file_) : CreateFile(segments_[i].Path, os::Disposition::OpenExisting);
+      os::File& file = i + 1 == segments_.size() ? *file_ : files_->Reopen(i);
       TArchiveHeader header = header_;
       header.SegmentNumber = static_cast<uint16_t>(i + 1);
       header.SegmentSize = static_cast<int32_t>(segments_[i].End - segments_[i].Start);
@@ -188,7 +232,6 @@ class TArchiveWriter::TLayout {
       }
       file.Close();
     }
-    finished_ = true;
     return segments_.front().Start;
   }
 
@@ -196,11 +239,6 @@ class TArchiveWriter::TLayout {
     std::vector<std::string> files;
     for (const TSegment& s : segments_) files.push_back(s.Path);
     return files;
-  }
-
-  void Abandon() {
-    file_ = os::File();
-    for (const TSegment& s : segments_) os::DeleteFile(s.Path);
   }
 
  private:
@@ -242,7 +280,7 @@ class TArchiveWriter::TLayout {
   }
 
   void Write(const void* data, size_t size) {
-    file_.Write(data, size);
+    file_->Write(data, size);
     position_ += static_cast<int64_t>(size);
   }
 
@@ -280,7 +318,7 @@ class TArchiveWriter::TLayout {
       PutInt32(trailer + 4, static_cast<int32_t>(segment().Start));
       Write(trailer, sizeof trailer);
     }
-    if (!last) file_.Close();
+    if (!last) file_->Close();
   }
 
   void NewSegment() {
@@ -290,7 +328,7 @@ class TArchiveWriter::TLayout {
                       Es(" bytes que admiten los desplazamientos de un segmento: divida el paquete en segmentos"));
     EndSegment(false);
     std::string path = SegmentName(names_, static_cast<int>(segments_.size()) + 1);
-    file_ = CreateFile(path, os::Disposition::CreateAlways);
+    file_ = &files_->Create(path);
     position_ = 0;
     StartSegment(path);
   }
@@ -324,10 +362,11 @@ class TArchiveWriter::TLayout {
   bool NextBlock(TDataSource*) { return encoder_.Next(block_, chunkSize_); }
 
   TArchiveOptions options_;
+  TPackageFiles* files_;
   TSegmentNameParts names_;
   TParallelEncoder encoder_;
   TArchiveHeader header_;
-  os::File file_;
+  os::File* file_ = nullptr;  // the segment being written
   int64_t position_ = 0;
   std::vector<TSegment> segments_;
   std::vector<TPatch> patches_;
@@ -335,47 +374,38 @@ class TArchiveWriter::TLayout {
   size_t chunkSize_ = 0;
   int32_t totalFiles_ = 0;
   double totalSize_ = 0, totalStored_ = 0;
-  bool finished_ = false;
   uint64_t contentHash_ = 0xCBF29CE484222325ull;
 };
 
 TArchiveWriter::TArchiveWriter(const std::string& path, const TArchiveOptions& options) : options_(options) {
   ValidateOptions(options);
+  files_ = std::make_unique<TPackageFiles>(path);
   if (!options.Solid) {
-    layout_ = std::make_unique<TLayout>(path, CreateFile(path, os::Disposition::CreateAlways), options, 0);
+    layout_ = std::make_unique<TLayout>(path, files_->Create(path), files_.get(), options, 0);
     return;
   }
-  // The files go into an inner archive in a temporary file of our own beside the package
-  // (created exclusively); the package holds it as its one entry.
+  // The files go into an inner archive in a temporary file of our own beside the package;
+  // the package holds it as its one entry.
   TArchiveOptions inner = options;
   inner.StubPath.clear();
   inner.Stub.clear();
   inner.PackagingBlock.clear();
   inner.WriteTrailer = false;
   inner.SegmentSize = 0;
-  uint32_t tick = os::TickCount();
-  os::File file;
-  for (uint32_t i = 1; !file.IsOpen(); ++i) {
-    innerPath_ = FormatText("%s.%x.tmp", {path, int64_t{static_cast<uint32_t>(tick + i)}});
-    if (!file.Open(innerPath_, os::Access::ReadWrite, os::Share::None, os::Disposition::CreateNew) &&
-        (os::LastError() != os::kErrorFileExists || i > 1000))
-      ThrowSystemError(innerPath_);
-  }
-  inner_ = std::make_unique<TLayout>(innerPath_, std::move(file), inner, 0);
+  inner_ = std::make_unique<TPendingFile>(files_->Folder());
+  if (!inner_->Create(path)) ThrowSystemError(path);
+  innerLayout_ = std::make_unique<TLayout>(files_->Folder().Path() + inner_->Name(), inner_->File(), nullptr, inner, 0);
   TArchiveOptions outer = options;
   outer.Key.clear();  // the inner archive's entries carry the cipher
-  layout_ = std::make_unique<TLayout>(path, CreateFile(path, os::Disposition::CreateAlways), outer, hfSolid);
+  layout_ = std::make_unique<TLayout>(path, files_->Create(path), files_.get(), outer, hfSolid);
 }
 
-TArchiveWriter::~TArchiveWriter() {
-  // An unfinished layout removes its own files (the inner temporary file included).
-  inner_.reset();
-  layout_.reset();
-  if (!innerPath_.empty() && os::FileExists(innerPath_)) os::DeleteFile(innerPath_);
-}
+// The layouts go first; the temporary files of an unfinished package are deleted with
+// their owners.
+TArchiveWriter::~TArchiveWriter() = default;
 
 void TArchiveWriter::AddSource(const TEntryOptions& entry, TDataSource& source, TDataSource* next) {
-  (inner_ ? inner_ : layout_)->AddEntry(entry, &source, false, next);
+  (innerLayout_ ? innerLayout_ : layout_)->AddEntry(entry, &source, false, next);
 }
 
 void TArchiveWriter::AddFile(const TEntryOptions& entry, const std::string& sourcePath) {
@@ -391,23 +421,24 @@ void TArchiveWriter::AddData(const TEntryOptions& entry, const std::vector<uint8
 void TArchiveWriter::AddFolder(const TEntryOptions& entry) {
   TEntryOptions folder = entry;
   if (folder.Name.empty() || folder.Name.back() != '\\') folder.Name += '\\';
-  (inner_ ? inner_ : layout_)->AddEntry(folder, nullptr, true);
+  (innerLayout_ ? innerLayout_ : layout_)->AddEntry(folder, nullptr, true);
 }
 
 int64_t TArchiveWriter::Finish() {
-  if (inner_) {
-    inner_->Finish();
+  if (innerLayout_) {
+    innerLayout_->Finish();
     TEntryOptions entry;
     entry.Name = options_.SolidEntryName;
     entry.FileDate = options_.PackageDate;
     {
-      TFileSource source(innerPath_);
+      TFileSource source(files_->Folder().Path() + inner_->Name());
       layout_->AddEntry(entry, &source, false);
     }
-    os::DeleteFile(innerPath_);  // a temporary file: the package no longer needs it
+    innerLayout_.reset();
+    inner_.reset();  // a temporary file: the package no longer needs it
   }
   int64_t start = layout_->Finish();
-  finished_ = true;
+  files_->Commit();
   return start;
 }
 

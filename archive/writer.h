@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/format.h"
+#include "archive/pending_file.h"
 
 namespace archive {
 
@@ -84,9 +85,12 @@ class TDataSource {
 
 class TArchiveWriter {
  public:
-  // Creates Path (an existing file is replaced). Throws Exception on bad options.
+  // Writes Path (an existing file is replaced when the package is complete) and its
+  // segments beside it, each under a temporary name in that folder until Finish renames
+  // them; the folder is created when it is missing. Throws Exception on bad options.
   TArchiveWriter(const std::string& path, const TArchiveOptions& options);
-  // An unfinished package is removed with its segments.
+  // The temporary files of an unfinished package are deleted: nothing is left under the
+  // package's name or its segments' names.
   ~TArchiveWriter();
   TArchiveWriter(const TArchiveWriter&) = delete;
   TArchiveWriter& operator=(const TArchiveWriter&) = delete;
@@ -105,12 +109,13 @@ class TArchiveWriter {
   std::vector<std::string> SegmentFiles() const;
 
  private:
+  class TPackageFiles;
   class TLayout;
-  std::unique_ptr<TLayout> layout_;  // the package's own archive (the outer one when solid)
-  std::unique_ptr<TLayout> inner_;   // the inner archive of a solid package
-  std::string innerPath_;
   TArchiveOptions options_;
-  bool finished_ = false;
+  std::unique_ptr<TPackageFiles> files_;
+  std::unique_ptr<TPendingFile> inner_;      // the inner archive's file of a solid package
+  std::unique_ptr<TLayout> innerLayout_;     // the inner archive
+  std::unique_ptr<TLayout> layout_;          // the package's own archive (the outer one when solid)
 };
 
 }  // namespace archive

@@ -1,5 +1,6 @@
 // The package manifest parser on any bytes. Input: the manifest text, then optionally a
-// NUL byte and stored paths separated by NUL bytes, each of which gets its install code.
+// NUL byte and stored paths separated by NUL bytes, each of which gets its install code
+// and all of which get the manifest's warnings.
 // The manifest's own Exception is the expected end of bad text; any other exception, a
 // crash or a broken promise of manifest.h is a finding.
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/install_codes.h"
 #include "fuzz/fuzz_check.h"
 #include "os/errors.h"
 #include "os/text.h"
@@ -35,6 +37,12 @@ void CheckLimits(const TPackageManifest& m) {
   FUZZ_CHECK(m.ProgramVersion >= 0 && m.ProgramVersion < 1e9);
   FUZZ_CHECK(m.UpdateMarker == 0 || m.UpdateMarker == 1962503);
   FUZZ_CHECK(m.Year >= 1980 && m.Year <= 2107 && m.Month >= 1 && m.Month <= 12 && m.Day >= 1 && m.Day <= 31);
+  // Only the installer's codes, unless the manifest says any.
+  auto known = [](char code) {
+    return code == archive::kStoredPlaceCode || archive::FindInstallCode(static_cast<uint8_t>(code)) != nullptr;
+  };
+  FUZZ_CHECK(m.AnyCode || known(m.DefaultCode));
+  for (const TPackageManifest::TCodeLine& c : m.Codes) FUZZ_CHECK(m.AnyCode || known(c.Code));
 }
 
 void CheckCodes(const TPackageManifest& m, const std::string& path) {
@@ -57,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckLimits(manifest);
-  if (split != std::string::npos)
-    for (const std::string& path : SplitPaths(input, split + 1)) CheckCodes(manifest, path);
+  if (split == std::string::npos) return 0;
+  const std::vector<std::string> paths = SplitPaths(input, split + 1);
+  for (const std::string& path : paths) CheckCodes(manifest, path);
+  // At most a warning a pattern and one for each path after the first.
+  FUZZ_CHECK(ManifestWarnings(manifest, paths).size() <= manifest.Codes.size() + paths.size());
   return 0;
 }

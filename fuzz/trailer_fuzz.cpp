@@ -1,7 +1,9 @@
 // The trailer's locator on a whole installer file: the program headers read for the
 // security directory, the trailer at the end or before the certificate table. The input
 // is the file; it is located in memory and, as the installer does it, on disk, and both
-// must agree and point inside the file.
+// must agree and point inside the file. quorpack's measure of a package cut short reads
+// the same bytes.
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 #include "fuzz/package_files.h"
 #include "fuzz/scratch_folder.h"
 #include "os/errors.h"
+#include "tools/quorpack/package_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t fileSize = static_cast<int64_t>(size);
@@ -53,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Exception&) {
     FUZZ_CHECK(false);  // the file was just written: only a broken system fails here
   }
+  // How much a cut-off package lacks, from the header the trailer names or the first one
+  // after the stub: never negative, never past what a 32-bit archive size allows.
+  const int64_t missing = MissingBytes(scratch.PathOf(fuzz::PackageFileName(0)));
+  FUZZ_CHECK(missing >= 0 && missing <= int64_t{INT32_MAX} * 2 + 8);
   return 0;
 }

@@ -61,6 +61,9 @@ class Folder {
   // Opens a root ("C:\", "\\server\share\", "\" on POSIX) as the system resolves it.
   // A held folder is released first.
   bool OpenRoot(const std::string& root);
+  // Opens the folder Path (made absolute), its root first and then every level, creating
+  // the levels that are missing; existing levels are entered as Links says.
+  bool OpenPath(const std::string& path, Links links);
   // Goes down into the level Name of this folder, creating it when it is missing. With
   // Links::Refuse an existing link, junction or reparse point there fails (681) and the
   // folder stays where it was. A level created here is entered as with Links::Refuse.
@@ -86,6 +89,9 @@ class Folder {
   // Attributes of the file Name, never through a link (see os/fs.h for their POSIX form).
   uint32_t GetAttributes(const std::string& name) const;
   bool SetAttributes(const std::string& name, uint32_t attributes) const;
+  // Sets the last-write time of the entry Name, a file or a folder (UTC file time, see
+  // File::SetLastWriteTime), never through a link (5 for a link or anything else).
+  bool SetLastWriteTime(const std::string& name, int64_t fileTimeUtc) const;
 
  private:
   void Release();

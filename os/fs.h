@@ -81,6 +81,9 @@ int64_t DriveSize(const std::string& drive);  // -1 when not ready
 // folder, is the end of the search (LastError 18, 2 or 3).
 struct FindData {
   std::string Name;  // name only
+  // The name as the system spells it, in UTF-8 (POSIX: its bytes as they are), for
+  // telling the user of a name that Name could not hold ('?' in place of a character).
+  std::string SystemName;
   uint32_t Attributes = 0;
   int64_t Size = 0;
   int64_t LastWriteUtc = 0;

@@ -2,6 +2,7 @@
 // platform, since archive names and the installer's folders are Windows paths).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -15,5 +16,8 @@ std::string ExtractFileName(const std::string& path);
 std::string ExtractFileDrive(const std::string& path);
 // The extension with its dot (".EXE"), empty when there is none.
 std::string ExtractFileExt(const std::string& path);
+// The levels of an absolute path: its root ("C:\", "\\server\share\" or "\"), then every
+// name below it; empty for the empty path.
+std::vector<std::string> PathLevels(const std::string& path);
 
 }  // namespace os

@@ -9,6 +9,16 @@ namespace os {
 // Characters without a code page 1252 form become '?'.
 std::string Cp1252FromUtf8(const std::string& utf8);
 std::string Utf8FromCp1252(const std::string& cp1252);
+// The character of UTF-8 text that starts at Pos, which moves past it. A broken sequence
+// (truncated, overlong, a surrogate, beyond U+10FFFF) gives kBrokenUtf8; Pos then moves
+// one byte, or past the whole of an overlong or out-of-range form.
+constexpr char32_t kBrokenUtf8 = 0xFFFFFFFF;
+char32_t NextUtf8(const std::string& utf8, size_t& pos);
+// The first character of UTF-8 text that code page 1252 cannot hold (kBrokenUtf8 for a
+// broken sequence); 0 when it holds them all.
+char32_t FirstCharacterOutsideCp1252(const std::string& utf8);
+// UTF-16 as UTF-8 (a lone surrogate becomes U+FFFD), for names shown as the system has them.
+std::string Utf8FromUtf16(const std::u16string& utf16);
 std::u16string Utf16FromCp1252(const std::string& cp1252);
 // Characters outside code page 1252 become '?'.
 std::string Cp1252FromUtf16(const std::u16string& utf16);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "archive/install_codes.h"
 #include "os/errors.h"
 #include "os/fs.h"
 #include "os/path.h"
@@ -11,29 +12,18 @@ namespace app {
 
 namespace {
 
-// How an install code treats an existing file in its folder.
-enum class TKeep { Never, Always, ExistingFile, CurrentEntry };
-
-struct TCodeRule {
-  const std::string* Folder;  // null: the proposed folder
-  TKeep Keep;
-};
-
-bool RuleOf(uint8_t code, const TDestinationFolders& f, TCodeRule& rule) {
-  switch (code) {
-    case 'P': rule = {nullptr, TKeep::Never}; return true;
-    case 'X': rule = {nullptr, TKeep::Always}; return true;
-    case 'N': rule = {nullptr, TKeep::ExistingFile}; return true;
-    case 'F': rule = {nullptr, TKeep::CurrentEntry}; return true;
-    case 'I': rule = {&f.Datos, TKeep::ExistingFile}; return true;
-    case '1': rule = {&f.Balances, TKeep::ExistingFile}; return true;
-    case '2': rule = {&f.EstructurasMemoria, TKeep::ExistingFile}; return true;
-    case '3': rule = {&f.ConfigDeposito, TKeep::ExistingFile}; return true;
-    case '4': rule = {&f.Generador, TKeep::ExistingFile}; return true;
-    case '5': rule = {&f.NomiAsto, TKeep::ExistingFile}; return true;
-    case '6': rule = {&f.Generador, TKeep::CurrentEntry}; return true;
-    default: return false;
+const std::string* ConfiguredFolder(archive::TInstallFolder folder, const TDestinationFolders& f) {
+  using F = archive::TInstallFolder;
+  switch (folder) {
+    case F::Datos: return &f.Datos;
+    case F::Balances: return &f.Balances;
+    case F::EstructurasMemoria: return &f.EstructurasMemoria;
+    case F::ConfigDeposito: return &f.ConfigDeposito;
+    case F::Generador: return &f.Generador;
+    case F::NomiAsto: return &f.NomiAsto;
+    case F::Proposed: break;
   }
+  return nullptr;  // the proposed folder
 }
 
 // The part of an entry name after its last backslash.
@@ -108,32 +98,32 @@ TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, c
     routed.Relocated = true;
   }
 
-  TCodeRule rule;
-  if (RuleOf(entry.UserTag, context.Folders, rule)) {
-    if (rule.Folder) routed.DestPath = *rule.Folder;
+  if (const archive::TInstallCode* code = archive::FindInstallCode(entry.UserTag)) {
+    const std::string* folder = ConfiguredFolder(code->Folder, context.Folders);
+    if (folder) routed.DestPath = *folder;
     // An empty configured folder names no place to look in (the current folder is not
     // the installation's): the extractor reports that it cannot write there.
     const std::string target = routed.DestPath.empty() ? std::string() : os::AddBackslash(routed.DestPath) + name;
     // The proposed folder of an unsafe name is the place the package names (a server, a
     // drive, a folder above the installation), which is never looked at: the entry
     // counts as one to write, and is refused below.
-    const bool lookUp = !target.empty() && !(unsafe && !rule.Folder);
-    switch (rule.Keep) {
-      case TKeep::Never:
+    const bool lookUp = !target.empty() && !(unsafe && !folder);
+    switch (code->Rule) {
+      case archive::TInstallRule::Always:
         routed.Accept = true;
         routed.Reason = TRouteReason::Always;
         break;
-      case TKeep::Always:
+      case archive::TInstallRule::Never:
         routed.Accept = false;
         routed.Reason = TRouteReason::Never;
         break;
-      case TKeep::ExistingFile:
+      case archive::TInstallRule::NoFileThere:
         routed.Accept = !lookUp || !os::FileExists(target);
         routed.Reason = target.empty()   ? TRouteReason::NoFolder
                         : routed.Accept ? TRouteReason::NotThere
                                         : TRouteReason::AlreadyThere;
         break;
-      case TKeep::CurrentEntry:
+      case archive::TInstallRule::NotCurrent:
         routed.Accept = !lookUp || !ExistingEntryIsCurrent(target, entry.FileDate);
         routed.Reason = target.empty()                      ? TRouteReason::NoFolder
                         : !routed.Accept                   ? TRouteReason::CurrentThere

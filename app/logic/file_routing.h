@@ -3,9 +3,9 @@
 // one-character install code picks a configured folder and the rule that protects what
 // the installation already has.
 //
-// Codes (exact characters): "P" write; "X" never; "N" only when no file of that name is
-// there; "F" only when no entry of that name is there or it is older; "I", "1" to "5"
-// the configured folder (Datos, Balances, EstructurasMemoria, ConfigDeposito, Generador,
+// Codes (exact characters, the table of archive/install_codes.h): "P" write; "X" never;
+// "N" only when no file of that name is there; "F" only when no entry of that name is
+// there or it is older; "I", "1" to "5" the configured folder (Datos, Balances, EstructurasMemoria, ConfigDeposito, Generador,
 // NomiAsto) when no file of that name is there; "6" Generador with the date rule of "F";
 // any other character keeps the extractor's proposal and answer.
 #pragma once

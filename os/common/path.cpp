@@ -42,4 +42,18 @@ std::string ExtractFileExt(const std::string& path) {
   return path.substr(pos);
 }
 
+std::vector<std::string> PathLevels(const std::string& path) {
+  if (path.empty()) return {};
+  const std::string drive = ExtractFileDrive(path);
+  std::vector<std::string> levels{drive + "\\"};
+  size_t start = drive.size();
+  while (start < path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) levels.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return levels;
+}
+
 }  // namespace os

@@ -27,8 +27,13 @@ void AppendUtf8(std::string& out, char32_t cp) {
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
@@ -36,30 +41,61 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
+char32_t NextUtf8(const std::string& utf8, size_t& pos) {
+  const unsigned char c = utf8[pos];
+  char32_t cp;
+  size_t len;
+  if (c < 0x80) { cp = c; len = 1; }
+  else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
+  else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
+  else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
+  else { ++pos; return kBrokenUtf8; }
+  // A truncated or broken sequence costs one byte; what follows is read again.
+  bool ok = pos + len <= utf8.size();
+  for (size_t k = 1; ok && k < len; ++k) {
+    const unsigned char cc = utf8[pos + k];
+    if ((cc & 0xC0) != 0x80) ok = false;
+    else cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (!ok) {
+    ++pos;
+    return kBrokenUtf8;
+  }
+  pos += len;
+  // An overlong form is no character: C0 AE must not turn into '.'.
+  static constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kShortest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kBrokenUtf8;
+  return cp;
+}
+
 std::string Cp1252FromUtf8(const std::string& utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = utf8[i];
-    char32_t cp;
-    size_t len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-    else { out += '?'; ++i; continue; }
-    // A truncated or broken sequence costs one '?' per byte; what follows is read again.
-    bool ok = i + len <= utf8.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      unsigned char cc = utf8[i + k];
-      if ((cc & 0xC0) != 0x80) { ok = false; break; }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) { out += '?'; ++i; continue; }
-    // An overlong form is no character: C0 AE must not turn into '.'.
-    static constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    out += cp < kShortest[len] ? '?' : ByteOf(cp);
-    i += len;
+    const char32_t cp = NextUtf8(utf8, i);
+    out += cp == kBrokenUtf8 ? '?' : ByteOf(cp);
+  }
+  return out;
+}
+
+char32_t FirstCharacterOutsideCp1252(const std::string& utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t cp = NextUtf8(utf8, i);
+    if (cp == kBrokenUtf8 || (ByteOf(cp) == '?' && cp != '?')) return cp;
+  }
+  return 0;
+}
+
+std::string Utf8FromUtf16(const std::u16string& utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    char32_t cp = utf16[i];
+    const bool pair = cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+                      utf16[i + 1] <= 0xDFFF;
+    if (pair) cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+    else if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
+    AppendUtf8(out, cp);
   }
   return out;
 }

@@ -70,6 +70,7 @@ bool Finder::Next(FindData& out) {
     struct stat st{};
     if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;  // gone
     out.Name = name;
+    out.SystemName = native;
     out.Attributes = posix::AttributesOf(st, native);
     out.Size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
     out.LastWriteUtc = posix::FileTimeFromTimespec(st.st_mtim);

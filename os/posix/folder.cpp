@@ -213,4 +213,22 @@ bool Folder::SetAttributes(const std::string& name, uint32_t attributes) const {
   return done;
 }
 
+bool Folder::SetLastWriteTime(const std::string& name, int64_t fileTimeUtc) const {
+  std::string native;
+  if (!IsOpen() || !LevelName(name, native)) return false;
+  const int dir = static_cast<int>(handles_.front());
+  struct stat st{};
+  if (fstatat(dir, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    SetLastError(kErrorAccessDenied);
+    return false;
+  }
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the last access stays
+  times[1] = posix::TimespecFromFileTime(fileTimeUtc);
+  if (utimensat(dir, native.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
+  return true;
+}
+
 }  // namespace os

@@ -214,4 +214,29 @@ bool Folder::SetAttributes(const std::string& name, uint32_t attributes) const {
   return SetFileAttributesW(path.c_str(), attributes & ~(faDirectory | faVolumeId));
 }
 
+bool Folder::SetLastWriteTime(const std::string& name, int64_t fileTimeUtc) const {
+  if (!IsOpen() || !LevelName(name)) return false;
+  // The name itself is opened (a link there is not followed) and then refused.
+  HANDLE h = CreateFileW(win32::Wide(path_ + name).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool done = GetFileInformationByHandle(h, &info) != 0;
+  if (done && IsLink(info.dwFileAttributes)) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    done = false;
+  }
+  if (done) {
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(fileTimeUtc));
+    ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(fileTimeUtc) >> 32);
+    done = SetFileTime(h, nullptr, nullptr, &ft) != 0;
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(h);
+  ::SetLastError(error);
+  return done;
+}
+
 }  // namespace os

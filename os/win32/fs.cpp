@@ -6,6 +6,7 @@
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/system.h"
+#include "os/text.h"
 #include "os/win32/path_text.h"
 #include "os/win32/wide.h"
 
@@ -128,6 +129,7 @@ bool Finder::Next(FindData& out) {
     const std::wstring name = impl_->data.cFileName;
     if (name == L"." || name == L"..") continue;
     out.Name = win32::Narrow(name);
+    out.SystemName = Utf8FromUtf16(std::u16string(name.begin(), name.end()));
     out.Attributes = impl_->data.dwFileAttributes;
     out.Size = static_cast<int64_t>(static_cast<uint64_t>(impl_->data.nFileSizeHigh) << 32 |
                                     impl_->data.nFileSizeLow);

@@ -22,9 +22,11 @@ TArguments::TArguments(const std::vector<std::string>& words, const std::set<std
       value = w.substr(eq + 1);
       inlineValue = true;
     }
+    const std::string typed = name;
+    if (name == "-o") name = "--out";  // the short form, for every command that takes --out
     if (valueOptions.count(name)) {
       if (!inlineValue) {
-        if (i + 1 >= words.size()) throw TUsageError{Es("falta el valor de ") + name};
+        if (i + 1 >= words.size()) throw TUsageError{Es("falta el valor de ") + typed};
         value = words[++i];
       }
       values_[name] = value;

@@ -8,7 +8,7 @@
 class TArguments {
  public:
   // ValueOptions take the next word ("--out FILE" or "--out=FILE"); Flags take none.
-  // Throws TUsageError for an unknown option or a missing value.
+  // "-o" is "--out". Throws TUsageError for an unknown option or a missing value.
   TArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
              const std::set<std::string>& flags);
 
@@ -22,7 +22,8 @@ class TArguments {
   std::vector<std::string> positionals_;
 };
 
-// A usage mistake (code page 1252 text): the command prints it with its usage and exits 2.
+// A usage mistake (code page 1252 text): the command prints it on one line with a hint to
+// its --help and exits 2.
 struct TUsageError {
   std::string Message;
 };

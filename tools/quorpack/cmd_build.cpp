@@ -1,5 +1,6 @@
 // quorpack build: a package from a folder — the installer stub, the archive of the
 // folder's files (header fields and install codes from the manifest) and the trailer.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,22 +15,26 @@
 #include "os/system.h"
 #include "os/text.h"
 #include "tools/quorpack/commands.h"
-#include "tools/quorpack/folder_scan.h"
-#include "tools/quorpack/manifest.h"
 #include "archive/extractor.h"
+#include "tools/quorpack/folder_scan.h"
+#include "tools/quorpack/interrupt.h"
+#include "tools/quorpack/manifest.h"
 #include "tools/quorpack/progress_bar.h"
+#include "tools/quorpack/segment_files.h"
 
 namespace {
 
 const char* const kUsage =
     "Uso: quorpack build --stub EXE --out PAQUETE [--manifest ARCHIVO]\n"
     "                    [--key CLAVE | --ask-key] [--segment-size N] [--solid]\n"
-    "                    [--threads N] CARPETA\n"
+    "                    [--threads N] [--force] CARPETA\n"
     "\n"
     "Construye un paquete: el programa de instalación EXE seguido del archivo con todo el\n"
     "contenido de CARPETA (archivos y carpetas vacías, con sus fechas y atributos) y del\n"
     "tráiler que lo localiza. Cada bloque de 64 KB se comprime con zlib al nivel 9, o se\n"
-    "guarda tal cual cuando comprimir no lo reduce.\n"
+    "guarda tal cual cuando comprimir no lo reduce. El paquete y sus segmentos se escriben\n"
+    "con nombres temporales y reciben los suyos al terminar: una construcción fallida o\n"
+    "interrumpida deja el paquete anterior como estaba.\n"
     "\n"
     "Para firmar el paquete: primero se construye y después se firma el paquete\n"
     "terminado (signtool, osslsigncode). La firma añade la tabla de certificados al\n"
@@ -38,17 +43,25 @@ const char* const kUsage =
     "construir no sirve: la firma no cubriría el archivo añadido.\n"
     "\n"
     "  --stub EXE          programa de instalación al que se añade el archivo\n"
-    "  --out PAQUETE       paquete a crear, con extensión .EXE (se reemplaza si existe)\n"
+    "  -o, --out PAQUETE   paquete a crear, con extensión .EXE (se reemplaza si existe;\n"
+    "                      su carpeta se crea si falta)\n"
     "  --manifest ARCHIVO  datos de la cabecera y códigos de instalación (ver README)\n"
     "  --key CLAVE         cifra las entradas con CLAVE (de 10 a 65 caracteres)\n"
     "  --ask-key           pide la clave en el terminal, dos veces\n"
-    "  --segment-size N    divide el archivo en segmentos de N bytes como máximo (admite\n"
-    "                      los sufijos K y M); el segmento 2 de RURAR-1005.EXE es RURAR.001\n"
+    "  --segment-size N    divide el archivo en segmentos de N bytes como máximo, de 128K\n"
+    "                      a 2047M (sufijos K y M: 1024 y 1048576 bytes). N cuenta el\n"
+    "                      archivo de cada segmento con su cabecera; en el primero no\n"
+    "                      cuentan el programa de instalación ni el tráiler. El segmento\n"
+    "                      2 de RURAR-1005.EXE es RURAR.001\n"
     "  --solid             paquete sólido: una sola entrada con el archivo interior completo\n"
-    "  --threads N         hilos de compresión, de 1 a 16 (por omisión 2)\n";
+    "  --threads N         hilos de compresión, de 1 a 16 (por omisión 2)\n"
+    "  --force             sobrescribe archivos RURAR.001... que no son segmentos del\n"
+    "                      paquete que se reemplaza (de otro RURAR-nnnn.EXE)\n";
 
 constexpr int64_t kMaxManifestSize = 1 << 20;
 constexpr int kMaxThreads = 16;
+constexpr int64_t kMinSegmentSize = 128 * 1024;
+constexpr size_t kMinKeyLength = 10, kMaxKeyLength = 65;
 constexpr long long kLastEpochSecond = 4354819199LL;  // 2107-12-31 23:59:59 UTC
 
 bool GmTime(std::time_t when, std::tm& parts) {
@@ -76,6 +89,7 @@ class TProgressSource : public archive::TDataSource {
   }
   int64_t Size() override { return file_.Size(); }
   size_t Read(uint8_t* buffer, size_t count) override {
+    if (Interrupted()) Abort();
     size_t n = file_.Read(buffer, count);
     onRead_(n);
     return n;
@@ -97,7 +111,10 @@ std::string ReadTextFile(const std::string& path) {
   return text;
 }
 
-int64_t ParseCount(const std::string& option, const std::string& text, int64_t low, int64_t high, bool units) {
+// A whole number from Low to High, with the suffixes K and M when Units; Range says
+// which values are accepted.
+int64_t ParseCount(const std::string& option, const std::string& text, int64_t low, int64_t high, bool units,
+                   const std::string& range) {
   char* end = nullptr;
   long long value = std::strtoll(text.c_str(), &end, 10);
   std::string unit = end ? end : "";
@@ -105,8 +122,8 @@ int64_t ParseCount(const std::string& option, const std::string& text, int64_t l
   if (units && (unit == "K" || unit == "k")) scale = 1024;
   else if (units && (unit == "M" || unit == "m")) scale = 1024 * 1024;
   else if (!unit.empty()) value = low - 1;
-  if (text.empty() || value < low / scale || value > high / scale)
-    throw TUsageError{Es("valor no válido para ") + option + ": " + text};
+  if (text.empty() || value < (low + scale - 1) / scale || value > high / scale)
+    throw TUsageError{Es("valor no válido para ") + option + ": " + text + " (" + range + ")"};
   return value * scale;
 }
 
@@ -182,14 +199,22 @@ std::string AskNewKey(TTerminal& terminal) {
 struct TBuildRequest {
   std::string Folder, Out;
   bool AskKey = false;  // --ask-key: asked once the folder has been read
+  bool Force = false;
   TPackageManifest Manifest;
   archive::TArchiveOptions Options;
 };
 
+// A key the component would refuse, refused as a usage error (no build starts).
+void CheckKey(const std::string& key) {
+  if (key.size() < kMinKeyLength || key.size() > kMaxKeyLength)
+    throw TUsageError{Es("la clave de --key tiene al menos ") + std::to_string(kMinKeyLength) +
+                      Es(" caracteres y como máximo ") + std::to_string(kMaxKeyLength)};
+}
+
 // The command line, the manifest and the stub, checked before anything is written.
 TBuildRequest ReadRequest(const std::vector<std::string>& args) {
   TArguments arguments(args, {"--stub", "--out", "--manifest", "--key", "--segment-size", "--threads"},
-                       {"--ask-key", "--solid"});
+                       {"--ask-key", "--solid", "--force"});
   const auto& positionals = arguments.Positionals();
   if (positionals.size() != 1)
     throw TUsageError{positionals.empty() ? Es("falta la carpeta") : Es("sobra: ") + positionals[1]};
@@ -202,13 +227,16 @@ TBuildRequest ReadRequest(const std::vector<std::string>& args) {
   if (!archive::HasExeExtension(request.Out))
     throw TUsageError{Es("el paquete lleva la extensión .EXE (el instalador solo busca su archivo en un .EXE)")};
   if (arguments.Has("--key") && arguments.Has("--ask-key")) throw TUsageError{Es("--key o --ask-key, no ambas")};
+  if (arguments.Has("--key")) CheckKey(arguments.Value("--key"));
 
   archive::TArchiveOptions& options = request.Options;
   if (arguments.Has("--segment-size"))
-    options.SegmentSize = ParseCount("--segment-size", arguments.Value("--segment-size"), 1, INT32_MAX, true);
+    options.SegmentSize = ParseCount("--segment-size", arguments.Value("--segment-size"), kMinSegmentSize, INT32_MAX,
+                                     true, Es("de 128K a 2147483647 bytes"));
   options.Workers = 2;
   if (arguments.Has("--threads"))
-    options.Workers = static_cast<int>(ParseCount("--threads", arguments.Value("--threads"), 1, kMaxThreads, false));
+    options.Workers = static_cast<int>(
+        ParseCount("--threads", arguments.Value("--threads"), 1, kMaxThreads, false, Es("de 1 a 16")));
   options.Solid = arguments.Has("--solid");
   if (arguments.Has("--manifest")) request.Manifest = ParseManifest(ReadTextFile(arguments.Value("--manifest")));
   ApplyManifest(request.Manifest, options);
@@ -217,7 +245,30 @@ TBuildRequest ReadRequest(const std::vector<std::string>& args) {
   CheckOutsideFolder(request.Out, request.Folder);
   options.Key = arguments.Value("--key");
   request.AskKey = arguments.Has("--ask-key");
+  request.Force = arguments.Has("--force");
   return request;
+}
+
+// A segment must hold the header, any one entry and its largest block: a smaller size is
+// refused before anything is written.
+void CheckSegmentSize(const TBuildRequest& request, const std::vector<TSourceItem>& items) {
+  const archive::TArchiveOptions& options = request.Options;
+  if (options.SegmentSize == 0) return;
+  size_t longestName = options.SolidEntryName.size();
+  for (const TSourceItem& item : items) longestName = std::max(longestName, item.StoredName.size() + 1);
+  const int64_t needed = static_cast<int64_t>(archive::kHeaderFixedSize + options.Comment.size() +
+                                              archive::kEntryFixedSize + longestName + archive::kBlockHeaderSize) +
+                         archive::BlockCapacity(options.BlockSize);
+  if (options.SegmentSize < needed)
+    throw TUsageError{Es("--segment-size: estos archivos necesitan segmentos de al menos ") + std::to_string(needed) +
+                      " bytes"};
+}
+
+// The stored paths as the manifest sees them (folders with their backslash).
+std::vector<std::string> StoredPaths(const std::vector<TSourceItem>& items) {
+  std::vector<std::string> paths;
+  for (const TSourceItem& item : items) paths.push_back(item.Folder ? item.StoredName + "\\" : item.StoredName);
+  return paths;
 }
 
 // Writes the package; returns its files (the first one first).
@@ -239,6 +290,7 @@ std::vector<std::string> WritePackage(const TBuildRequest& request, const std::v
   archive::TArchiveWriter writer(request.Out, request.Options);
   std::unique_ptr<TProgressSource> upcoming = open(0);
   for (size_t i = 0; i < items.size(); ++i) {
+    if (Interrupted()) Abort();
     const TSourceItem& item = items[i];
     archive::TEntryOptions entry;
     entry.Name = item.StoredName;
@@ -258,27 +310,40 @@ std::vector<std::string> WritePackage(const TBuildRequest& request, const std::v
   return writer.SegmentFiles();
 }
 
+void ReportPackage(std::ostream& out, const TBuildRequest& request, size_t entries, int64_t total,
+                   const std::vector<std::string>& files, const std::vector<std::string>& removed) {
+  Say(out, Es("Paquete creado: ") + ShownPath(request.Out) + " (" +
+               Counted(static_cast<int64_t>(entries), "entrada", "entradas") + ", " +
+               Counted(total, "byte de datos", "bytes de datos") + ")");
+  for (const std::string& file : files) {
+    os::File opened;
+    int64_t size = opened.Open(file, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting)
+                       ? opened.Size() : -1;
+    Say(out, "  " + ShownPath(file) + ": " + FormatCount(size) + " bytes");
+  }
+  if (!removed.empty())
+    Say(out, Es("Eliminados los segmentos que sobraban del paquete anterior: ") + ShownPath(removed.front()) +
+                 (removed.size() > 1 ? Es(" a ") + ShownPath(removed.back()) : std::string()));
+}
+
 }  // namespace
 
 int RunBuild(const std::vector<std::string>& args, TCommandIO& io) {
-  return RunCommand(args, kUsage, io, [&] {
+  return RunCommand("build", args, kUsage, io, [&] {
     TBuildRequest request = ReadRequest(args);
     const std::vector<TSourceItem> items = ScanFolder(request.Folder);
+    CheckSegmentSize(request, items);
+    const std::vector<TSegmentFile> segments = ExistingSegments(request.Out);
+    if (request.Options.SegmentSize > 0 && !request.Force) RefuseForeignSegments(segments);
+    for (const std::string& warning : ManifestWarnings(request.Manifest, StoredPaths(items))) Warn(io.Err, warning);
     if (request.AskKey) request.Options.Key = AskNewKey(io.Terminal);
     int64_t total = 0;
     for (const TSourceItem& item : items) total += item.Size;
     TProgressBar bar(io.Err, io.Progress);
     const std::vector<std::string> files = WritePackage(request, items, total, bar);
     bar.Finish();
-
-    Say(io.Out, Es("Paquete creado: ") + request.Out + " (" + std::to_string(items.size()) + Es(" entradas, ") +
-                    FormatCount(total) + " bytes de datos)");
-    for (const std::string& file : files) {
-      os::File opened;
-      int64_t size = opened.Open(file, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting)
-                         ? opened.Size() : -1;
-      Say(io.Out, "  " + file + ": " + FormatCount(size) + " bytes");
-    }
+    const std::vector<std::string> removed = RemoveStaleSegments(segments, files.size());
+    ReportPackage(io.Out, request, items.size(), total, files, removed);
     return kExitGood;
   });
 }

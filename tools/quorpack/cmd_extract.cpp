@@ -1,5 +1,12 @@
 // quorpack extract: every entry written below the chosen folder, never outside it.
+#include <utility>
+#include <vector>
+
+#include "archive/messages.h"
+#include "os/datetime.h"
 #include "os/fs.h"
+#include "os/path.h"
+#include "os/system.h"
 #include "os/text.h"
 #include "tools/quorpack/commands.h"
 #include "tools/quorpack/contained_path.h"
@@ -9,35 +16,62 @@
 namespace {
 
 const char* const kUsage =
-    "Uso: quorpack extract PAQUETE -o CARPETA [--key CLAVE] [--no-verify]\n"
+    "Uso: quorpack extract PAQUETE --out CARPETA [--key CLAVE] [--no-verify]\n"
     "\n"
     "Extrae todas las entradas con sus rutas, fechas y atributos debajo de CARPETA\n"
-    "(los archivos existentes se reemplazan). Nada se escribe fuera de CARPETA: una ruta\n"
-    "con unidad (C:\\...) o de red (\\\\servidor\\recurso\\...) se extrae en una carpeta con la\n"
-    "letra de la unidad o el nombre del servidor, y una ruta que sale de CARPETA (..) se\n"
-    "rechaza. Antes de escribir nada se comprueba la suma de control de todos los\n"
-    "bloques de todos los segmentos: un paquete dañado no escribe ningún archivo.\n"
+    "(los archivos existentes se reemplazan; una carpeta vacía recibe su fecha). Nada se\n"
+    "escribe fuera de CARPETA: una ruta con unidad (C:\\...) o de red\n"
+    "(\\\\servidor\\recurso\\...) se extrae en una carpeta con la letra de la unidad o el\n"
+    "nombre del servidor, y una ruta que sale de CARPETA (..) se rechaza. Antes de\n"
+    "escribir nada se comprueba la suma de control de todos los bloques de todos los\n"
+    "segmentos: un paquete dañado no escribe ningún archivo. Cada archivo se escribe con\n"
+    "un nombre temporal y recibe el suyo cuando está completo: una extracción\n"
+    "interrumpida no deja archivos a medias.\n"
     "\n"
-    "  -o CARPETA    carpeta de destino (se crea si falta)\n"
-    "  --key CLAVE   clave de las entradas cifradas (sin ella se pide en el terminal)\n"
-    "  --no-verify   sin la comprobación previa (lo que precede a un bloque dañado queda\n"
-    "                extraído)\n";
+    "  -o, --out CARPETA  carpeta de destino (se crea si falta)\n"
+    "  --key CLAVE        clave de las entradas cifradas (sin ella se pide en el terminal)\n"
+    "  --no-verify        sin la comprobación previa (lo que precede a un bloque dañado\n"
+    "                     queda extraído)\n";
 
-std::string WithoutTrailingBackslash(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':') folder.pop_back();
+std::string WithoutTrailingSeparator(std::string folder) {
+  while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/') && folder[folder.size() - 2] != ':')
+    folder.pop_back();
   return folder;
+}
+
+// "Extrayendo Datos\EMPRESAS.DAT (30)": the engine's status text with the stored path;
+// a folder entry says it is one.
+std::string ExtractingLine(TPackageReader& reader, const TFileEntry& entry) {
+  if (entry.Flags & archive::efFolder) return Es("Creando carpeta ") + entry.Name;
+  return archive::FormatText(reader.Messages().ExtractingFile, {entry.Name, int64_t{entry.Size}});
+}
+
+// An extracted empty folder gets its stored date, once nothing more is written into it.
+void DateFolders(TPackageReader& reader, const std::vector<std::pair<std::string, TDateTime>>& folders) {
+  for (const auto& [path, date] : folders) {
+    const int32_t packed = os::DateTimeToFileDate(date);
+    int64_t utc = 0;
+    if (packed == os::kNoFileDate || !os::FileDateToFileTimeUtc(packed, utc)) continue;
+    const os::Folder parent = reader.HoldFolder(os::ExtractFilePath(path));
+    if (!parent.SetLastWriteTime(os::ExtractFileName(path), utc)) {
+      const uint32_t code = os::LastError();
+      throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
+    }
+  }
 }
 
 }  // namespace
 
 int RunExtract(const std::vector<std::string>& args, TCommandIO& io) {
-  return RunCommand(args, kUsage, io, [&] {
-    TArguments arguments(args, {"-o", "--key"}, {"--no-verify"});
+  return RunCommand("extract", args, kUsage, io, [&] {
+    TArguments arguments(args, {"--out", "--key"}, {"--no-verify"});
     std::string package = PackageArgument(arguments.Positionals());
-    if (arguments.Value("-o").empty()) throw TUsageError{Es("falta la carpeta de destino (-o CARPETA)")};
-    const std::string root = WithoutTrailingBackslash(os::ExpandFileName(arguments.Value("-o")));
+    const std::string typedRoot = arguments.Value("--out");
+    if (typedRoot.empty()) throw TUsageError{Es("falta la carpeta de destino (--out CARPETA)")};
+    const std::string root = WithoutTrailingSeparator(typedRoot);
 
-    TTerminalDialogs dialogs(io.Terminal);
+    TProgressBar bar(io.Err, io.Progress);
+    TTerminalDialogs dialogs(io.Terminal, [&bar] { bar.Finish(); });
     TPackageReader reader(package);
     AttachDialogs(reader, dialogs, io.Terminal);
     UseKeyOption(reader, arguments);
@@ -46,25 +80,41 @@ int RunExtract(const std::vector<std::string>& args, TCommandIO& io) {
     reader.SetExtractPath(root);
     reader.SetVerifyBeforeWriting(!arguments.Has("--no-verify"));
 
-    TProgressBar bar(io.Err, io.Progress);
     std::string label;
-    int files = 0;
-    reader.OnExtractFile = [&root](TObject*, const TFileEntry& entry, std::string& destPath, bool&) {
-      destPath = ContainedFolder(root, entry.Name);
-    };
-    reader.OnDisplayMessage = [&](TObject*, const std::string& text) {
+    bool writing = false;
+    int64_t entries = 0;
+    std::vector<std::pair<std::string, TDateTime>> folders;
+    auto show = [&](const std::string& line) {
       bar.Finish();
-      Say(io.Out, text);
-      label = text;
+      Say(io.Out, line);
+      label = line;
     };
-    reader.OnFileProgress = [&](TObject*, int percent) { bar.Show(percent, label); };
-    reader.OnFileExtracted = [&files](TObject*, const TFileEntry&, const std::string&) { ++files; };
-    reader.Open();
-    reader.ForceFolder(root);
-    reader.ExtractAll();
-    reader.Close();
+    reader.OnExtractFile = [&](TObject*, const TFileEntry& entry, std::string& destPath, bool&) {
+      StopWhenInterrupted(reader);
+      destPath = ContainedFolder(root, entry.Name);
+      writing = true;
+      show(ExtractingLine(reader, entry));
+      ++entries;
+      if (entry.Flags & archive::efFolder) folders.emplace_back(WithoutTrailingSeparator(destPath), entry.FileDate);
+    };
+    // The engine's status texts of checking and unpacking; its extraction lines name the
+    // file alone, ours above the stored path.
+    reader.OnDisplayMessage = [&](TObject*, const std::string& text) {
+      if (!writing) show(text);
+    };
+    reader.OnFileProgress = [&](TObject*, int percent) {
+      StopWhenInterrupted(reader);
+      bar.Show(percent, label);
+    };
+    ExplainIncomplete(package, [&] {
+      reader.Open();
+      reader.ForceFolder(root);
+      reader.ExtractAll();
+      reader.Close();
+    });
+    DateFolders(reader, folders);
     bar.Finish();
-    Say(io.Out, Es("Extraídos ") + std::to_string(files) + Es(" archivos en ") + arguments.Value("-o"));
+    Say(io.Out, Counted(entries, "entrada extraída", "entradas extraídas") + " en " + ShownPath(typedRoot));
     return kExitGood;
   });
 }

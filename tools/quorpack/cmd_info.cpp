@@ -65,7 +65,10 @@ std::string InfoJson(const TArchiveHeader& h, const archive::TTrailerLocation& t
           .Key("year").Number(int64_t{date.Year})
       .EndObject()
       .Key("packageCode").String(h.PackageCode())
+      .Key("userText").String(h.UserText())
       .Key("targetModule").String(h.TargetModule())
+      .Key("packageDate").Number(h.PackageDate())
+      .Key("userValue").Number(int64_t{h.UserValue()})
       .Key("comment").String(h.Comment)
       .EndObject();
   return json.Text();
@@ -86,8 +89,8 @@ std::string Hex(uint32_t value) {
 }
 
 std::string TotalsText(const TTotals& t) {
-  return std::to_string(t.FileCount()) + Es(" archivos, ") + FormatAmount(t.TotalSize()) + " bytes, " +
-         FormatAmount(t.TotalStoredSize()) + " almacenados";
+  return Counted(t.FileCount(), "archivo", "archivos") + ", " + FormatAmount(t.TotalSize()) +
+         (t.TotalSize() == 1 ? " byte, " : " bytes, ") + FormatAmount(t.TotalStoredSize()) + " almacenados";
 }
 
 void InfoText(std::ostream& out, const std::string& package, const TArchiveHeader& h,
@@ -97,7 +100,7 @@ void InfoText(std::ostream& out, const std::string& package, const TArchiveHeade
   char day[16];
   std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.Day, date.Month, date.Year);
   const std::pair<const char*, std::string> lines[] = {
-      {"Paquete", package},
+      {"Paquete", ShownPath(package)},
       {"Desplazamiento del archivo", archiveOffset ? std::to_string(archiveOffset) : Es("0 (sin tráiler)")},
       {"Firmado", SignatureText(trailer)},
       {"Firma", std::to_string(h.Signature)},
@@ -131,11 +134,12 @@ void InfoText(std::ostream& out, const std::string& package, const TArchiveHeade
 }  // namespace
 
 int RunInfo(const std::vector<std::string>& args, TCommandIO& io) {
-  return RunCommand(args, kUsage, io, [&] {
+  return RunCommand("info", args, kUsage, io, [&] {
     TArguments arguments(args, {}, {"--json"});
     std::string package = PackageArgument(arguments.Positionals());
     TPackageReader reader(package);
-    TArchiveHeader header = reader.ReadFileHeader();
+    TArchiveHeader header;
+    ExplainIncomplete(package, [&] { header = reader.ReadFileHeader(); });
     if (arguments.Has("--json"))
       io.Out << InfoJson(header, reader.Trailer()) << '\n';
     else

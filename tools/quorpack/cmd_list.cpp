@@ -60,7 +60,7 @@ std::string EntryLine(const TFileEntry& e) {
 }  // namespace
 
 int RunList(const std::vector<std::string>& args, TCommandIO& io) {
-  return RunCommand(args, kUsage, io, [&] {
+  return RunCommand("list", args, kUsage, io, [&] {
     TArguments arguments(args, {}, {"--json"});
     std::string package = PackageArgument(arguments.Positionals());
     TTerminalDialogs dialogs(io.Terminal);
@@ -69,9 +69,12 @@ int RunList(const std::vector<std::string>& args, TCommandIO& io) {
     reader.SetOptions(reader.Options().Include(oShowEmptyFolders));
     std::vector<TFileEntry> entries;
     reader.OnEnumeration = [&entries](TObject*, const TFileEntry& entry) { entries.push_back(entry); };
-    reader.Open();
-    reader.Enumerate();
-    reader.Close();
+    reader.OnFileProgress = [&reader](TObject*, int) { StopWhenInterrupted(reader); };
+    ExplainIncomplete(package, [&] {
+      reader.Open();
+      reader.Enumerate();
+      reader.Close();
+    });
 
     if (arguments.Has("--json")) {
       TJsonWriter json;
@@ -88,8 +91,8 @@ int RunList(const std::vector<std::string>& args, TCommandIO& io) {
       size += e.Size;
       stored += e.StoredSize;
     }
-    Say(io.Out, std::to_string(entries.size()) + " entradas, " + FormatCount(size) + " bytes, " +
-                    FormatCount(stored) + " almacenados");
+    Say(io.Out, Counted(static_cast<int64_t>(entries.size()), "entrada", "entradas") + ", " +
+                    Counted(size, "byte", "bytes") + ", " + FormatCount(stored) + " almacenados");
     return kExitGood;
   });
 }

@@ -20,20 +20,21 @@ const char* const kUsage =
 }  // namespace
 
 int RunTest(const std::vector<std::string>& args, TCommandIO& io) {
-  return RunCommand(args, kUsage, io, [&] {
+  return RunCommand("test", args, kUsage, io, [&] {
     TArguments arguments(args, {"--key"}, {});
     std::string package = PackageArgument(arguments.Positionals());
-    TTerminalDialogs dialogs(io.Terminal);
+    TProgressBar bar(io.Err, io.Progress);
+    TTerminalDialogs dialogs(io.Terminal, [&bar] { bar.Finish(); });
     TPackageReader reader(package);
     AttachDialogs(reader, dialogs, io.Terminal);
     UseKeyOption(reader, arguments);
 
-    TProgressBar bar(io.Err, io.Progress);
     std::string label;
     bool verifying = false;
-    int entries = 0;
+    int64_t entries = 0;
     int64_t bytes = 0;
     reader.OnDisplayMessage = [&](TObject*, const std::string& text) {
+      StopWhenInterrupted(reader);
       label = text;
       if (!verifying) return;  // the status texts of opening (a solid package is unpacked)
       // The engine's status text names each entry it checks; a walk that ends well has
@@ -41,14 +42,19 @@ int RunTest(const std::vector<std::string>& args, TCommandIO& io) {
       ++entries;
       bytes += reader.CurrentEntry().Size;
     };
-    reader.OnFileProgress = [&](TObject*, int percent) { bar.Show(percent, label); };
-    reader.Open();
-    verifying = true;
-    reader.VerifyAll();
-    reader.Close();
+    reader.OnFileProgress = [&](TObject*, int percent) {
+      StopWhenInterrupted(reader);
+      bar.Show(percent, label);
+    };
+    ExplainIncomplete(package, [&] {
+      reader.Open();
+      verifying = true;
+      reader.VerifyAll();
+      reader.Close();
+    });
     bar.Finish();
-    Say(io.Out, Es("Paquete correcto: ") + std::to_string(entries) + Es(" entradas, ") + FormatCount(bytes) +
-                    Es(" bytes verificados"));
+    Say(io.Out, Es("Paquete correcto: ") + Counted(entries, "entrada", "entradas") + ", " +
+                    Counted(bytes, "byte verificado", "bytes verificados"));
     Say(io.Out, Es("Firmado: ") + SignatureText(reader.Trailer()));
     return kExitGood;
   });

@@ -1,5 +1,6 @@
 #include "tools/quorpack/commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +12,17 @@
 #include "os/datetime.h"
 #include "os/fs.h"
 #include "os/text.h"
+#include "tools/quorpack/contained_path.h"
+#include "tools/quorpack/interrupt.h"
 #include "tools/quorpack/json.h"
+#include "tools/quorpack/package_reader.h"
 #include "tools/quorpack/printable.h"
 
 namespace {
 
 const char* const kUsage =
     "Uso: quorpack ORDEN [opciones]\n"
+    "     quorpack --version\n"
     "\n"
     "Construye e inspecciona paquetes de instalación de Rurar Quor.\n"
     "\n"
@@ -29,19 +34,79 @@ const char* const kUsage =
     "  extract  extrae un paquete en una carpeta\n"
     "\n"
     "quorpack ORDEN --help explica cada orden.\n"
-    "Códigos de salida: 0 correcto, 1 paquete erróneo u operación fallida, 2 uso incorrecto.\n";
+    "Códigos de salida: 0 correcto, 1 paquete erróneo u operación fallida, 2 uso incorrecto,\n"
+    "130 operación interrumpida (Ctrl-C).\n";
 
 bool AsksForHelp(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
+  for (const std::string& a : args) {
+    if (a == "--") break;
     if (a == "--help" || a == "-h") return true;
+  }
   return false;
+}
+
+// "quorpack: TEXT; ayuda: quorpack NAME --help" on one line.
+int UsageError(std::ostream& err, const std::string& utf8Text, const std::string& name) {
+  err << "quorpack: " << utf8Text << "; ayuda: quorpack " << (name.empty() ? "" : name + " ") << "--help\n";
+  return kExitUsage;
+}
+
+// "\"text\"", built by appending: GCC 12 at -O3 warns falsely about a literal + string.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+// The words of a key option: its value cannot be shown back.
+bool IsKeyValue(const std::vector<std::string>& words, size_t i) {
+  return (i > 0 && words[i - 1] == "--key") || words[i].rfind("--key=", 0) == 0;
+}
+
+// Reports the exception being handled on Err: its text alone on one line.
+void ReportFailure(std::ostream& err) {
+  try {
+    throw;
+  } catch (const EAbort&) {
+    Say(err, Es("Operación cancelada"));
+  } catch (const TSystemTextError& e) {
+    err << e.Utf8 << '\n';
+  } catch (const EUnsafeName& e) {
+    Say(err, e.Message);  // names as the package stores them
+  } catch (const EIncompletePackage& e) {
+    Say(err, ShownPath(e.Message));
+    Say(err, e.Hint);
+  } catch (const Exception& e) {
+    Say(err, ShownPath(e.Message));  // the engine's and the system's texts name paths
+  } catch (const std::bad_alloc&) {
+    Say(err, Es("Memoria insuficiente"));
+  } catch (const std::exception& e) {
+    err << e.what() << '\n';
+  }
 }
 
 }  // namespace
 
 void Say(std::ostream& out, const std::string& cp1252) { out << os::Utf8FromCp1252(Printable(cp1252)) << '\n'; }
 
-int RunCommand(const std::vector<std::string>& args, const char* usageUtf8, TCommandIO& io,
+void Warn(std::ostream& err, const std::string& cp1252) { Say(err, Es("quorpack: aviso: ") + cp1252); }
+
+std::string ShownPath(const std::string& path) {
+#ifdef _WIN32
+  return path;
+#else
+  std::string shown = path;
+  std::replace(shown.begin(), shown.end(), '\\', '/');
+  return shown;
+#endif
+}
+
+std::string Counted(int64_t count, const char* singularUtf8, const char* pluralUtf8) {
+  return FormatCount(count) + " " + Es(count == 1 ? singularUtf8 : pluralUtf8);
+}
+
+int RunCommand(const char* name, const std::vector<std::string>& args, const char* usageUtf8, TCommandIO& io,
                const std::function<int()>& body) {
   if (AsksForHelp(args)) {
     io.Out << usageUtf8;
@@ -50,38 +115,49 @@ int RunCommand(const std::vector<std::string>& args, const char* usageUtf8, TCom
   try {
     return body();
   } catch (const TUsageError& e) {
-    io.Err << "quorpack: " << os::Utf8FromCp1252(e.Message) << "\n\n" << usageUtf8;
-    return kExitUsage;
-  } catch (const EAbort&) {
-    Say(io.Err, Es("Operación cancelada"));
-  } catch (const Exception& e) {
-    Say(io.Err, e.Message);
-  } catch (const std::bad_alloc&) {
-    Say(io.Err, Es("Memoria insuficiente"));
-  } catch (const std::exception& e) {
-    io.Err << e.what() << '\n';
+    return UsageError(io.Err, os::Utf8FromCp1252(Printable(e.Message)), name);
+  } catch (...) {
+    // Whatever an interrupt ends in (the engine's abort, a wait cut short) is the interrupt.
+    if (Interrupted()) {
+      Say(io.Err, Es("Operación cancelada"));
+      return kExitInterrupted;
+    }
+    ReportFailure(io.Err);
+    return kExitFailed;
   }
-  return kExitFailed;
 }
 
 int RunQuorpack(const std::vector<std::string>& words, TCommandIO& io) {
   static const std::map<std::string, int (*)(const std::vector<std::string>&, TCommandIO&)> commands = {
       {"build", RunBuild}, {"info", RunInfo}, {"list", RunList}, {"test", RunTest}, {"extract", RunExtract},
   };
-  if (words.empty()) {
-    io.Err << kUsage;
-    return kExitUsage;
-  }
+  if (words.empty()) return UsageError(io.Err, "falta la orden", "");
   if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
     io.Out << kUsage;
     return kExitGood;
   }
-  auto command = commands.find(words[0]);
-  if (command == commands.end()) {
-    io.Err << "quorpack: " << os::Utf8FromCp1252(Es("orden desconocida: ") + words[0]) << "\n\n" << kUsage;
-    return kExitUsage;
+  if (words[0] == "--version") {
+    io.Out << "quorpack " << QUORPACK_VERSION << '\n';
+    return kExitGood;
   }
+  auto command = commands.find(words[0]);
+  if (command == commands.end())
+    return UsageError(io.Err, os::Utf8FromCp1252(Es("orden desconocida: ") + Printable(words[0])), "");
   return command->second(std::vector<std::string>(words.begin() + 1, words.end()), io);
+}
+
+int RunQuorpackUtf8(const std::vector<std::string>& utf8Words, TCommandIO& io) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < utf8Words.size(); ++i) {
+    const std::string& word = utf8Words[i];
+    if (const char32_t c = os::FirstCharacterOutsideCp1252(word)) {
+      const std::string what = IsKeyValue(utf8Words, i) ? std::string("la clave") : Quoted(PrintableUtf8(word));
+      return UsageError(io.Err, what + " tiene " + os::Utf8FromCp1252(CharacterName(c)) +
+                                    ", que falta en la página de códigos 1252 de los paquetes", "");
+    }
+    words.push_back(os::Cp1252FromUtf8(word));
+  }
+  return RunQuorpack(words, io);
 }
 
 std::string FormatDate(double dateTime) {
@@ -136,6 +212,11 @@ std::string PackageArgument(const std::vector<std::string>& positionals) {
   if (positionals.empty()) throw TUsageError{Es("falta el paquete")};
   if (positionals.size() > 1) throw TUsageError{Es("sobra: ") + positionals[1]};
   const std::string& package = positionals[0];
+  if (os::DirectoryExists(package)) throw Exception(Quoted(package) + Es(" es una carpeta, no un paquete"));
   if (!os::FileExists(package)) throw Exception(Es("No existe el paquete \"") + package + "\"");
   return package;
+}
+
+void StopWhenInterrupted(TArchiverRoot& component) {
+  if (Interrupted()) component.RequestAbort();
 }

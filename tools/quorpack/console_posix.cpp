@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <iostream>
 
-#include "os/text.h"
 #include "tools/quorpack/console.h"
 
 std::vector<std::string> CommandLineWords(int argc, char** argv) {
   std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) words.push_back(os::Cp1252FromUtf8(argv[i]));
+  for (int i = 1; i < argc; ++i) words.push_back(argv[i]);
   return words;
 }
 
@@ -33,6 +32,6 @@ bool ReadTerminalLine(std::string& line, bool masked) {
     std::fputc('\n', stderr);  // the Enter the user typed was not echoed
   }
   if (!utf8.empty() && utf8.back() == '\r') utf8.pop_back();
-  line = os::Cp1252FromUtf8(utf8);
+  line = utf8;
   return ok;
 }

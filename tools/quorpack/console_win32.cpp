@@ -19,7 +19,7 @@ std::vector<std::string> CommandLineWords(int, char**) {
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!wide) return words;
   for (int i = 1; i < count; ++i)
-    words.push_back(os::Cp1252FromUtf16(reinterpret_cast<const char16_t*>(wide[i])));
+    words.push_back(os::Utf8FromUtf16(reinterpret_cast<const char16_t*>(wide[i])));
   LocalFree(wide);
   return words;
 }
@@ -61,6 +61,6 @@ bool ReadTerminalLine(std::string& line, bool masked) {
     DWORD written = 0;
     WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), L"\r\n", 2, &written, nullptr);
   }
-  line = os::Cp1252FromUtf16(text);
+  line = os::Utf8FromUtf16(text);
   return ok || !text.empty();
 }

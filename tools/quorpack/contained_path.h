@@ -7,6 +7,14 @@
 #pragma once
 #include <string>
 
+#include "os/errors.h"
+
+// A refused stored name; its text shows the name as the package stores it.
+class EUnsafeName : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // The destination folder (with its trailing backslash) of the entry Name below Root.
-// Throws Exception with the refusal text.
+// Throws EUnsafeName with the refusal text.
 std::string ContainedFolder(const std::string& root, const std::string& name);

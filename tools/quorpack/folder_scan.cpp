@@ -8,6 +8,8 @@
 #include "os/path.h"
 #include "os/system.h"
 #include "os/text.h"
+#include "tools/quorpack/commands.h"
+#include "tools/quorpack/printable.h"
 
 namespace {
 
@@ -22,6 +24,16 @@ bool ValidWindowsName(const std::string& name) {
 
 os::TDateTime LocalDate(int64_t fileTimeUtc) {
   return os::FileDateToDateTime(os::FileTimeUtcToFileDate(fileTimeUtc));
+}
+
+// A name code page 1252 cannot hold would be stored with '?' in place of its characters:
+// refused, naming the file as it is on disk.
+void RefuseOutsideCp1252(const std::string& folder, const os::FindData& entry) {
+  const char32_t c = os::FirstCharacterOutsideCp1252(entry.SystemName);
+  if (c == 0) return;
+  throw TSystemTextError{os::Utf8FromCp1252(Printable(ShownPath(folder + "\\"))) + PrintableUtf8(entry.SystemName) +
+                         ": " + os::Utf8FromCp1252(Es("el nombre tiene ") + CharacterName(c) +
+                                                   Es(", que falta en la página de códigos 1252 de los paquetes"))};
 }
 
 void Scan(const std::string& folder, const std::string& stored, int depth, std::vector<TSourceItem>& items) {
@@ -42,6 +54,7 @@ void Scan(const std::string& folder, const std::string& stored, int depth, std::
   });
   for (size_t i = 0; i < entries.size(); ++i) {
     const os::FindData& e = entries[i];
+    RefuseOutsideCp1252(folder, e);
     std::string name = stored.empty() ? e.Name : stored + "\\" + e.Name;
     if (!ValidWindowsName(e.Name))
       throw Exception(archive::FormatText(Es("Nombre no válido en Windows: \"%s\""), {name}));

@@ -18,6 +18,7 @@ struct TSourceItem {
   int64_t Size = 0;
 };
 
-// Refuses (Exception) names Windows cannot hold, two names that differ only in case, and
+// Refuses names code page 1252 cannot hold (TSystemTextError naming the file as it is on
+// disk), and (Exception) names Windows cannot hold, two names that differ only in case, and
 // nesting deeper than any real package (a folder link that loops).
 std::vector<TSourceItem> ScanFolder(const std::string& root);

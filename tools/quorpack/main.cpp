@@ -3,12 +3,15 @@
 
 #include "tools/quorpack/commands.h"
 #include "tools/quorpack/console.h"
+#include "tools/quorpack/interrupt.h"
 
 int main(int argc, char** argv) {
   PrepareConsole();
+  CatchInterrupts();
   TConsoleTerminal terminal;
   TCommandIO io{std::cout, std::cerr, terminal, StderrIsTerminal()};
-  int code = RunQuorpack(CommandLineWords(argc, argv), io);
+  int code = RunQuorpackUtf8(CommandLineWords(argc, argv), io);
+  CommandEnded();
   std::cout.flush();
   return std::cout.fail() ? kExitFailed : code;
 }

@@ -6,9 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <map>
+
 #include "archive/format.h"
+#include "archive/install_codes.h"
 #include "os/errors.h"
+#include "os/path.h"
 #include "os/text.h"
+#include "tools/quorpack/printable.h"
 
 namespace {
 
@@ -25,17 +30,37 @@ std::string Trim(const std::string& s) {
   throw Exception(Es("Manifiesto, línea ") + std::to_string(line) + ": " + what);
 }
 
+// Manifest text in code page 1252; a character the code page lacks is refused.
+std::string Text1252(int line, const std::string& value, const std::string& what) {
+  if (const char32_t c = os::FirstCharacterOutsideCp1252(value))
+    Fail(line, what + " tiene " + CharacterName(c) + Es(", que falta en la página de códigos 1252 de los paquetes"));
+  return os::Cp1252FromUtf8(value);
+}
+
 std::string Limited(int line, const std::string& value, size_t limit, const char* key) {
-  std::string text = os::Cp1252FromUtf8(value);
+  std::string text = Text1252(line, value, key);
   if (text.size() > limit)
     Fail(line, std::string(key) + Es(": como máximo ") + std::to_string(limit) + Es(" caracteres"));
   return text;
 }
 
 char InstallCode(int line, const std::string& value) {
-  std::string text = os::Cp1252FromUtf8(value);
+  std::string text = Text1252(line, value, Es("el código de instalación"));
   if (text.size() != 1) Fail(line, Es("el código de instalación es un solo carácter"));
   return text[0];
+}
+
+bool KnownCode(char code) { return code == archive::kStoredPlaceCode || archive::FindInstallCode(static_cast<uint8_t>(code)); }
+
+// Codes are compared exactly by the installer: one it does not know is refused, with the
+// upper-case letter it probably means.
+void CheckCode(int line, char code) {
+  if (KnownCode(code)) return;
+  const char upper = os::UpperAscii(std::string(1, code))[0];
+  std::string text = Es("el código de instalación \"") + code +
+                     Es("\" no es del instalador (P, X, N, F, I, 1 a 6, o R: su ruta guardada)");
+  text += KnownCode(upper) ? Es("; ¿quería decir \"") + upper + "\"?" : Es("; any-code = yes lo admite");
+  Fail(line, text);
 }
 
 void ParseDate(int line, const std::string& value, TPackageManifest& m) {
@@ -78,8 +103,16 @@ void SetKey(int line, const std::string& key, const std::string& value, TPackage
   else if (key == "package-code") m.PackageCode = Limited(line, value, 20, "package-code");
   else if (key == "target-module") m.TargetModule = Limited(line, value, 20, "target-module");
   else if (key == "comment") m.Comment = Limited(line, value, 65535, "comment");
-  else if (key == "default-code") m.DefaultCode = InstallCode(line, value);
-  else Fail(line, Es("clave desconocida: ") + key);
+  else if (key == "default-code") {
+    m.DefaultCode = InstallCode(line, value);
+    m.DefaultCodeLine = line;
+  } else if (key == "any-code") {
+    if (value == "yes") m.AnyCode = true;
+    else if (value == "no") m.AnyCode = false;
+    else Fail(line, Es("any-code vale yes o no"));
+  } else {
+    Fail(line, Es("clave desconocida: ") + key);
+  }
 }
 
 }  // namespace
@@ -106,9 +139,33 @@ bool WildcardMatch(const std::string& pattern, const std::string& text) {
 }
 
 char TPackageManifest::CodeFor(const std::string& storedPath) const {
-  for (const auto& [pattern, code] : Codes)
-    if (WildcardMatch(pattern, storedPath)) return code;
+  for (const TCodeLine& c : Codes)
+    if (WildcardMatch(c.Pattern, storedPath)) return c.Code;
   return DefaultCode;
+}
+
+std::vector<std::string> ManifestWarnings(const TPackageManifest& manifest, const std::vector<std::string>& storedPaths) {
+  std::vector<std::string> warnings;
+  for (const TPackageManifest::TCodeLine& c : manifest.Codes) {
+    bool matches = false;
+    for (const std::string& path : storedPaths) matches = matches || WildcardMatch(c.Pattern, path);
+    if (!matches)
+      warnings.push_back(Es("manifiesto, línea ") + std::to_string(c.Line) + Es(": el patrón \"") + c.Pattern +
+                         Es("\" no coincide con ningún archivo"));
+  }
+  // Configured folder and upper-cased file name -> the first path sent there.
+  std::map<std::pair<archive::TInstallFolder, std::string>, std::string> sent;
+  for (const std::string& path : storedPaths) {
+    if (!path.empty() && path.back() == '\\') continue;  // a folder entry
+    const archive::TInstallCode* code = archive::FindInstallCode(static_cast<uint8_t>(manifest.CodeFor(path)));
+    if (!code || code->Folder == archive::TInstallFolder::Proposed) continue;
+    const std::string name = os::ExtractFileName(path);
+    const auto [first, added] = sent.emplace(std::make_pair(code->Folder, os::UpperLocale(name)), path);
+    if (!added)
+      warnings.push_back(Es("\"") + first->second + Es("\" y \"") + path + Es("\" van a la misma carpeta configurada (") +
+                         code->FolderKey + Es(") con el mismo nombre, ") + name + Es(": uno ocupa el lugar del otro"));
+  }
+  return warnings;
 }
 
 TPackageManifest ParseManifest(const std::string& utf8Text) {
@@ -134,13 +191,17 @@ TPackageManifest ParseManifest(const std::string& utf8Text) {
     std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
     if (key.empty()) Fail(lineNo, Es("falta la clave"));
     if (inCodes) {
-      std::string pattern = os::Cp1252FromUtf8(key);
+      std::string pattern = Text1252(lineNo, key, Es("el patrón"));
       for (char& c : pattern)
         if (c == '/') c = '\\';
-      m.Codes.emplace_back(pattern, InstallCode(lineNo, value));
+      m.Codes.push_back({pattern, InstallCode(lineNo, value), lineNo});
     } else {
       SetKey(lineNo, key, value, m);
     }
+  }
+  if (!m.AnyCode) {
+    CheckCode(m.DefaultCodeLine, m.DefaultCode);
+    for (const TPackageManifest::TCodeLine& c : m.Codes) CheckCode(c.Line, c.Code);
   }
   return m;
 }

@@ -13,14 +13,21 @@
 //   target-module = RURAR             up to 20 characters; empty = none
 //   comment       = text              the archive comment (optional)
 //   default-code  = R                 install code of files no pattern matches
+//   any-code      = no                yes: codes outside the installer's table are kept
 //   [codes]
 //   Programa\*.EXE = P                first matching pattern wins; * and ? wildcards,
 //   Datos\*        = I                case-insensitive, on the stored path (backslashes)
+//
+// Texts are code page 1252 inside a package: a character that code page lacks is refused
+// (it would be stored as '?'). An install code is one of the installer's (archive/
+// install_codes.h) or R, the stored place; "i" is not "I". any-code = yes lets any other
+// character through, for an installer that knows more codes than this one.
 #pragma once
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "archive/install_codes.h"
 
 struct TPackageManifest {
   std::string ProgramCode;
@@ -32,8 +39,15 @@ struct TPackageManifest {
   std::string PackageCode;
   std::string TargetModule;
   std::string Comment;
-  char DefaultCode = 'R';
-  std::vector<std::pair<std::string, char>> Codes;  // pattern (CP1252), install code
+  char DefaultCode = archive::kStoredPlaceCode;
+  int DefaultCodeLine = 0;  // 0: not given
+  bool AnyCode = false;
+  struct TCodeLine {
+    std::string Pattern;  // code page 1252, backslashes
+    char Code;
+    int Line;
+  };
+  std::vector<TCodeLine> Codes;
 
   // The install code of a stored path.
   char CodeFor(const std::string& storedPath) const;
@@ -41,6 +55,12 @@ struct TPackageManifest {
 
 // Parses manifest text (UTF-8). Throws Exception with a Spanish message naming the line.
 TPackageManifest ParseManifest(const std::string& utf8Text);
+
+// Warnings (code page 1252 texts) about how the manifest routes the stored paths of a
+// package (folders with their trailing backslash): a pattern that matches none of them;
+// two files of the same name that codes "I", "1" to "6" send into one configured folder
+// (those keep only the file's name, so one would stand in for the other).
+std::vector<std::string> ManifestWarnings(const TPackageManifest& manifest, const std::vector<std::string>& storedPaths);
 
 // Windows-style wildcard match (* and ?), case-insensitive on ASCII letters.
 bool WildcardMatch(const std::string& pattern, const std::string& text);

@@ -1,8 +1,50 @@
 #include "tools/quorpack/package_reader.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "archive/byte_io.h"
+#include "archive/format.h"
+#include "os/file.h"
 #include "os/path.h"
 #include "os/text.h"
+#include "tools/quorpack/commands.h"
 #include "tools/quorpack/json.h"
+
+namespace {
+
+constexpr int64_t kSignatureAt = 52;    // in the header: Signature, then Version
+constexpr int64_t kSegmentSizeAt = 68;  // the archive's size in this file
+// A header is looked for this far into a file without a trailer: past any stub.
+constexpr int64_t kHeaderSearchLimit = 64 << 20;
+
+// The archive's size from the header at Start; 0 when no header of this format is there.
+int64_t ArchiveSizeAt(os::File& file, int64_t start, int64_t fileSize) {
+  uint8_t fields[kSegmentSizeAt + 4 - kSignatureAt];
+  if (start < 0 || start + kSegmentSizeAt + 4 > fileSize) return 0;
+  file.Seek(start + kSignatureAt, os::Whence::Begin);
+  file.ReadExact(fields, sizeof fields);
+  if (archive::GetInt32(fields) != archive::kSignature || archive::GetInt32(fields + 4) != archive::kFormatVersion)
+    return 0;
+  return std::max<int64_t>(0, archive::GetInt32(fields + kSegmentSizeAt - kSignatureAt));
+}
+
+// The first archive header of a file without a trailer: its start, or -1.
+int64_t FindHeader(os::File& file, int64_t fileSize) {
+  const uint8_t mark[8] = {0x38, 0x12, 0, 0, 1, 0, 0, 0};  // Signature 4664, Version 1
+  std::vector<uint8_t> buffer(1 << 16);
+  const int64_t end = std::min(fileSize, kHeaderSearchLimit);
+  for (int64_t at = 0; at < end; at += static_cast<int64_t>(buffer.size() - sizeof mark)) {
+    file.Seek(at, os::Whence::Begin);
+    const size_t n = file.Read(buffer.data(), static_cast<size_t>(std::min<int64_t>(buffer.size(), end - at)));
+    const auto found = std::search(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(n), mark, mark + 8);
+    if (found != buffer.begin() + static_cast<ptrdiff_t>(n)) return at + (found - buffer.begin()) - kSignatureAt;
+    if (n < buffer.size()) break;
+  }
+  return -1;
+}
+
+}  // namespace
 
 TPackageReader::TPackageReader(const std::string& path) {
   trailer_ = ReadTrailerLocation(path);
@@ -18,6 +60,8 @@ TArchiveHeader TPackageReader::ReadFileHeader() {
 }
 
 void TPackageReader::ForceFolder(const std::string& folder) { ForceFolders(os::AddBackslash(folder)); }
+
+os::Folder TPackageReader::HoldFolder(const std::string& folder) { return ForceFolders(os::AddBackslash(folder)); }
 
 std::string SignatureText(const archive::TTrailerLocation& trailer) {
   if (!trailer.Certificates.Present) return "no";
@@ -35,4 +79,34 @@ void SignatureJson(TJsonWriter& json, const archive::TTrailerLocation& trailer) 
       .Key("offset").Number(trailer.Certificates.Offset)
       .Key("size").Number(trailer.Certificates.Size)
       .EndObject();
+}
+
+int64_t MissingBytes(const std::string& package) {
+  try {
+    const archive::TTrailerLocation trailer = ReadTrailerLocation(package);
+    os::File file;
+    if (!file.Open(package, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting)) return 0;
+    const int64_t size = file.Size();
+    // The archive ends where the trailer is; without one, the file ends with a trailer.
+    const int64_t start = trailer.Found ? trailer.ArchiveOffset : FindHeader(file, size);
+    const int64_t available = trailer.Found ? trailer.Position : size - static_cast<int64_t>(archive::kTrailerSize);
+    const int64_t archiveSize = ArchiveSizeAt(file, start, size);
+    return archiveSize > 0 ? std::max<int64_t>(0, start + archiveSize - available) : 0;
+  } catch (const Exception&) {
+    return 0;  // nothing more to say than the failure itself
+  }
+}
+
+void ExplainIncomplete(const std::string& package, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& e) {
+    const int64_t missing = MissingBytes(package);
+    if (missing == 0) throw;
+    throw EIncompletePackage(e.Message, Es("El archivo termina antes que su paquete: le faltan ") +
+                                            Counted(missing, "byte", "bytes") +
+                                            Es(" (una copia o una construcción interrumpida)"));
+  }
 }

@@ -3,7 +3,9 @@
 // the engine's own checks and texts) and create the destination folder as extraction does.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "archive/extractor.h"
 #include "archive/trailer.h"
@@ -28,12 +30,30 @@ class TPackageReader : public TExtractor {
 
   // Creates Folder and the levels above it that are missing, as extraction does.
   void ForceFolder(const std::string& folder);
+  // The same, holding the folder (links refused below ExtractPath, as extraction does).
+  os::Folder HoldFolder(const std::string& folder);
 
  private:
   archive::TTrailerLocation trailer_;
 };
 
 class TJsonWriter;
+
+// A failure of a package whose file ends before its archive does (a copy or a build cut
+// short): the engine's text, and a second line that says so.
+class EIncompletePackage : public Exception {
+ public:
+  EIncompletePackage(std::string message, std::string hint) : Exception(std::move(message)), Hint(std::move(hint)) {}
+  std::string Hint;
+};
+
+// Runs Body, which reads Package; an Exception it ends in (not the silent abort) becomes
+// EIncompletePackage when the file is shorter than the archive it holds.
+void ExplainIncomplete(const std::string& package, const std::function<void()>& body);
+// How many bytes Package lacks to hold the archive whose header it carries: the header
+// is the one the trailer names, or without a trailer the first one after the start of the
+// file; 0 when it is whole or no header is found.
+int64_t MissingBytes(const std::string& package);
 
 // Whether a package is signed and where its certificate table lies: the text of info and
 // test ("no", or "sí (tabla de certificados en OFFSET, SIZE bytes)"), and the JSON fields

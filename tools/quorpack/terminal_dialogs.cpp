@@ -6,6 +6,7 @@
 
 #include "os/text.h"
 #include "tools/quorpack/console.h"
+#include "tools/quorpack/interrupt.h"
 #include "tools/quorpack/printable.h"
 
 namespace {
@@ -51,13 +52,31 @@ void TConsoleTerminal::Write(const std::string& text) { std::cerr << os::Utf8Fro
 
 bool TConsoleTerminal::ReadLine(std::string& line, bool masked) { return ReadTerminalLine(line, masked); }
 
+void TTerminalDialogs::Write(const std::string& text) {
+  if (beforeAsking_) beforeAsking_();
+  terminal_.Write(text);
+}
+
+bool TTerminalDialogs::ReadAnswer(std::string& answer, bool masked) {
+  for (;;) {
+    std::string typed;
+    if (!terminal_.ReadLine(typed, masked) || Interrupted()) return false;
+    if (!os::FirstCharacterOutsideCp1252(typed)) {
+      answer = os::Cp1252FromUtf8(typed);
+      return true;
+    }
+    Write(Es("La respuesta tiene caracteres que faltan en la página de códigos 1252 de los paquetes; "
+             "escríbala de nuevo: "));
+  }
+}
+
 bool TTerminalDialogs::Ask(const std::string& caption, const std::string& prompt, std::string& value, bool masked) {
   if (!terminal_.Interactive()) return false;
   std::string question = Bracketed(caption) + prompt;
   if (!masked && !value.empty()) question += " [" + value + "]";
-  terminal_.Write(question + " ");
+  Write(question + " ");
   std::string answer;
-  if (!terminal_.ReadLine(answer, masked)) return false;
+  if (!ReadAnswer(answer, masked)) return false;
   if (!answer.empty() || masked) value = answer;
   return true;
 }
@@ -80,9 +99,9 @@ TDialogAnswer TTerminalDialogs::Choose(const std::string& question, bool withYes
   std::string choices;
   for (const TButton& b : buttons) choices += (choices.empty() ? "" : " / ") + b.Text + " (" + b.Key + ")";
   for (;;) {
-    terminal_.Write(question + choices + "? ");
+    Write(question + choices + "? ");
     std::string answer;
-    if (!terminal_.ReadLine(answer, false)) return fallback;
+    if (!ReadAnswer(answer, false)) return fallback;
     if (answer.size() == 1)
       for (const TButton& b : buttons)
         if (std::tolower(static_cast<unsigned char>(answer[0])) == b.Key) return b.Answer;
@@ -112,7 +131,7 @@ std::string TTerminalDialogs::Caption(TMessageKind kind) const {
 }
 
 void TTerminalDialogs::ShowMessageBox(const std::string& text, TMessageKind kind) {
-  terminal_.Write(Bracketed(Caption(kind)) + text + "\n");
+  Write(Bracketed(Caption(kind)) + text + "\n");
 }
 
 void AttachDialogs(TArchiverRoot& component, TTerminalDialogs& dialogs, TTerminal& terminal) {

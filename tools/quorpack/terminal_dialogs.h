@@ -3,7 +3,9 @@
 // terminal gets no dialogs at all (AttachDialogs), so that a prompt the engine cannot ask
 // ends in the engine's own text instead of waiting for an answer that cannot come.
 #pragma once
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "archive/archiver_root.h"
 #include "archive/engine_dialogs.h"
@@ -16,7 +18,7 @@ class TTerminal {
   virtual bool Interactive() = 0;
   // Shows code page 1252 text (prompts go to stderr, keeping stdout for results).
   virtual void Write(const std::string& text) = 0;
-  // One answer line; false at the end of the input.
+  // One answer line in UTF-8, as typed; false at the end of the input.
   virtual bool ReadLine(std::string& line, bool masked) = 0;
 };
 
@@ -30,7 +32,10 @@ class TConsoleTerminal : public TTerminal {
 
 class TTerminalDialogs : public TEngineDialogs {
  public:
-  explicit TTerminalDialogs(TTerminal& terminal) : terminal_(terminal) {}
+  // BeforeAsking runs before anything is written to the terminal (the command's progress
+  // bar clears its line there, so that a question starts on a line of its own).
+  explicit TTerminalDialogs(TTerminal& terminal, std::function<void()> beforeAsking = {})
+      : terminal_(terminal), beforeAsking_(std::move(beforeAsking)) {}
 
   // The value comes in as the proposal; an empty answer keeps it.
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
@@ -41,12 +46,19 @@ class TTerminalDialogs : public TEngineDialogs {
 
  private:
   bool Ask(const std::string& caption, const std::string& prompt, std::string& value, bool masked);
+  // Writes Text after BeforeAsking.
+  void Write(const std::string& text);
+  // One answer in code page 1252: asked again while it holds a character the code page
+  // lacks (a key typed so would open nothing); false at the end of the input or on an
+  // interrupt.
+  bool ReadAnswer(std::string& answer, bool masked);
   // Asks until one of the buttons is chosen by its accelerator letter; the end of the
   // input answers Fallback.
   TDialogAnswer Choose(const std::string& question, bool withYesToAll, bool withCancel, TDialogAnswer fallback);
   std::string Caption(TMessageKind kind) const;
 
   TTerminal& terminal_;
+  std::function<void()> beforeAsking_;
 };
 
 // Gives Component the dialogs when the terminal is interactive, none otherwise.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -197,6 +198,16 @@ struct TEventLog {
     return n;
   }
 };
+
+// Every name in a folder, sorted.
+inline std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  os::Finder finder(folder + "\\*");
+  os::FindData found;
+  while (finder.Next(found)) names.push_back(found.Name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // The text of the exception an action ends in, "" when it succeeds.
 inline std::string FailureText(const std::function<void()>& action) {

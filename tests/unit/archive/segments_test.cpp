@@ -213,16 +213,6 @@ class TSolidExtractor : public TExtractor {
   const std::string& TempFileName() const { return tempFileName_; }
 };
 
-// Every name in a folder.
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  os::Finder finder(folder + "\\*");
-  os::FindData found;
-  while (finder.Next(found)) names.push_back(found.Name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class Solid : public ::testing::Test {
  protected:
   void SetUp() override {

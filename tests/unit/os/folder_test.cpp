@@ -84,6 +84,18 @@ TEST(Folder, WalksCreatesAndRefusesWithItsCodes) {
   ASSERT_TRUE(folder.SetAttributes("file.txt", os::faNormal));
   EXPECT_TRUE(folder.Delete("file.txt"));
   EXPECT_FALSE(os::EntryExists(dir / "file.txt"));
+
+  // Last-write times of a folder and of a file by name; a missing name fails.
+  const int64_t when = 130000000000000000;  // 2012-12-14
+  for (const char* name : {"nueva", "nuevo.txt"}) {
+    if (std::string(name) == "nuevo.txt") WriteFile(dir / name, "x");
+    EXPECT_TRUE(folder.SetLastWriteTime(name, when)) << name;
+    int64_t read = 0;
+    ASSERT_TRUE(os::GetLastWriteTime(dir / name, read)) << name;
+    EXPECT_EQ(read, when) << name;
+  }
+  EXPECT_FALSE(folder.SetLastWriteTime("falta", when));
+  EXPECT_EQ(os::LastError(), os::kErrorFileNotFound);
 }
 
 TEST(Folder, LinksAreRefusedOrFollowedAsAsked) {
@@ -105,6 +117,12 @@ TEST(Folder, LinksAreRefusedOrFollowedAsAsked) {
   EXPECT_FALSE(folder.OpenRead("enlace", file));
   EXPECT_FALSE(folder.OpenRead("tubo", file)) << "and without waiting for a writer";
   EXPECT_FALSE(folder.SetAttributes("enlace", os::faReadOnly));
+  int64_t before = 0, after = 0;
+  ASSERT_TRUE(os::GetLastWriteTime(dir / "real", before));
+  EXPECT_FALSE(folder.SetLastWriteTime("carpeta", 130000000000000000));
+  EXPECT_FALSE(folder.SetLastWriteTime("tubo", 130000000000000000));
+  ASSERT_TRUE(os::GetLastWriteTime(dir / "real", after));
+  EXPECT_EQ(after, before) << "the link's folder keeps its time";
   EXPECT_EQ(os::GetAttributes(dir / "real\\a.txt") & os::faReadOnly, 0u);
   EXPECT_FALSE(folder.CreateNew("enlace", file, dir / "enlace"));
   EXPECT_EQ(ReadFile(dir / "real\\a.txt"), "real");

@@ -14,6 +14,16 @@ TEST(Text, SpanishLiteralsBecomeCodePage1252) {
   EXPECT_EQ(os::Cp1252FromUtf8("a\xC0\xAE\xE0\x80\xAE" "b\xE2" "c\xE2"), "a??b?c?");
 }
 
+TEST(Text, CharactersOutsideCodePage1252) {
+  EXPECT_EQ(os::FirstCharacterOutsideCp1252("clave € ñ Œ"), 0u);
+  EXPECT_EQ(os::FirstCharacterOutsideCp1252("clave 漢字"), 0x6F22u);
+  EXPECT_EQ(os::FirstCharacterOutsideCp1252("a?b"), 0u) << "a question mark is a character of its own";
+  EXPECT_EQ(os::FirstCharacterOutsideCp1252("a\xE9" "b"), os::kBrokenUtf8) << "Latin-1, not UTF-8";
+  EXPECT_EQ(os::Utf8FromUtf16(u"日本 €"), "日本 €");
+  EXPECT_EQ(os::Utf8FromUtf16(u"\U0001F600"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(os::Utf8FromUtf16(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
+}
+
 TEST(Text, UpperCasingRules) {
   EXPECT_EQ(os::UpperAscii(Es("socbiz ñá")), Es("SOCBIZ ñá"));
   EXPECT_EQ(os::UpperLocale(Es("socbiz ñá÷ÿ")), Es("SOCBIZ ÑÁ÷Ÿ"));

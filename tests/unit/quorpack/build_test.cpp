@@ -3,9 +3,12 @@
 // form the writer knows (plain, split, solid, enciphered, one or two threads).
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 #include "archive/trailer.h"
 #include "os/datetime.h"
+#include "os/folder.h"
 #include "os/fs.h"
 #include "tests/unit/quorpack/quorpack_fixture.h"
 #include "tools/quorpack/package_reader.h"
@@ -51,6 +54,18 @@ void MakeSource(const std::string& root) {
   }
   // Read-only is the Windows attribute (root passes the POSIX write bits anyway).
   ASSERT_TRUE(os::SetAttributes(root + "\\" + Es("Léame.txt"), os::faReadOnly));
+  // The empty folder's date, long before any build.
+  os::Folder datos;
+  int64_t utc = 0;
+  ASSERT_TRUE(os::FileDateToFileTimeUtc(os::EncodeFileDate(os::DateTimeParts{2013, 1, 9, 7, 52, 55, 0}), utc));
+  ASSERT_TRUE(datos.OpenPath(root + "\\Datos", os::Links::Follow));
+  ASSERT_TRUE(datos.SetLastWriteTime("Estructuras", utc));
+}
+
+// A folder's last-write time at the packed 2-second resolution.
+int32_t FolderDate(const std::string& path) {
+  int64_t utc = 0;
+  return os::GetLastWriteTime(path, utc) ? os::FileTimeUtcToFileDate(utc) : os::kNoFileDate;
 }
 
 void ExpectSameTree(const std::string& source, const std::string& copy) {
@@ -63,6 +78,9 @@ void ExpectSameTree(const std::string& source, const std::string& copy) {
     EXPECT_EQ(os::GetAttributes(b) & os::faReadOnly, os::GetAttributes(a) & os::faReadOnly);
   }
   EXPECT_TRUE(os::DirectoryExists(copy + "\\Datos\\Estructuras"));
+  EXPECT_EQ(FolderDate(copy + "\\Datos\\Estructuras"), FolderDate(source + "\\Datos\\Estructuras"))
+      << "an empty folder gets its stored date";
+  EXPECT_NE(FolderDate(source + "\\Datos\\Estructuras"), os::kNoFileDate);
 }
 
 const char* const kManifest =
@@ -87,7 +105,7 @@ TEST(Build, RoundTripsInEveryForm) {
   const TForm forms[] = {
       {"plain", {}, {}, false},
       {"one thread", {"--threads", "1"}, {}, false},
-      {"split", {"--segment-size", "100K"}, {}, true},
+      {"split", {"--segment-size", "128K"}, {}, true},
       {"solid", {"--solid"}, {}, false},
       {"enciphered", {"--key", "clave-secreta-1"}, {"--key", "clave-secreta-1"}, false},
   };
@@ -105,7 +123,8 @@ TEST(Build, RoundTripsInEveryForm) {
     TRun build = Invoke(RunBuild, args);
     ASSERT_EQ(build.Code, 0) << build.Err;
     EXPECT_EQ(build.Err, "");
-    EXPECT_EQ(build.Out.rfind(os::Utf8FromCp1252("Paquete creado: " + package + " (6 entradas, "), 0), 0u) << build.Out;
+    EXPECT_EQ(build.Out.rfind("Paquete creado: " + Shown(package) + " (6 entradas, 350.042 bytes de datos)\n", 0), 0u)
+        << build.Out;
     EXPECT_EQ(ReadArchiveOffset(package), 4096);  // right after the stub
     EXPECT_EQ(os::FileExists(dir / "RURAR.001"), form.Split);
 
@@ -120,7 +139,11 @@ TEST(Build, RoundTripsInEveryForm) {
     TRun extracted = Invoke(RunExtract, extract);
     ASSERT_EQ(extracted.Code, 0) << extracted.Err;
     ExpectSameTree(dir / "src", dir / "out");
-    EXPECT_NE(extracted.Out.find("Extrayendo RURAR.EXE (150000)\n"), std::string::npos) << extracted.Out;
+    // Every line names the stored path; the summary counts the entries, the folder too.
+    for (const char* line : {"Extrayendo Programa\\RURAR.EXE (150000)\n", "Creando carpeta Datos\\Estructuras\\\n"})
+      EXPECT_NE(extracted.Out.find(line), std::string::npos) << line << extracted.Out;
+    EXPECT_NE(extracted.Out.find("\n6 entradas extraídas en " + Shown(dir / "out") + "\n"), std::string::npos)
+        << extracted.Out;
   }
 }
 
@@ -163,6 +186,7 @@ TEST(Build, RefusesBadRequests) {
   MakeSource(dir / "src");
   WriteStub(dir / "instalar.exe");
   WriteFile(dir / "notexe.exe", "not a program");
+  WriteFile(dir / "largo.manifest", "comment = " + std::string(65000, 'x'));  // a header that fills a segment
   const std::string stub = dir / "instalar.exe", out = dir / "P.EXE", src = dir / "src";
   WritePackage(dir / "paquete.exe", {{"a", "a"}}, [] {
     archive::TArchiveOptions o;
@@ -182,8 +206,10 @@ TEST(Build, RefusesBadRequests) {
       {{"--stub", stub, "--out", out, "--threads", "0", src}, 2, "quorpack: valor no válido para --threads: 0"},
       {{"--stub", stub, "--out", out, "--segment-size", "1X", src}, 2, "quorpack: valor no válido para --segment-size"},
       {{"--stub", stub, "--out", src + "\\P.EXE", src}, 2, "quorpack: el paquete no puede estar dentro de la carpeta"},
-      {{"--stub", stub, "--out", out, "--key", "corta", src}, 1, "La clave es muy corta. Debe contener almenos 10 caracteres."},
-      {{"--stub", stub, "--out", out, "--segment-size", "200", src}, 1, "El tamaño de segmento es demasiado pequeño"},
+      {{"--stub", stub, "--out", out, "--key", "corta", src}, 2, "quorpack: la clave de --key tiene al menos 10 caracteres"},
+      {{"--stub", stub, "--out", out, "--segment-size", "200", src}, 2, "quorpack: valor no válido para --segment-size: 200 (de 128K"},
+      {{"--stub", stub, "--out", out, "--segment-size", "128K", "--manifest", dir / "largo.manifest", src}, 2,
+       "quorpack: --segment-size: estos archivos necesitan segmentos de al menos 131"},
       {{"--stub", dir / "notexe.exe", "--out", out, src}, 1, "El programa de instalación no es un ejecutable de Windows"},
       {{"--stub", dir / "paquete.exe", "--out", out, src}, 1, "El programa de instalación ya lleva un paquete"},
       {{"--stub", stub, "--out", out, dir / "nada"}, 1, "No existe la carpeta"},
@@ -215,6 +241,48 @@ TEST(Build, AsksForTheKeyTwiceOnATerminal) {
   // Without a terminal nobody can type it.
   TRun refused = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--ask-key", dir / "src"});
   EXPECT_EQ(refused.Code, 2);
+}
+
+// What a user makes of a folder: warnings for the manifest's routing, names outside code
+// page 1252 refused as they are on disk, counts in good Spanish.
+TEST(Build, WarnsRefusesAndCountsAsAUserReadsIt) {
+  TempDir dir;
+  WriteStub(dir / "instalar.exe");
+  for (const char* folder : {"src", "src\\Datos", "src\\Datos\\Muchos"}) ASSERT_TRUE(os::CreateDir(dir / folder));
+  WriteFile(dir / "src\\Datos\\f001.txt", "a");
+  WriteFile(dir / "src\\Datos\\Muchos\\f001.txt", "b");
+  WriteFile(dir / "p.manifest", "[codes]\nNada\\* = P\nDatos\\* = I\n");
+  TRun warned = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "P.EXE", "--manifest",
+                                  dir / "p.manifest", dir / "src"});
+  EXPECT_EQ(warned.Code, 0) << warned.Err;
+  EXPECT_EQ(warned.Err, Line(Es("quorpack: aviso: manifiesto, línea 2: el patrón \"Nada\\*\" no coincide con ningún "
+                                "archivo")) +
+                            Line(Es("quorpack: aviso: \"Datos\\f001.txt\" y \"Datos\\Muchos\\f001.txt\" van a la misma "
+                                    "carpeta configurada (PATHDATOS) con el mismo nombre, f001.txt: uno ocupa el lugar "
+                                    "del otro")));
+
+  // One file of one byte.
+  ASSERT_TRUE(os::CreateDir(dir / "uno"));
+  WriteFile(dir / "uno\\a.txt", "a");
+  TRun one = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "UNO.EXE", dir / "uno"});
+  EXPECT_EQ(one.Out.rfind("Paquete creado: " + Shown(dir / "UNO.EXE") + " (1 entrada, 1 byte de datos)\n", 0), 0u)
+      << one.Out;
+  EXPECT_EQ(Invoke(RunTest, {dir / "UNO.EXE"}).Out, Line("Paquete correcto: 1 entrada, 1 byte verificado") + "Firmado: no\n");
+  EXPECT_NE(Invoke(RunInfo, {dir / "UNO.EXE"}).Out.find("1 archivo, 1 byte, "), std::string::npos);
+  EXPECT_NE(Invoke(RunList, {dir / "UNO.EXE"}).Out.find("\n1 entrada, 1 byte, "), std::string::npos);
+
+  // A name code page 1252 cannot hold, named as it is on disk; no package is written.
+  const std::string dirName = ShownPath(dir / "src");
+  std::filesystem::path native(std::u8string(dirName.begin(), dirName.end()));
+  native /= u8"日本.txt";
+  std::ofstream(native) << "x";
+  ASSERT_TRUE(std::filesystem::exists(native));
+  TRun refused = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "Q.EXE", dir / "src"});
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_EQ(refused.Err, Shown(dir / "src\\") + "日本.txt: el nombre tiene el carácter U+65E5, que falta en la "
+                                                 "página de códigos 1252 de los paquetes\n");
+  EXPECT_FALSE(os::FileExists(dir / "Q.EXE"));
+  std::filesystem::remove(native);
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ TEST(Extract, DriveAndNetworkNamesLandInsideTheFolder) {
   // Every block is checked first (the stored names), then the files are written.
   EXPECT_EQ(run.Out, "Verificando C:\\Quor\\Temp\\a.txt (1)\nVerificando \\\\servidor\\recurso\\b.txt (1)\n"
                      "Verificando \\raiz\\c.txt (1)\nVerificando ok\\sub\\f.txt (1)\n"
-                     "Extrayendo a.txt (1)\nExtrayendo b.txt (1)\nExtrayendo c.txt (1)\n"
-                     "Extrayendo f.txt (1)\n" + Line(Es("Extraídos 4 archivos en ") + dir / "out"));
+                     "Extrayendo C:\\Quor\\Temp\\a.txt (1)\nExtrayendo \\\\servidor\\recurso\\b.txt (1)\n"
+                     "Extrayendo \\raiz\\c.txt (1)\nExtrayendo ok\\sub\\f.txt (1)\n"
+                     "4 entradas extraídas en " + Shown(dir / "out") + "\n");
 }
 
 TEST(Extract, NamesThatClimbOutAreRefused) {
@@ -91,6 +92,20 @@ TEST(Extract, KeyPromptOnATerminalAndRefusalWithoutOne) {
   EXPECT_EQ(typed.Code, 0) << typed.Err;
   EXPECT_EQ(ReadFile(dir / "out\\a.txt"), std::string(70000, 'a'));
   EXPECT_NE(terminal.Shown.find(Es("Clave de desencripción:")), std::string::npos) << terminal.Shown;
+
+  // On a console the question starts on a line of its own, after the progress bar; a key
+  // with a character code page 1252 lacks is asked again (it would open nothing).
+  TScriptedTerminal console;
+  console.IsInteractive = true;
+  console.Answers = {"clave 漢字漢字漢字漢字", "clave-secreta-1"};
+  std::ostringstream out, screen;
+  console.Screen = &screen;
+  TCommandIO io{out, screen, console, true};
+  EXPECT_EQ(RunTest({package}, io), 0) << screen.str();
+  const std::string prompt = os::Utf8FromCp1252(Es("[") + TExtrMessages().SystemMessage + "] " + TExtrMessages().EnterDecryptKey);
+  EXPECT_NE(screen.str().find("\x1b[K\r\x1b[K" + prompt), std::string::npos) << "a bar, cleared: " << screen.str();
+  EXPECT_NE(console.Shown.find(Es("escríbala de nuevo")), std::string::npos) << console.Shown;
+  EXPECT_TRUE(console.Answers.empty());
 
   TScriptedTerminal closed;  // the input ends: the prompt is cancelled
   closed.IsInteractive = true;

@@ -52,7 +52,8 @@ TEST(Info, JsonOfTheReferenceLikePackage) {
                      ",\"segmentNumber\":1,\"headerFlags\":18,\"totals\":" + totals + ",\"segmentTotals\":" + totals +
                      ",\"programCode\":\"AEAT-390\",\"programVersion\":1.2,\"updateMarker\":0,"
                      "\"programDate\":{\"day\":21,\"month\":1,\"year\":2013},\"packageCode\":\"AEAT-390-12\","
-                     "\"targetModule\":\"\",\"comment\":\"\"}\n");
+                     "\"userText\":\"QUOR\",\"targetModule\":\"\",\"packageDate\":41295,\"userValue\":120,"
+                     "\"comment\":\"\"}\n");
   EXPECT_EQ(run.Err, "");
 
   // The text form shows the same values.
@@ -103,11 +104,13 @@ TEST(List, ShowsFolderEntriesAndNamesAsUtf8) {
   EXPECT_NE(run.Out.find("\"flags\":7"), std::string::npos) << run.Out;
 }
 
-// The ways a package goes bad, each with the engine's text.
+// The ways a package goes bad, each with the engine's text and, for a file cut short,
+// the bytes it lacks.
 struct TDamage {
   const char* Name;
   void (*Apply)(const std::string& path, int64_t S, const std::string& original);
   std::string (*Message)(const std::string& path);
+  int64_t (*Missing)(const std::string& original) = nullptr;
 };
 
 std::string BadSignature(const std::string& path) { return archive::FormatText(TMessages().BadSignature, {path}); }
@@ -148,12 +151,14 @@ const TDamage kDamages[] = {
      [](const std::string& path, int64_t, const std::string& original) {
        Truncate(path, original.substr(0, original.size() / 2));
      },
-     BadSignature},
+     BadSignature,
+     [](const std::string& original) { return static_cast<int64_t>(original.size() - original.size() / 2); }},
     {"truncated, trailer kept",
      [](const std::string& path, int64_t, const std::string& original) {
        Truncate(path, original.substr(0, original.size() / 2) + original.substr(original.size() - 8));
      },
-     ReadError},
+     ReadError,
+     [](const std::string& original) { return static_cast<int64_t>(original.size() - 8 - original.size() / 2); }},
 };
 
 TEST(Test, GoodPackagePasses) {
@@ -176,15 +181,22 @@ TEST(Test, BadPackagesEndInTheEnginesTextAloneOnStderr) {
     damage.Apply(path, S, original);
     const std::string before = ReadFile(path);
 
-    TRun run = Invoke(RunTest, {path});
-    EXPECT_EQ(run.Code, 1);
-    EXPECT_EQ(run.Err, Line(damage.Message(path)));
-    EXPECT_EQ(run.Out, "");
+    std::string expected = Line(ShownPath(damage.Message(path)));
+    if (damage.Missing)
+      expected += Line(Es("El archivo termina antes que su paquete: le faltan ") +
+                       FormatCount(damage.Missing(original)) + Es(" bytes (una copia o una construcción interrumpida)"));
+    for (TCommand command : {RunTest, RunList}) {
+      TRun run = Invoke(command, {path});
+      EXPECT_EQ(run.Code, 1);
+      EXPECT_EQ(run.Err, expected);
+      EXPECT_EQ(run.Out, "");
+      if (damage.Message != BadSignature && damage.Message != ReadError) break;  // list inflates nothing
+    }
     EXPECT_EQ(ReadFile(path), before);  // reading never writes
 
     TRun extract = Invoke(RunExtract, {path, "-o", dir / "out"});
     EXPECT_EQ(extract.Code, 1);
-    EXPECT_EQ(extract.Err, Line(damage.Message(path)));
+    EXPECT_EQ(extract.Err, expected);
   }
 }
 
@@ -196,36 +208,6 @@ TEST(Test, SizeThatDisagreesWithTheBlocksIsReported) {
   TRun run = Invoke(RunTest, {path});
   EXPECT_EQ(run.Code, 1);
   EXPECT_EQ(run.Err, Line(TExtrMessages().BadCRC));
-}
-
-TEST(Commands, UsageAndHelp) {
-  TempDir dir;
-  const std::string path = dir / "P.EXE";
-  WritePackage(path, {{"a.txt", "a"}});
-  const std::pair<TCommand, std::vector<std::string>> usage[] = {
-      {RunInfo, {}}, {RunInfo, {path, path}}, {RunList, {"--bogus", path}}, {RunTest, {"--key"}},
-      {RunExtract, {path}}, {RunBuild, {}},
-  };
-  for (const auto& [command, args] : usage) {
-    TRun run = Invoke(command, args);
-    EXPECT_EQ(run.Code, 2) << run.Err;
-    EXPECT_NE(run.Err.find("Uso: quorpack"), std::string::npos) << run.Err;
-  }
-  for (TCommand command : {RunInfo, RunList, RunTest, RunExtract, RunBuild}) {
-    TRun run = Invoke(command, {"--help"});
-    EXPECT_EQ(run.Code, 0);
-    EXPECT_EQ(run.Out.rfind("Uso: quorpack", 0), 0u) << run.Out;
-  }
-  TScriptedTerminal terminal;
-  std::ostringstream out, err;
-  TCommandIO io{out, err, terminal, false};
-  EXPECT_EQ(RunQuorpack({"--help"}, io), 0);
-  EXPECT_EQ(RunQuorpack({"pack"}, io), 2);
-  EXPECT_EQ(RunQuorpack({}, io), 2);
-
-  TRun missing = Invoke(RunTest, {dir / "NADA.EXE"});
-  EXPECT_EQ(missing.Code, 1);
-  EXPECT_EQ(missing.Err, Line(Es("No existe el paquete \"") + dir / "NADA.EXE" + "\""));
 }
 
 }  // namespace

@@ -5,6 +5,20 @@
 #include "tools/quorpack/json.h"
 #include "tools/quorpack/manifest.h"
 
+namespace {
+
+// The refusal of a manifest text (UTF-8), or "accepted".
+std::string RefusalOf(const std::string& text) {
+  try {
+    ParseManifest(text);
+  } catch (const Exception& e) {
+    return os::Utf8FromCp1252(e.Message);
+  }
+  return "accepted";
+}
+
+}  // namespace
+
 TEST(Manifest, ReadsEveryKeyAndCodes) {
   TPackageManifest m = ParseManifest(
       "\xEF\xBB\xBF# reference-like package\n"
@@ -45,28 +59,72 @@ TEST(Manifest, RefusesBadLinesNamingTheLine) {
       {"just words", "clave = valor"},
       {"update = maybe", "update"},
   };
-  for (const auto& [text, expected] : cases) {
-    try {
-      ParseManifest(text);
-      ADD_FAILURE() << "accepted: " << text;
-    } catch (const Exception& e) {
-      EXPECT_NE(os::Utf8FromCp1252(e.Message).find(expected), std::string::npos) << os::Utf8FromCp1252(e.Message);
-    }
+  for (const auto& [text, expected] : cases) EXPECT_NE(RefusalOf(text).find(expected), std::string::npos) << text;
+}
+
+// Install codes are compared exactly by the installer: one it does not know is refused
+// (with the upper-case letter it probably means), unless any-code says otherwise.
+TEST(Manifest, InstallCodesOfTheInstallerOnly) {
+  for (const char* code : {"P", "X", "N", "F", "I", "1", "2", "3", "4", "5", "6", "R"}) {
+    EXPECT_EQ(ParseManifest(std::string("default-code = ") + code).DefaultCode, code[0]) << code;
+    EXPECT_EQ(ParseManifest(std::string("[codes]\n* = ") + code).CodeFor("a"), code[0]) << code;
   }
+  const std::pair<const char*, const char*> refused[] = {
+      {"default-code = Z", "línea 1: el código de instalación \"Z\" no es del instalador"},
+      {"[codes]\nf001.txt = q", "línea 2: el código de instalación \"q\" no es del instalador (P, X, N, F, I, 1 a 6, "
+                                "o R: su ruta guardada); any-code = yes lo admite"},
+      {"[codes]\nDatos\\* = i", "¿quería decir \"I\"?"},
+      {"default-code = p", "¿quería decir \"P\"?"},
+      {"default-code = 7", "no es del instalador"},
+      {"default-code = ?", "no es del instalador"},
+      {"any-code = maybe", "any-code vale yes o no"},
+  };
+  for (const auto& [text, expected] : refused) EXPECT_NE(RefusalOf(text).find(expected), std::string::npos) << text;
+  // Said explicitly, in any order.
+  EXPECT_EQ(ParseManifest("default-code = Z\nany-code = yes\n[codes]\nf001.txt = q\n").CodeFor("f001.txt"), 'q');
+}
+
+// Texts are stored in code page 1252: a character it lacks is refused, not turned into '?'.
+TEST(Manifest, TextsOutsideCodePage1252AreRefused) {
+  EXPECT_EQ(ParseManifest("comment = Módulo € ñ").Comment, Es("Módulo € ñ"));
+  const std::pair<const char*, const char*> refused[] = {
+      {"comment = ?? y € ok 漢字", "línea 1: comment tiene el carácter U+6F22, que falta en la página de códigos 1252"},
+      {"program-code = RURAR\npackage-code = Ω", "línea 2: package-code tiene el carácter U+03A9"},
+      {"[codes]\n日本\\* = P", "línea 2: el patrón tiene el carácter U+65E5"},
+      {"comment = \xE9t\xE9", "comment tiene una secuencia que no es UTF-8"},
+  };
+  for (const auto& [text, expected] : refused) EXPECT_NE(RefusalOf(text).find(expected), std::string::npos) << text;
+}
+
+TEST(Manifest, WarningsAboutRouting) {
+  const TPackageManifest m = ParseManifest(
+      "[codes]\n"
+      "Nada\\* = P\n"           // matches nothing
+      "Vacia\\* = X\n"          // matches the folder entry
+      "Datos\\* = I\n"
+      "Balances\\* = 1\n"
+      "Gen\\A\\* = 4\n"
+      "Gen\\B\\* = 6\n"
+      "* = P\n");
+  const std::vector<std::string> warnings = ManifestWarnings(
+      m, {"Datos\\Muchos\\f001.txt", "Datos\\F001.TXT", "Balances\\f001.txt", "Gen\\A\\x.dat", "Gen\\B\\X.DAT",
+          "Otro\\f001.txt", "Mas\\f001.txt", "Vacia\\"});
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                Es("manifiesto, línea 2: el patrón \"Nada\\*\" no coincide con ningún archivo"),
+                Es("\"Datos\\Muchos\\f001.txt\" y \"Datos\\F001.TXT\" van a la misma carpeta configurada (PATHDATOS) "
+                   "con el mismo nombre, F001.TXT: uno ocupa el lugar del otro"),
+                Es("\"Gen\\A\\x.dat\" y \"Gen\\B\\X.DAT\" van a la misma carpeta configurada (PATHGENERADOR) "
+                   "con el mismo nombre, X.DAT: uno ocupa el lugar del otro"),
+            }));
 }
 
 TEST(Manifest, DatesFrom1980To2107) {
   EXPECT_EQ(ParseManifest("date = 1980-01-01").Year, 1980);
   const TPackageManifest last = ParseManifest("date = 2107-12-31");
   EXPECT_EQ(last.Year * 10000 + last.Month * 100 + last.Day, 21071231);
-  for (const char* text : {"date = 1979-12-31", "date = 2108-01-01", "date = 1900-01-01"}) {
-    try {
-      ParseManifest(text);
-      ADD_FAILURE() << "accepted: " << text;
-    } catch (const Exception& e) {
-      EXPECT_NE(e.Message.find("entre 1980-01-01 y 2107-12-31"), std::string::npos) << e.Message;
-    }
-  }
+  for (const char* text : {"date = 1979-12-31", "date = 2108-01-01", "date = 1900-01-01"})
+    EXPECT_NE(RefusalOf(text).find("entre 1980-01-01 y 2107-12-31"), std::string::npos) << text;
 }
 
 TEST(Wildcards, Table) {

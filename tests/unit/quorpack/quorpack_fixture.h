@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,11 +22,15 @@ using namespace archive_test;
 class TScriptedTerminal : public TTerminal {
  public:
   bool IsInteractive = false;
-  std::deque<std::string> Answers;
+  std::deque<std::string> Answers;  // UTF-8, as typed
   std::string Shown;
+  std::ostream* Screen = nullptr;  // also writes there (the error stream, as a console does)
 
   bool Interactive() override { return IsInteractive; }
-  void Write(const std::string& text) override { Shown += text; }
+  void Write(const std::string& text) override {
+    Shown += text;
+    if (Screen) *Screen << os::Utf8FromCp1252(text);
+  }
   bool ReadLine(std::string& line, bool) override {
     if (Answers.empty()) return false;
     line = Answers.front();
@@ -41,14 +46,19 @@ struct TRun {
 
 using TCommand = int (*)(const std::vector<std::string>&, TCommandIO&);
 
-inline TRun Invoke(TCommand command, const std::vector<std::string>& args, TTerminal& terminal) {
+// Runs Body with captured streams and no progress bar.
+inline TRun Capture(const std::function<int(TCommandIO&)>& body, TTerminal& terminal) {
   std::ostringstream out, err;
   TCommandIO io{out, err, terminal, false};
   TRun run;
-  run.Code = command(args, io);
+  run.Code = body(io);
   run.Out = out.str();
   run.Err = err.str();
   return run;
+}
+
+inline TRun Invoke(TCommand command, const std::vector<std::string>& args, TTerminal& terminal) {
+  return Capture([&](TCommandIO& io) { return command(args, io); }, terminal);
 }
 
 inline TRun Invoke(TCommand command, const std::vector<std::string>& args) {
@@ -58,6 +68,8 @@ inline TRun Invoke(TCommand command, const std::vector<std::string>& args) {
 
 // A code page 1252 text as the commands print it, on a line of its own.
 inline std::string Line(const std::string& cp1252) { return os::Utf8FromCp1252(cp1252) + "\n"; }
+// A path as the commands print it (POSIX: with slashes), in UTF-8.
+inline std::string Shown(const std::string& path) { return os::Utf8FromCp1252(ShownPath(path)); }
 
 inline std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
