@@ -10,6 +10,7 @@
 
 #include "archive/format.h"
 #include "archive/install_codes.h"
+#include "os/datetime.h"
 #include "os/errors.h"
 #include "os/path.h"
 #include "os/text.h"
@@ -69,6 +70,10 @@ void ParseDate(int line, const std::string& value, TPackageManifest& m) {
   if (std::sscanf(value.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) != 3 || y < archive::kFirstProgramYear ||
       y > archive::kLastProgramYear || mo < 1 || mo > 12 || d < 1 || d > 31)
     Fail(line, Es("la fecha se escribe AAAA-MM-DD, entre 1980-01-01 y 2107-12-31"));
+  // A day the month does not have (2013-02-31) would be announced as it stands.
+  os::TDateTime ignored = 0;
+  if (!os::EncodeDateTime(os::DateTimeParts{y, mo, d}, ignored))
+    Fail(line, Es("la fecha ") + value + Es(" no existe"));
   m.Year = y;
   m.Month = mo;
   m.Day = d;

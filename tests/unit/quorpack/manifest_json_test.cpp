@@ -125,6 +125,10 @@ TEST(Manifest, DatesFrom1980To2107) {
   EXPECT_EQ(last.Year * 10000 + last.Month * 100 + last.Day, 21071231);
   for (const char* text : {"date = 1979-12-31", "date = 2108-01-01", "date = 1900-01-01"})
     EXPECT_NE(RefusalOf(text).find("entre 1980-01-01 y 2107-12-31"), std::string::npos) << text;
+  // Days the month does not have; the leap day only in a leap year.
+  for (const char* text : {"date = 2013-02-31", "date = 2013-02-29", "date = 2100-02-29", "date = 2026-04-31"})
+    EXPECT_NE(RefusalOf(text).find("no existe"), std::string::npos) << text;
+  EXPECT_EQ(ParseManifest("date = 2028-02-29").Day, 29);
 }
 
 TEST(Wildcards, Table) {
