@@ -17,13 +17,14 @@
 #include "archive/messages.h"
 
 // Blocks read ahead of their checksums: up to kChecksumLanes of them, in at most about
-// 256 KB, so that the checksums run side by side (archive/checksum.h).
+// 1 MB (eight blocks of the usual 64 KB), so that the checksums run side by side
+// (archive/checksum.h).
 class TCheckBatch {
  public:
   // Room for blocks of BlockCapacity stored bytes; only an empty batch is resized.
   void Resize(size_t blockCapacity) {
     capacity_ = blockCapacity;
-    lanes_ = std::clamp<size_t>((256 << 10) / std::max<size_t>(blockCapacity, 1), 1, archive::kChecksumLanes);
+    lanes_ = std::clamp<size_t>((1 << 20) / std::max<size_t>(blockCapacity, 1), 1, archive::kChecksumLanes);
     buffer_.assign(capacity_ * lanes_, 0);
   }
   size_t Capacity() const { return capacity_; }
