@@ -1,6 +1,7 @@
 #include "archive/checksum.h"
 
 #include <array>
+#include <utility>
 
 namespace archive {
 
@@ -45,21 +46,43 @@ uint32_t Continue(uint32_t h, const uint8_t* data, size_t size) {
 
 uint32_t BlockChecksum(const uint8_t* data, size_t size) { return ~Continue(0xFFFFFFFFu, data, size); }
 
-void BlockChecksums(const uint8_t* const* data, const size_t* sizes, size_t count, uint32_t* checks) {
-  uint32_t h[kChecksumLanes] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-  size_t common = 0;
-  if (count == kChecksumLanes) {
-    common = sizes[0];
-    for (size_t k = 1; k < count; ++k) common = sizes[k] < common ? sizes[k] : common;
-    for (size_t i = 0; i < common; ++i) {
-      h[0] = (h[0] >> 8) ^ kTable[(h[0] ^ data[0][i]) & 0xFF];
-      h[1] = (h[1] >> 8) ^ kTable[(h[1] ^ data[1][i]) & 0xFF];
-      h[2] = (h[2] >> 8) ^ kTable[(h[2] ^ data[2][i]) & 0xFF];
-      h[3] = (h[3] >> 8) ^ kTable[(h[3] ^ data[3][i]) & 0xFF];
-    }
+namespace {
+
+// N chains over their first Length bytes, one byte of each in turn. The chains and their
+// data pointers are local and the inner loop is unrolled, so that they stay in registers.
+template <size_t N>
+void Interleave(const uint8_t* const* data, size_t length, uint32_t* chains) {
+  const uint8_t* p[N];
+  uint32_t h[N];
+  for (size_t k = 0; k < N; ++k) {
+    p[k] = data[k];
+    h[k] = chains[k];
   }
-  for (size_t k = 0; k < count && k < kChecksumLanes; ++k)
-    checks[k] = ~Continue(h[k], data[k] + common, sizes[k] - common);
+  for (size_t i = 0; i < length; ++i) {
+#pragma GCC unroll 8
+    for (size_t k = 0; k < N; ++k) h[k] = (h[k] >> 8) ^ kTable[(h[k] ^ p[k][i]) & 0xFF];
+  }
+  for (size_t k = 0; k < N; ++k) chains[k] = h[k];
+}
+
+template <size_t... Lanes>
+void InterleaveCount(size_t count, const uint8_t* const* data, size_t length, uint32_t* h,
+                     std::index_sequence<Lanes...>) {
+  ((count == Lanes + 1 ? Interleave<Lanes + 1>(data, length, h) : void()), ...);
+}
+
+}  // namespace
+
+void BlockChecksums(const uint8_t* const* data, const size_t* sizes, size_t count, uint32_t* checks) {
+  if (count > kChecksumLanes) count = kChecksumLanes;
+  uint32_t h[kChecksumLanes];
+  size_t common = count ? sizes[0] : 0;
+  for (size_t k = 0; k < count; ++k) {
+    h[k] = 0xFFFFFFFFu;
+    common = sizes[k] < common ? sizes[k] : common;
+  }
+  InterleaveCount(count, data, common, h, std::make_index_sequence<kChecksumLanes>());
+  for (size_t k = 0; k < count; ++k) checks[k] = ~Continue(h[k], data[k] + common, sizes[k] - common);
 }
 
 }  // namespace archive

@@ -136,7 +136,12 @@ void TCustomExtractor::WalkCatalogue(TOperationKind kind, const std::function<vo
     if (!SingleSegment()) ChangeSegment(1);
     ReadCurrentHeader();
     WalkingEntries();
+    // The check before writing runs inside the extraction's own operation (one start, one
+    // key prompt, one finish), each segment as it is reached.
+    const bool check = kind == TOperationKind::Extracting && verifyBeforeWriting_;
+    checkedSegment_ = 0;
     while (MoreEntries()) {
+      if (check) CheckSegmentBeforeWriting();
       entrySegment_ = header_.SegmentNumber;
       entryPosition_ = stream_.Position();
       ReadEntry(currentEntry_);

@@ -73,15 +73,6 @@ void TCustomExtractor::BeforeOpen() {
 void TCustomExtractor::StartOperation() {
   if (operationDepth_ == 0) overwriteYesToAll_ = false;
   TArchiverRoot::StartOperation();
-  // An extraction checks the whole package before its first write, inside its own
-  // operation (one start, one key prompt, one finish).
-  if (operationDepth_ != 1 || operationKind_ != TOperationKind::Extracting || !verifyBeforeWriting_) return;
-  try {
-    CheckBeforeWriting();
-  } catch (...) {
-    EndOperation();
-    throw;
-  }
 }
 
 void TCustomExtractor::AfterOpen() {

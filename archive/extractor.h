@@ -29,10 +29,11 @@ class TCustomExtractor : public TArchiverRoot {
   TRestoreAction RestoreAction() const { return restoreAction_; }
   void SetRestoreAction(TRestoreAction action) { restoreAction_ = action; }
 
-  // Extracts every entry into ExtractPath. With VerifyBeforeWriting, every block of the
-  // package (every segment) is first read, deciphered and checked against its checksum,
-  // without inflating: a failure there is dispatched as it would be while extracting
-  // (OnError, the error action), before anything is written.
+  // Extracts every entry into ExtractPath. With VerifyBeforeWriting, every block of a
+  // segment is read, deciphered and checked against its checksum, without inflating, when
+  // the extraction first reaches an entry in that segment (a package of one segment: before
+  // anything is written): a failure there is dispatched as it would be while extracting
+  // (OnError, the error action), before any file that starts in the segment is written.
   void ExtractAll();
   bool VerifyBeforeWriting() const { return verifyBeforeWriting_; }
   void SetVerifyBeforeWriting(bool verify) { verifyBeforeWriting_ = verify; }
@@ -171,10 +172,14 @@ class TCustomExtractor : public TArchiverRoot {
   // archive, which has its own).
   int32_t archiveBlockSize_ = 0;
   bool verifyBeforeWriting_ = false;
+  // The last segment the extraction running has checked (0: none yet).
+  int checkedSegment_ = 0;
 
  private:
-  // The checksum pass of an extraction (verification.cpp).
-  void CheckBeforeWriting();
+  // The checksum pass of an extraction (verification.cpp): the current segment from the
+  // current entry to its end, once per segment and extraction; the position is kept.
+  void CheckSegmentBeforeWriting();
+  // The current entry's blocks in this segment.
   void CheckBlocks(TCheckBatch& batch);
   bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
   bool ProbeHeader(const std::string& fileName, TArchiveHeader& header);

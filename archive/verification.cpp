@@ -1,8 +1,12 @@
-// The checksum pass that an extraction with VerifyBeforeWriting runs before its first
-// write: the catalogue walked over every segment, every block read, deciphered and
-// checked against its checksum, nothing inflated and nothing written. A package damaged
-// anywhere thus fails before the installation is touched, with the texts a damaged block
-// gives while extracting. Reading and checking costs a fraction of inflating and writing.
+// The checksum pass that an extraction with VerifyBeforeWriting runs before it writes:
+// each segment is checked when the extraction first reaches an entry in it, from that
+// entry to the segment's end, every block read, deciphered and checked against its
+// checksum, nothing inflated and nothing written. A package of one segment is thus checked
+// whole before its first write, and a damaged segment fails before any file that starts
+// in it is written, with the texts a damaged block gives while extracting. A file that
+// continues into the next segment has its blocks there checked as it is copied, and lands
+// only once all of them have. No segment is asked for twice. Reading and checking costs a
+// fraction of inflating and writing.
 #include <algorithm>
 #include <vector>
 
@@ -13,13 +17,14 @@
 #include "archive/messages.h"
 
 // Blocks read ahead of their checksums: up to kChecksumLanes of them, in at most about
-// 256 KB, so that the checksums run side by side (archive/checksum.h).
+// 1 MB (eight blocks of the usual 64 KB), so that the checksums run side by side
+// (archive/checksum.h).
 class TCheckBatch {
  public:
   // Room for blocks of BlockCapacity stored bytes; only an empty batch is resized.
   void Resize(size_t blockCapacity) {
     capacity_ = blockCapacity;
-    lanes_ = std::clamp<size_t>((256 << 10) / std::max<size_t>(blockCapacity, 1), 1, archive::kChecksumLanes);
+    lanes_ = std::clamp<size_t>((1 << 20) / std::max<size_t>(blockCapacity, 1), 1, archive::kChecksumLanes);
     buffer_.assign(capacity_ * lanes_, 0);
   }
   size_t Capacity() const { return capacity_; }
@@ -50,83 +55,70 @@ class TCheckBatch {
   uint32_t checks_[archive::kChecksumLanes] = {};
 };
 
-void TCustomExtractor::CheckBeforeWriting() {
-  RequireOpenArchive();
-  if (!SingleSegment()) ChangeSegment(1);
-  // The extraction starts again from this file. Its name need not be the one the
-  // segments' rule gives segment 1 (RURAR-1005.EXE is followed by RURAR.001), so it is
-  // reopened by this name, not looked for by number.
-  const std::string firstFile = fileName_;
-  ReadCurrentHeader();
-  // A failure from here on is a failed extraction (-1), a cancel stays a cancel.
-  WalkingEntries();
+void TCustomExtractor::CheckSegmentBeforeWriting() {
+  if (header_.SegmentNumber <= checkedSegment_) return;
+  checkedSegment_ = header_.SegmentNumber;
+  const int64_t resume = stream_.Position();
   TCheckBatch batch;
-  while (MoreEntries()) {
-    entrySegment_ = header_.SegmentNumber;
-    entryPosition_ = stream_.Position();
+  while (!AtSegmentEnd()) {
     ReadEntry(currentEntry_);
     const TFileEntry entry = currentEntry_;
+    const int64_t partEnd = stream_.Position() + entry.PartStoredSize;
     const std::string status = archive::FormatText(Messages().CheckingFile, {entry.Name, int64_t{entry.Size}});
     DisplayMessage(status, status);
     try {
       CheckBlocks(batch);
-      NextSegmentIfAtEnd();
+      // A part that continues the file elsewhere ends its segment.
+      if (!archive::IsFinalPart(entry) && !SingleSegment() && !AtSegmentEnd()) ThrowBadCRC();
     } catch (const EAbort&) {
       throw;
     } catch (const Exception& error) {
       // Dispatched as the extraction would; an entry the answer skips here meets its
-      // failure again when it is extracted.
-      if (!DispatchError(error, entry, 0)) throw;
+      // failure again when it is extracted. The check goes on after the entry's part in
+      // this segment, leaving the progress where the extraction has it.
+      const TErrorDecision decision = DecideOnError(error, entry);
+      if (!decision.Proceed) {
+        if (decision.Told) Abort();
+        throw;
+      }
+      stream_.SeekTo(partEnd);
     }
   }
-  // The extraction walks the catalogue again from the first segment, with its progress
-  // from zero.
-  if (header_.SegmentNumber != 1 && !SingleSegment()) {
-    CloseStream();
-    fileName_ = firstFile;
-    currentSegment_ = 1;
-    OpenArchiveStream();
-  }
-  bytesProcessed_ = 0;
-  filesDone_ = 0;
+  stream_.SeekTo(resume);
 }
 
 void TCustomExtractor::CheckBlocks(TCheckBatch& batch) {
   if (currentEntry_.Size == 0) return;
-  TFlagScope copying(copying_);
+  // Only a segment's first part may continue a file, and the check starts after it.
   if (currentEntry_.FileOffset != 0 && !SingleSegment()) ThrowBadCRC();
-  // The blocks of one part are read into the batch and checked together; a failure to
+  // The blocks of the part are read into the batch and checked together; a failure to
   // read a later block is reported after the blocks before it have been checked, so the
   // first failure in the package's order is the one reported.
   auto flush = [&] {
     if (!batch.Flush()) ThrowBadChecksum();
   };
-  for (;;) {
-    int64_t consumed = 0;
-    while (consumed < currentEntry_.PartStoredSize) {
-      if (SingleSegment() && AtSegmentEnd()) break;
-      if (batch.Capacity() != inBuffer_.size()) {
-        flush();
-        batch.Resize(inBuffer_.size());
-      }
-      int64_t blockConsumed = 0;
-      try {
-        const TStoredBlock block = ReadStoredBlock(currentEntry_.PartStoredSize - consumed, blockConsumed,
-                                                   batch.Next(), batch.Capacity());
-        batch.Add(block.Size, block.Check);
-      } catch (const EAbort&) {
-        throw;
-      } catch (...) {
-        flush();
-        throw;
-      }
-      if (batch.Full()) flush();
-      consumed += blockConsumed;
-      // The bar stays where it is (nothing is extracted yet); a cancel is heard.
-      ProgressStep();
+  int64_t consumed = 0;
+  while (consumed < currentEntry_.PartStoredSize) {
+    if (SingleSegment() && AtSegmentEnd()) break;
+    if (batch.Capacity() != inBuffer_.size()) {
+      flush();
+      batch.Resize(inBuffer_.size());
     }
-    flush();
-    if (archive::IsFinalPart(currentEntry_) || SingleSegment()) return;
-    if (!NextSegmentIfAtEnd()) ThrowBadCRC();
+    int64_t blockConsumed = 0;
+    try {
+      const TStoredBlock block = ReadStoredBlock(currentEntry_.PartStoredSize - consumed, blockConsumed, batch.Next(),
+                                                 batch.Capacity());
+      batch.Add(block.Size, block.Check);
+    } catch (const EAbort&) {
+      throw;
+    } catch (...) {
+      flush();
+      throw;
+    }
+    if (batch.Full()) flush();
+    consumed += blockConsumed;
+    // The bar stays where it is (nothing more is extracted); a cancel is heard.
+    ProgressStep();
   }
+  flush();
 }

@@ -4,14 +4,15 @@
 //    blocks, in memory;
 //  - `quorpack test` and `quorpack extract --no-verify` (to disk) against that floor;
 //  - the cost of the check before the first write: `quorpack extract` (every block's
-//    checksum checked first, as the installer does) against `extract --no-verify`;
+//    checksum checked first, as the installer does) against `extract --no-verify`, both
+//    run in every repetition (in turn first) and compared pair by pair;
 //  - extraction against unzip extracting the same files from a zip made with zip -9;
 //  - `quorpack build` on two threads against one;
 //  - the peak memory of test and extraction for two package sizes;
 //  - with --stub, the size of the installer stub (instalar.exe of the win64 build) and of
 //    its debug information kept beside it.
 // The content is generated (deterministic): text, executable-like binaries and data that
-// is already compressed. Every measure is the best of its repetitions.
+// is already compressed. Every measure is the median of its repetitions.
 //
 //   quor_bench --quorpack PATH --work FOLDER [--megabytes N] [--repetitions R]
 //              [--stub INSTALAR.EXE] [Google Benchmark flags]
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -58,16 +60,20 @@ struct TWorkspace {
   TPackageBlocks Blocks;  // of the big package
 };
 
-// Best time and largest peak memory of every benchmark, by name.
-struct TResult {
-  double Seconds = 0;     // wall time
-  double CpuSeconds = 0;  // processor time
-  double PeakKb = 0;
-};
+// What one repetition of a benchmark measured: wall time, processor time, peak memory,
+// and the counters of a pair (see PairBenchmark).
+using TSample = std::map<std::string, double>;
 
-class TRatioReporter : public benchmark::BenchmarkReporter {
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+class TSampleReporter : public benchmark::BenchmarkReporter {
  public:
-  std::map<std::string, TResult> Results;
+  std::map<std::string, std::vector<TSample>> Samples;
 
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -78,20 +84,35 @@ class TRatioReporter : public benchmark::BenchmarkReporter {
         std::fprintf(stderr, "quor_bench: %s failed: %s\n", name.c_str(), run.error_message.c_str());
         continue;
       }
-      const double iterations = static_cast<double>(run.iterations);
-      double seconds = run.real_accumulated_time / iterations;
+      TSample sample{{"wall", run.real_accumulated_time / static_cast<double>(run.iterations)}};
       // Processor time comes as a counter: the child's, or the floor's timed part.
-      auto cpu = run.counters.find("cpu_s");
-      double cpuSeconds = cpu != run.counters.end() ? cpu->second.value : 0;
-      TResult& r = Results[name];
-      if (r.Seconds == 0 || seconds < r.Seconds) r.Seconds = seconds;
-      if (r.CpuSeconds == 0 || cpuSeconds < r.CpuSeconds) r.CpuSeconds = cpuSeconds;
-      auto peak = run.counters.find("peak_kb");
-      if (peak != run.counters.end()) r.PeakKb = std::max(r.PeakKb, peak->second.value);
+      for (const auto& [counter, value] : run.counters) sample[counter == "cpu_s" ? "cpu" : counter] = value.value;
+      Samples[name].push_back(sample);
       std::printf("  measured %s (run %lld)\n", name.c_str(), static_cast<long long>(run.repetition_index + 1));
       std::fflush(stdout);
     }
   }
+};
+
+// The median over the repetitions of one benchmark's figure (the peak memory: its largest).
+class TResults {
+ public:
+  explicit TResults(const std::map<std::string, std::vector<TSample>>& samples) : samples_(samples) {}
+  bool Has(const std::string& name) const { return samples_.count(name) != 0; }
+  std::vector<double> All(const std::string& name, const std::string& key) const {
+    std::vector<double> values;
+    for (const TSample& sample : samples_.at(name))
+      if (sample.count(key)) values.push_back(sample.at(key));
+    return values;
+  }
+  double Get(const std::string& name, const std::string& key) const { return Median(All(name, key)); }
+  double Peak(const std::string& name, const std::string& key = "peak_kb") const {
+    const std::vector<double> values = All(name, key);
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+  }
+
+ private:
+  const std::map<std::string, std::vector<TSample>>& samples_;
 };
 
 void Check(const TChildRun& run, const std::string& what) {
@@ -152,6 +173,40 @@ void ChildBenchmark(benchmark::State& state, const std::vector<std::string>& arg
   state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
+// Two child processes per iteration, A and B, each after its Before (outside the time),
+// in turn first, so that neither always runs on a warmer cache or a quieter machine. The
+// counters a_s, b_s (wall), a_cpu, b_cpu and a_peak_kb keep both; a repetition's ratio
+// A / B is taken from the same iteration.
+void PairBenchmark(benchmark::State& state, const std::vector<std::string>& a, const std::vector<std::string>& b,
+                   const TWorkspace& w, const std::function<void()>& before) {
+  static int turn = 0;  // counts the iterations of all repetitions
+  double seconds[2] = {}, cpu[2] = {}, peak = 0;
+  for (auto _ : state) {
+    const bool aFirst = turn++ % 2 == 0;
+    double iteration = 0;
+    for (int k = 0; k < 2; ++k) {
+      const int which = (k == 0) == aFirst ? 0 : 1;
+      if (before) before();
+      TChildRun run = RunChild(which == 0 ? a : b, w.Log);
+      if (!run.Succeeded) {
+        state.SkipWithError(("failed: " + run.Errors).c_str());
+        return;
+      }
+      seconds[which] += run.Seconds;
+      cpu[which] += run.CpuSeconds;
+      iteration += run.Seconds;
+      if (which == 0) peak = std::max(peak, static_cast<double>(run.PeakKb));
+    }
+    state.SetIterationTime(iteration);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["a_s"] = seconds[0] / n;
+  state.counters["b_s"] = seconds[1] / n;
+  state.counters["a_cpu"] = cpu[0] / n;
+  state.counters["b_cpu"] = cpu[1] / n;
+  state.counters["a_peak_kb"] = peak;
+}
+
 double ThreadCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -203,8 +258,12 @@ void Register(const TSettings& s, const TWorkspace& w) {
   benchmark::RegisterBenchmark("floor", [&w](benchmark::State& state) { Floor(state, w.Blocks); })
       ->UseManualTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
   child("test", {s.Quorpack, "test", w.BigPackage}, big, nullptr);
-  child("extract", {s.Quorpack, "extract", w.BigPackage, "-o", w.Output}, big, clean);
-  child("extract_noverify", {s.Quorpack, "extract", "--no-verify", w.BigPackage, "-o", w.Output}, big, clean);
+  // A: extraction as the installer does it (checked first); B: without the check.
+  const std::vector<std::string> verified{s.Quorpack, "extract", w.BigPackage, "-o", w.Output};
+  const std::vector<std::string> unverified{s.Quorpack, "extract", "--no-verify", w.BigPackage, "-o", w.Output};
+  benchmark::RegisterBenchmark("extract_pair", [verified, unverified, clean, &w](benchmark::State& state) {
+    PairBenchmark(state, verified, unverified, w, clean);
+  })->UseManualTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
   child("unzip", {"unzip", "-q", "-o", w.Zip, "-d", w.Output}, big, clean);
   child("test_small", {s.Quorpack, "test", w.SmallPackage}, small, nullptr);
   child("extract_small", {s.Quorpack, "extract", w.SmallPackage, "-o", w.Output}, small, clean);
@@ -250,37 +309,65 @@ void PrintMemory(const char* what, double bigKb, double smallKb, int64_t bigMiB,
               bigKb < limit && smallKb < limit ? "met" : "MISSED");
 }
 
-void PrintTable(const TSettings& s, const TWorkspace& w, const std::map<std::string, TResult>& r) {
-  for (const char* name :
-       {"floor", "test", "extract", "extract_noverify", "unzip", "test_small", "extract_small", "build_1", "build_2"})
-    if (!r.count(name) || r.at(name).Seconds <= 0) throw std::runtime_error(std::string("no result for ") + name);
+// The ratio A / B of each repetition of a pair, for one figure (s: wall, cpu).
+std::vector<double> PairRatios(const TResults& r, const std::string& name, const std::string& figure) {
+  const std::vector<double> a = r.All(name, "a_" + figure), b = r.All(name, "b_" + figure);
+  std::vector<double> ratios;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+  return ratios;
+}
+
+// Prints what was measured (a --benchmark_filter may leave measures out).
+void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
   size_t compressed = 0;
   for (const TStoredBlock& b : w.Blocks.Blocks) compressed += b.Compressed;
-  std::printf("\nQuor benchmarks, measured in one run (best of %d runs each)\n", s.Repetitions);
+  std::printf("\nQuor benchmarks, measured in one run (median of %d runs each)\n", s.Repetitions);
   std::printf("  build measured: quorpack %s, %s build, GCC %s, zlib %s\n", s.Quorpack.c_str(), QUOR_BUILD_TYPE,
               __VERSION__, zlibVersion());
   std::printf("  package: %.1f MiB of data in %d files, %.1f MiB stored, %zu blocks (%zu compressed)\n",
               static_cast<double>(w.Blocks.DataBytes) / kMiB, w.Big.Files,
               static_cast<double>(w.Blocks.File.size()) / kMiB, w.Blocks.Blocks.size(), compressed);
-  std::printf("  floor: zlib uncompress + block checksum over the same blocks, in memory\n\n");
-  std::printf("  %-52s %7s %7s   %s\n", "measure (speed ratio)", "wall", "cpu", "target");
-  auto wall = [&r](const char* a, const char* b) { return r.at(a).Seconds / r.at(b).Seconds; };
-  auto cpu = [&r](const char* a, const char* b) { return r.at(a).CpuSeconds / r.at(b).CpuSeconds; };
-  PrintRatio("quorpack test against the floor", wall("floor", "test"), cpu("floor", "test"), 0.9);
-  PrintRatio("quorpack extract --no-verify to disk against the floor", wall("floor", "extract_noverify"),
-             cpu("floor", "extract_noverify"), 0.8);
-  PrintRatio("quorpack extract --no-verify against unzip (zip -9)", wall("unzip", "extract_noverify"),
-             cpu("unzip", "extract_noverify"), 1.3);
-  PrintRatio("quorpack build, 2 threads against 1", wall("build_1", "build_2"), 0, 1.6);
-  std::printf("  %-52s %6.2f\n", "  processor cores kept busy by the 2-thread build",
-              r.at("build_2").CpuSeconds / r.at("build_2").Seconds);
-  std::printf("\n  %-52s %7s %7s   %s\n", "cost (time ratio)", "wall", "cpu", "target");
-  PrintCost("extract checked before the first write / --no-verify", wall("extract", "extract_noverify"),
-            cpu("extract", "extract_noverify"), 1.25);
-  std::printf("\n  %-24s %-24s %-24s %s\n", "peak memory", "big package", "small package", "target");
-  const int64_t bigMiB = w.Blocks.DataBytes >> 20, smallMiB = w.Small.Bytes >> 20;
-  PrintMemory("quorpack test", r.at("test").PeakKb, r.at("test_small").PeakKb, bigMiB, smallMiB);
-  PrintMemory("quorpack extract", r.at("extract").PeakKb, r.at("extract_small").PeakKb, bigMiB, smallMiB);
+  std::printf("  floor: zlib uncompress + block checksum over the same blocks, in memory\n");
+  bool headed = false;
+  // A time: a benchmark's own, or one side of the extraction pair (extract_noverify is B).
+  auto time = [&r](const std::string& name, const char* figure) -> std::optional<double> {
+    if (name == "extract_noverify") {
+      if (!r.Has("extract_pair")) return std::nullopt;
+      return r.Get("extract_pair", std::string("b_") + (figure == std::string("wall") ? "s" : "cpu"));
+    }
+    if (!r.Has(name)) return std::nullopt;
+    return r.Get(name, figure);
+  };
+  auto ratio = [&](const char* what, const std::string& a, const std::string& b, double target, bool cpuToo) {
+    const auto wa = time(a, "wall"), wb = time(b, "wall");
+    if (!wa || !wb) return;
+    const auto ca = time(a, "cpu"), cb = time(b, "cpu");
+    if (!headed) std::printf("\n  %-52s %7s %7s   %s\n", "measure (speed ratio)", "wall", "cpu", "target");
+    headed = true;
+    PrintRatio(what, *wa / *wb, cpuToo && ca && cb ? *ca / *cb : 0, target);
+  };
+  ratio("quorpack test against the floor", "floor", "test", 0.9, true);
+  ratio("quorpack extract --no-verify to disk against the floor", "floor", "extract_noverify", 0.8, true);
+  ratio("quorpack extract --no-verify against unzip (zip -9)", "unzip", "extract_noverify", 1.3, true);
+  ratio("quorpack build, 2 threads against 1", "build_1", "build_2", 1.6, false);
+  if (r.Has("build_2"))
+    std::printf("  %-52s %6.2f\n", "  processor cores kept busy by the 2-thread build",
+                r.Get("build_2", "cpu") / r.Get("build_2", "wall"));
+  if (r.Has("extract_pair")) {
+    const std::vector<double> wall = PairRatios(r, "extract_pair", "s"), cpu = PairRatios(r, "extract_pair", "cpu");
+    std::printf("\n  %-52s %7s %7s   %s\n", "cost (time ratio, median of the pairs)", "wall", "cpu", "target");
+    PrintCost("extract checked before the first write / --no-verify", Median(wall), Median(cpu), 1.25);
+    std::printf("  %-52s %.3fx .. %.3fx (%zu pairs)\n", "  wall ratio of the pairs, lowest .. highest",
+                *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
+                wall.size());
+  }
+  if (r.Has("test") && r.Has("test_small") && r.Has("extract_pair") && r.Has("extract_small")) {
+    std::printf("\n  %-24s %-24s %-24s %s\n", "peak memory", "big package", "small package", "target");
+    const int64_t bigMiB = w.Blocks.DataBytes >> 20, smallMiB = w.Small.Bytes >> 20;
+    PrintMemory("quorpack test", r.Peak("test"), r.Peak("test_small"), bigMiB, smallMiB);
+    PrintMemory("quorpack extract", r.Peak("extract_pair", "a_peak_kb"), r.Peak("extract_small"), bigMiB, smallMiB);
+  }
   if (!s.Stub.empty()) PrintStub(s.Stub);
 }
 
@@ -333,11 +420,11 @@ int main(int argc, char** argv) {
     TWorkspace workspace = Prepare(settings);
     Register(settings, workspace);
     const std::string loadBefore = LoadAverage();
-    TRatioReporter reporter;
+    TSampleReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     fs::remove_all(workspace.Output);
-    PrintTable(settings, workspace, reporter.Results);
+    PrintTable(settings, workspace, TResults(reporter.Samples));
     std::printf("\n  load average of the machine (%u cores): %s before, %s after\n",
                 std::thread::hardware_concurrency(), loadBefore.c_str(), LoadAverage().c_str());
   } catch (const std::exception& e) {

@@ -56,7 +56,7 @@ TEST(BlockChecksum, IndexesTheTableByByteOffset) {
 TEST(BlockChecksum, SeveralAtOnceMatchOneByOne) {
   std::vector<std::vector<uint8_t>> blocks;
   uint32_t state = 7;
-  for (size_t size : {0, 3, 1000, 65536, 65536 + 655, 17}) {
+  for (size_t size : {0, 3, 17, 1000, 65536, 65536 + 655, 40000, 65536, 12345}) {
     std::vector<uint8_t> block(size);
     for (uint8_t& b : block) b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
     blocks.push_back(block);

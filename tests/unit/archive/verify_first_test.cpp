@@ -1,7 +1,10 @@
-// VerifyBeforeWriting: an extraction checks every block of the package (all segments)
-// before its first write, inside its own operation, and a damaged package fails there
-// with the texts a damaged block gives while extracting.
+// VerifyBeforeWriting: an extraction checks every block of a segment before it writes any
+// file that starts there (a package of one segment: before its first write), inside its
+// own operation, and a damaged package fails there with the texts a damaged block gives
+// while extracting.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "archive/exceptions.h"
 #include "archive/trailer.h"
@@ -16,13 +19,14 @@ const char kBadCRC[] = "CRC incorrecto: los datos dentro del archivo estan corro
 
 class VerifyFirst : public ::testing::Test {
  protected:
-  void Prepare(const archive::TArchiveOptions& options) {
+  void Prepare(const archive::TArchiveOptions& options,
+               const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files = Files()) {
     // A package name with "-digits": its segment 1 is not named by the segments' rule.
     package_ = dir_ / "INSTALAR-1005.EXE";
     archive::TArchiveWriter writer(package_, options);
     archive::TEntryOptions entry;
     entry.FileDate = ReferenceFileDate();
-    for (const auto& [name, content] : Files()) {
+    for (const auto& [name, content] : files) {
       entry.Name = name;
       writer.AddData(entry, content);
     }
@@ -54,35 +58,101 @@ class VerifyFirst : public ::testing::Test {
 };
 
 TEST_F(VerifyFirst, DamagedPackageWritesNothingInOneOperation) {
-  struct Case {
-    const char* Name;
-    int64_t SegmentSize;
+  archive::TArchiveOptions options;
+  options.BlockSize = 4096;
+  Prepare(options);
+  DamageLastBlock();
+  std::vector<std::string> errors;
+  x_.OnError = [&](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+    errors.push_back(entry.Name + ": " + e.Message);
+    EXPECT_NE(dynamic_cast<const EArchiverBadCRC*>(&e), nullptr);
+    action = eaAbort;
   };
-  for (const Case c : {Case{"one segment", 0}, Case{"segments", 9000}}) {
-    SCOPED_TRACE(c.Name);
+  x_.Open();
+  EXPECT_THROW(x_.ExtractAll(), EAbort);
+  EXPECT_EQ(errors, std::vector<std::string>{std::string("z.txt: ") + kBadCRC});
+  EXPECT_EQ(x_.OperationResult(), -1);
+  EXPECT_FALSE(os::EntryExists(dest())) << "nothing is written, not even the folder";
+  EXPECT_EQ(log_.Count("extract "), 0u);
+  EXPECT_EQ(log_.Count("start"), 1u);
+  EXPECT_EQ(log_.Count("finish"), 1u);
+  x_.Close();
+}
+
+// Twelve one-block files over segments of a few files each, a file's first segment by name.
+class VerifySegments : public VerifyFirst {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 12; ++i) files_.emplace_back("f" + std::to_string(10 + i) + ".bin", NoiseContent(1500, 20 + i));
     archive::TArchiveOptions options;
     options.BlockSize = 4096;
-    options.SegmentSize = c.SegmentSize;
-    Prepare(options);
-    ASSERT_EQ(segments_.size() > 1, c.SegmentSize != 0);
-    DamageLastBlock();
-    std::vector<std::string> errors;
-    x_.OnError = [&](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
-      errors.push_back(entry.Name + ": " + e.Message);
-      EXPECT_NE(dynamic_cast<const EArchiverBadCRC*>(&e), nullptr);
-      action = eaAbort;
-    };
+    options.SegmentSize = 5000;
+    Prepare(options, files_);
+    x_.OnEnumeration = [this](TObject*, const TFileEntry& e) { firstSegment_[e.Name] = e.Segment; };
     x_.Open();
-    EXPECT_THROW(x_.ExtractAll(), EAbort);
-    EXPECT_EQ(errors, std::vector<std::string>{std::string("z.txt: ") + kBadCRC});
-    EXPECT_EQ(x_.OperationResult(), -1);
-    EXPECT_FALSE(os::EntryExists(dest())) << "nothing is written, not even the folder";
-    EXPECT_EQ(log_.Count("extract "), 0u);
-    EXPECT_EQ(log_.Count("start"), 1u);
-    EXPECT_EQ(log_.Count("finish"), 1u);
+    x_.Enumerate();
     x_.Close();
+    x_.SetFileName(package_);  // the walk left it at the last segment's
+    log_.Attach(x_);
     log_.Events.clear();
+    ASSERT_GE(segments_.size(), 3u);
+    ASSERT_EQ(firstSegment_.size(), files_.size());
   }
+  // Whether the extracted file holds the content (a mismatch of noise is not printed).
+  bool Extracted(const std::string& name, const std::vector<uint8_t>& content) const {
+    return ReadFile(dest() + "\\" + name) == std::string(content.begin(), content.end());
+  }
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files_;
+  std::map<std::string, int> firstSegment_;
+};
+
+// A damaged last segment fails before any file that starts in it is written, the files
+// before it being those of the segments already checked and extracted.
+TEST_F(VerifySegments, EachSegmentIsCheckedBeforeItsFilesAreWritten) {
+  DamageLastBlock();
+  const int last = static_cast<int>(segments_.size());
+  ASSERT_EQ(firstSegment_[files_.back().first], last);
+  ASSERT_EQ(firstSegment_[files_[files_.size() - 2].first], last) << "another file starts in the damaged segment";
+  std::vector<std::string> errors;
+  x_.OnError = [&](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+    errors.push_back(entry.Name + ": " + e.Message);
+    action = eaAbort;
+  };
+  x_.Open();
+  EXPECT_THROW(x_.ExtractAll(), EAbort);
+  EXPECT_EQ(errors, std::vector<std::string>{files_.back().first + ": " + kBadCRC});
+  EXPECT_EQ(x_.OperationResult(), -1);
+  for (const auto& [name, content] : files_) {
+    SCOPED_TRACE(name);
+    if (firstSegment_[name] < last)
+      EXPECT_TRUE(Extracted(name, content));
+    else
+      EXPECT_FALSE(os::EntryExists(dest() + "\\" + name));
+  }
+  EXPECT_EQ(log_.Count("start"), 1u);
+  EXPECT_EQ(log_.Count("finish"), 1u);
+  x_.Close();
+}
+
+// Segments that are not where their names say are asked for once each: the check of a
+// segment and its extraction read the same file.
+TEST_F(VerifySegments, ALocatedSegmentIsAskedForOnce) {
+  std::map<int, std::string> moved;
+  for (size_t k = 1; k < segments_.size(); ++k) {
+    moved[static_cast<int>(k) + 1] = dir_ / ("MOVIDO." + std::to_string(k + 1));
+    ASSERT_TRUE(os::RenameFile(segments_[k], moved[static_cast<int>(k) + 1]));
+  }
+  std::map<int, int> asked;
+  x_.OnLocateSegment = [&](TObject*, int segment, std::string& name) {
+    ++asked[segment];
+    name = moved.at(segment);
+  };
+  x_.Open();
+  x_.ExtractAll();
+  EXPECT_EQ(x_.OperationResult(), 1);
+  for (const auto& [segment, name] : moved) EXPECT_EQ(asked[segment], 1) << "segment " << segment;
+  for (const auto& [name, content] : files_) EXPECT_TRUE(Extracted(name, content)) << name;
+  x_.Close();
 }
 
 TEST_F(VerifyFirst, SoundPackageExtractsAsWithoutTheCheck) {
