@@ -33,8 +33,9 @@ class File {
 
   // Opens Path (code page 1252, backslashes or slashes). On failure returns false and
   // leaves the error code in LastError(): 2 missing file, 3 missing folder, 5 a folder
-  // or a read-only file opened for writing, 32 a sharing violation, 80 CreateNew on an
-  // existing name. An open file is closed first.
+  // or a read-only file opened for writing (POSIX: also a FIFO, never waited on; 21 when
+  // it is opened only for writing and nothing reads it), 32 a sharing violation, 80
+  // CreateNew on an existing name. An open file is closed first.
   bool Open(const std::string& path, Access access, Share share, Disposition disposition);
   // Creates Path as CreateNew does, open for reading and writing, and private to the
   // user: mode 0600 on POSIX whatever the umask; on Windows shared with nobody while open,

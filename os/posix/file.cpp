@@ -27,9 +27,11 @@ template <class E>
   throw E(SysErrorMessage(code) + " (" + path + ")", code);
 }
 
+// Without blocking: opening a FIFO waits for its other end, forever when there is none;
+// a FIFO is refused once open, and every other descriptor goes back to blocking.
 int OpenNative(const std::string& native, int flags) {
   int fd;
-  do fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+  do fd = ::open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -107,7 +109,9 @@ bool File::Open(const std::string& path, Access access, Share, Disposition dispo
   struct stat st{};
   uint32_t refused = 0;
   if (fstat(fd, &st) != 0) refused = posix::SetLastErrorFromErrno(errno, native);
-  else if (S_ISDIR(st.st_mode)) refused = kErrorAccessDenied;
+  else if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) refused = kErrorAccessDenied;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    refused = posix::SetLastErrorFromErrno(errno, native);
   else if ((writing || disposition == Disposition::CreateAlways) && !created &&
            S_ISREG(st.st_mode) && posix::IsReadOnlyMode(st.st_mode))
     refused = kErrorAccessDenied;

@@ -8,7 +8,10 @@
 #include "tests/unit/os/temp_dir.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <tuple>
 
 // The name the system sees: UTF-8 with slashes.
 static std::string NativeOf(const std::string& path) {
@@ -162,6 +165,23 @@ TEST(File, CreateNewNeverFollowsALink) {
   EXPECT_FALSE(file.Open(dir / "link", os::Access::Write, os::Share::None, os::Disposition::CreateNew));
   EXPECT_EQ(os::LastError(), os::kErrorFileExists);
   EXPECT_FALSE(os::EntryExists(dir / "target"));
+}
+
+// Opening a FIFO would wait for its other end: refused at once instead, for every access.
+TEST(File, AFifoIsRefusedWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(NativeOf(dir / "tubo").c_str(), 0600), 0);
+  const std::tuple<os::Access, os::Disposition, uint32_t> cases[] = {
+      {os::Access::Read, os::Disposition::OpenExisting, os::kErrorAccessDenied},
+      {os::Access::ReadWrite, os::Disposition::OpenExisting, os::kErrorAccessDenied},
+      {os::Access::Read, os::Disposition::CreateAlways, os::kErrorAccessDenied},
+      {os::Access::Write, os::Disposition::OpenExisting, os::kErrorNotReady},
+  };
+  for (const auto& [access, disposition, code] : cases) {
+    os::File file;
+    EXPECT_FALSE(file.Open(dir / "tubo", access, os::Share::ReadWrite, disposition));
+    EXPECT_EQ(os::LastError(), code);
+  }
 }
 
 TEST(File, DiskFullIsAWriteError) {
