@@ -450,13 +450,7 @@ TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
     x.SetFileName(package);
     x.SetExtractPath(dest);
     x.SetRestoreAction(raOverwrite);
-    std::vector<std::string> errors;
-    x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
-      errors.push_back(e.Message);
-      action = eaContinue;
-    };
-    x.Open();
-    x.ExtractAll();
+    const std::vector<std::string> errors = ExtractGoingOn(x);
     EXPECT_EQ(x.OperationResult(), 1);
     std::string expected = c.text;
     if (expected == "%d") expected = cannotCreateDir + " " + dest + "\\sub\\";
@@ -509,13 +503,7 @@ TEST(HostileDestination, ThePackageItselfIsNeverATarget) {
   x.SetStartOffset(ReadArchiveOffset(first));
   x.SetExtractPath(dir.Path());
   x.SetRestoreAction(raOverwrite);
-  std::vector<std::string> errors;
-  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
-    errors.push_back(e.Message);
-    action = eaContinue;
-  };
-  x.Open();
-  x.ExtractAll();
+  const std::vector<std::string> errors = ExtractGoingOn(x);
   EXPECT_EQ(x.OperationResult(), 1);
   std::vector<std::string> expected;
   for (const char* name : {"DATOS.EXE", "DATOS.001"})
