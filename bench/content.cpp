@@ -123,6 +123,18 @@ std::string MakeBinary(TRandom& r, size_t size) {
   return out;
 }
 
+// A picture: noise behind its marker, nothing left to gain.
+std::string MakePicture(TRandom& r, size_t size) {
+  std::string out = "\xFF\xD8\xFF\xE0";
+  out.reserve(size + 8);
+  while (out.size() < size) {
+    uint64_t v = r.Next();
+    out.append(reinterpret_cast<const char*>(&v), 8);
+  }
+  out.resize(size);
+  return out;
+}
+
 // Archives (deflated text) and pictures (noise with markers): nothing left to gain.
 std::string MakeCompressed(TRandom& r, size_t size) {
   std::string out;
@@ -136,11 +148,7 @@ std::string MakeCompressed(TRandom& r, size_t size) {
       out.append(reinterpret_cast<const char*>(buffer.data()), packed);
     }
   } else {
-    out += "\xFF\xD8\xFF\xE0";
-    while (out.size() < size) {
-      uint64_t v = r.Next();
-      out.append(reinterpret_cast<const char*>(&v), 8);
-    }
+    out = MakePicture(r, size);
   }
   out.resize(size);
   return out;
@@ -187,6 +195,80 @@ TContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint
     file.close();
     if (!file) throw std::runtime_error("cannot write " + path.string());
     // Dates of a few years back, in whole seconds.
+    std::chrono::sys_seconds when{std::chrono::seconds{1700000000 - static_cast<int64_t>(r.Below(100000000))}};
+    fs::last_write_time(path, std::chrono::file_clock::from_sys(when));
+    ++summary.Files;
+    summary.Bytes += static_cast<int64_t>(size);
+  }
+  return summary;
+}
+
+namespace {
+
+// Most files small, some medium, a few of a few hundred KB.
+size_t SmallFileSize(TRandom& r) {
+  const uint32_t p = r.Below(100);
+  if (p < 65) return 200 + r.Below(6 * 1024);
+  if (p < 93) return 6 * 1024 + r.Below(42 * 1024);
+  return 48 * 1024 + r.Below(350 * 1024);
+}
+
+struct TManyFolder {
+  std::string Path;
+  const char* const* Extensions;  // four
+  int Kind;                       // 0 text, 1 binary, 2 picture
+};
+
+std::vector<TManyFolder> ManyFolders() {
+  static const char* const kProgram[] = {".EXE", ".DLL", ".BPL", ".OCX"};
+  static const char* const kHelp[] = {".HTM", ".HTM", ".CSS", ".TXT"};
+  static const char* const kReports[] = {".RPT", ".RPT", ".XML", ".INI"};
+  static const char* const kData[] = {".DAT", ".IDX", ".DAT", ".MEM"};
+  static const char* const kExports[] = {".CSV", ".TXT", ".XML", ".CSV"};
+  static const char* const kImages[] = {".JPG", ".GIF", ".BMP", ".ICO"};
+  std::vector<TManyFolder> folders = {{"Programa", kProgram, 1},          {"Programa/Modulos", kProgram, 1},
+                                      {"Programa/Idiomas", kReports, 0},  {"Recursos/Imagenes", kImages, 2},
+                                      {"Recursos/Iconos", kImages, 2}};
+  char path[96];
+  for (int t = 1; t <= 24; ++t) {
+    std::snprintf(path, sizeof path, "Programa/Ayuda/Tema%02d", t);
+    folders.push_back({path, kHelp, 0});
+  }
+  for (int m = 1; m <= 40; ++m) {
+    std::snprintf(path, sizeof path, "Informes/Modelos/M%03d", m * 7);
+    folders.push_back({path, kReports, 0});
+  }
+  for (int e = 1; e <= 12; ++e)
+    for (int y = 2019; y <= 2024; ++y) {
+      std::snprintf(path, sizeof path, "Datos/Empresa%04d/Ejercicio%04d", e, y);
+      folders.push_back({path, kData, 1});
+      std::snprintf(path, sizeof path, "Datos/Empresa%04d/Ejercicio%04d/Exportes", e, y);
+      folders.push_back({path, kExports, 0});
+    }
+  return folders;
+}
+
+}  // namespace
+
+TContentSummary WriteManyFiles(const std::string& folder, int files, uint64_t seed) {
+  const std::vector<TManyFolder> folders = ManyFolders();
+  fs::remove_all(folder);
+  for (const TManyFolder& f : folders) fs::create_directories(fs::path(folder) / f.Path);
+  TRandom r(seed);
+  TContentSummary summary;
+  for (int n = 0; n < files; ++n) {
+    const TManyFolder& where = folders[r.Below(static_cast<uint32_t>(folders.size()))];
+    const size_t size = SmallFileSize(r);
+    const std::string data = where.Kind == 0   ? MakeText(r, size)
+                             : where.Kind == 1 ? MakeBinary(r, size)
+                                               : MakePicture(r, size);
+    char name[32];
+    std::snprintf(name, sizeof name, "F%05d%s", n, where.Extensions[r.Below(4)]);
+    const fs::path path = fs::path(folder) / where.Path / name;
+    std::ofstream file(path, std::ios::binary);
+    file.write(data.data(), static_cast<std::streamsize>(data.size()));
+    file.close();
+    if (!file) throw std::runtime_error("cannot write " + path.string());
     std::chrono::sys_seconds when{std::chrono::seconds{1700000000 - static_cast<int64_t>(r.Below(100000000))}};
     fs::last_write_time(path, std::chrono::file_clock::from_sys(when));
     ++summary.Files;

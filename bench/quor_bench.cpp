@@ -7,6 +7,8 @@
 //    checksum checked first, as the installer does) against `extract --no-verify`, both
 //    run in every repetition (in turn first) and compared pair by pair;
 //  - extraction against unzip extracting the same files from a zip made with zip -9;
+//  - the same for a package of many small files in nested folders, and the system calls
+//    per file of both extractors (strace);
 //  - `quorpack build` on two threads against one;
 //  - the peak memory of test and extraction for two package sizes;
 //  - with --stub, the size of the installer stub (instalar.exe of the win64 build) and of
@@ -15,7 +17,7 @@
 // is already compressed. Every measure is the median of its repetitions.
 //
 //   quor_bench --quorpack PATH --work FOLDER [--megabytes N] [--repetitions R]
-//              [--stub INSTALAR.EXE] [Google Benchmark flags]
+//              [--many-files N] [--stub INSTALAR.EXE] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -38,6 +40,7 @@
 #include "bench/child_process.h"
 #include "bench/content.h"
 #include "bench/package_blocks.h"
+#include "bench/syscalls.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +54,7 @@ struct TSettings {
   std::string Work = "build/bench";
   int64_t Megabytes = 128;
   int Repetitions = 5;
+  int ManyFiles = 5000;  // files of the many-small-files package
 };
 
 // The packages and their sources, prepared before anything is measured.
@@ -58,6 +62,8 @@ struct TWorkspace {
   std::string Stub, BigContent, SmallContent, BigPackage, SmallPackage, Zip, Output, Log;
   TContentSummary Big, Small;
   TPackageBlocks Blocks;  // of the big package
+  std::string ManyContent, ManyPackage, ManyZip;  // many small files in nested folders
+  TContentSummary Many;
 };
 
 // What one repetition of a benchmark measured: wall time, processor time, peak memory,
@@ -124,6 +130,20 @@ std::vector<std::string> BuildCommand(const TSettings& s, const TWorkspace& w, c
   return {s.Quorpack, "build", "--threads", std::to_string(threads), "--stub", w.Stub, "--out", out, content};
 }
 
+// The package of many small files and its zip -9.
+void PrepareMany(const TSettings& s, TWorkspace& w) {
+  const fs::path work = fs::absolute(s.Work);
+  w.ManyContent = (work / "content-many").string();
+  w.ManyPackage = (work / "MANY.EXE").string();
+  w.ManyZip = (work / "many.zip").string();
+  std::printf("preparing: %d small files, their package and zip -9\n", s.ManyFiles);
+  std::fflush(stdout);
+  w.Many = WriteManyFiles(w.ManyContent, s.ManyFiles, 3);
+  Check(RunChild(BuildCommand(s, w, w.ManyContent, w.ManyPackage, 2), w.Log), "quorpack build");
+  fs::remove(w.ManyZip);
+  Check(RunChild({"sh", "-c", "cd \"$0\" && zip -9 -r -q -X \"$1\" .", w.ManyContent, w.ManyZip}, w.Log), "zip -9");
+}
+
 TWorkspace Prepare(const TSettings& s) {
   TWorkspace w;
   fs::create_directories(s.Work);
@@ -150,6 +170,7 @@ TWorkspace Prepare(const TSettings& s) {
   fs::remove(w.Zip);
   Check(RunChild({"sh", "-c", "cd \"$0\" && zip -9 -r -q -X \"$1\" .", w.BigContent, w.Zip}, w.Log), "zip -9");
   w.Blocks = LoadPackageBlocks(w.BigPackage);
+  PrepareMany(s, w);
   return w;
 }
 
@@ -270,6 +291,19 @@ void Register(const TSettings& s, const TWorkspace& w) {
   const std::string built = (fs::absolute(s.Work) / "BUILT.EXE").string();
   child("build_1", BuildCommand(s, w, w.BigContent, built, 1), big, nullptr);
   child("build_2", BuildCommand(s, w, w.BigContent, built, 2), big, nullptr);
+  child("extract_many", {s.Quorpack, "extract", w.ManyPackage, "-o", w.Output}, w.Many.Bytes, clean);
+  child("unzip_many", {"unzip", "-q", "-o", w.ManyZip, "-d", w.Output}, w.Many.Bytes, clean);
+}
+
+// The system calls of both extractors of the many small files, counted once each after
+// the timed runs (strace slows its program down).
+void PrintManySyscalls(const TWorkspace& w, const std::string& quorpack) {
+  fs::remove_all(w.Output);
+  const TSyscallCount quor = CountSyscalls({quorpack, "extract", w.ManyPackage, "-o", w.Output}, w.Log);
+  fs::remove_all(w.Output);
+  const TSyscallCount unzip = CountSyscalls({"unzip", "-q", "-o", w.ManyZip, "-d", w.Output}, w.Log);
+  fs::remove_all(w.Output);
+  PrintSyscallsPerFile("quorpack", quor, "unzip", unzip, w.Many.Files);
 }
 
 // The target is judged on the wall-clock ratio; the processor-time ratio shows the same
@@ -318,6 +352,12 @@ std::vector<double> PairRatios(const TResults& r, const std::string& name, const
   return ratios;
 }
 
+size_t ManyFolderCount(const TWorkspace& w) {
+  size_t folders = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(w.ManyContent)) folders += entry.is_directory();
+  return folders;
+}
+
 // Prints what was measured (a --benchmark_filter may leave measures out).
 void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
   size_t compressed = 0;
@@ -351,6 +391,7 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
   ratio("quorpack extract --no-verify to disk against the floor", "floor", "extract_noverify", 0.8, true);
   ratio("quorpack extract --no-verify against unzip (zip -9)", "unzip", "extract_noverify", 1.3, true);
   ratio("quorpack build, 2 threads against 1", "build_1", "build_2", 1.6, false);
+  ratio("quorpack extract of many small files against unzip", "unzip_many", "extract_many", 2.0, true);
   if (r.Has("build_2"))
     std::printf("  %-52s %6.2f\n", "  processor cores kept busy by the 2-thread build",
                 r.Get("build_2", "cpu") / r.Get("build_2", "wall"));
@@ -368,6 +409,9 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
     PrintMemory("quorpack test", r.Peak("test"), r.Peak("test_small"), bigMiB, smallMiB);
     PrintMemory("quorpack extract", r.Peak("extract_pair", "a_peak_kb"), r.Peak("extract_small"), bigMiB, smallMiB);
   }
+  if (r.Has("extract_many"))
+    std::printf("  %-52s %d files, %.1f MiB, %zu folders\n", "  many small files:", w.Many.Files,
+                static_cast<double>(w.Many.Bytes) / kMiB, ManyFolderCount(w));
   if (!s.Stub.empty()) PrintStub(s.Stub);
 }
 
@@ -386,12 +430,14 @@ TSettings ParseSettings(int& argc, char** argv) {
     else if (a == "--megabytes") s.Megabytes = std::stoll(value());
     else if (a == "--repetitions") s.Repetitions = std::stoi(value());
     else if (a == "--stub") s.Stub = value();
+    else if (a == "--many-files") s.ManyFiles = std::stoi(value());
     else argv[kept++] = argv[i];
   }
   argc = kept;
   if (s.Quorpack.empty()) throw std::runtime_error("usage: quor_bench --quorpack PATH [--work FOLDER] "
-                                                   "[--megabytes N] [--repetitions R]");
-  if (s.Megabytes < 8 || s.Repetitions < 1) throw std::runtime_error("--megabytes 8 or more, --repetitions 1 or more");
+                                                   "[--megabytes N] [--repetitions R] [--many-files N]");
+  if (s.Megabytes < 8 || s.Repetitions < 1 || s.ManyFiles < 1)
+    throw std::runtime_error("--megabytes 8 or more, --repetitions and --many-files 1 or more");
   s.Quorpack = fs::absolute(s.Quorpack).string();
   return s;
 }
@@ -425,6 +471,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     fs::remove_all(workspace.Output);
     PrintTable(settings, workspace, TResults(reporter.Samples));
+    if (TResults(reporter.Samples).Has("extract_many")) PrintManySyscalls(workspace, settings.Quorpack);
     std::printf("\n  load average of the machine (%u cores): %s before, %s after\n",
                 std::thread::hardware_concurrency(), loadBefore.c_str(), LoadAverage().c_str());
   } catch (const std::exception& e) {
