@@ -1,10 +1,14 @@
 // The archive file being read: a file opened for reading (writes by others denied), the
 // archive start inside it and the current position. Reads are exact and a seek never
-// goes past the end of the file: both fail with the stream's read error.
+// goes past the end of the file: both fail with the stream's read error. Small reads (the
+// catalogue's fields, small blocks) are served from a read-ahead buffer, so that a
+// package of many small files costs one system call per buffer rather than several per
+// entry; a read as large as the buffer goes straight to the file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "os/file.h"
 
@@ -34,8 +38,17 @@ class TArchiveStream {
   [[noreturn]] void ThrowReadError() const;
 
  private:
+  static constexpr size_t kBufferSize = 64 * 1024;
+  void Forget() { bufferStart_ = bufferEnd_ = 0; }
+  size_t TakeBuffered(uint8_t* out, size_t count);
+
   os::File file_;
   int64_t start_ = 0;
   int64_t position_ = 0;
   int64_t size_ = 0;
+  // Bytes of the file read ahead: buffer_[bufferStart_, bufferEnd_) are the file's bytes
+  // from position_ on; the file's own position is at their end.
+  std::vector<uint8_t> buffer_;
+  size_t bufferStart_ = 0;
+  size_t bufferEnd_ = 0;
 };
