@@ -34,6 +34,8 @@ void TBlowFish::Reset() {
 }
 
 void TBlowFish::SetKey(const std::string& key) {
+  if (scheduled_ && key == scheduledKey_) return;
+  scheduled_ = false;
   Reset();
   if (key.size() < kMinKeyLength || key.size() > kMaxKeyLength) return;
   size_t k = 0;
@@ -57,6 +59,8 @@ void TBlowFish::SetKey(const std::string& key) {
       box[i] = left;
       box[i + 1] = right;
     }
+  scheduledKey_ = key;
+  scheduled_ = true;
 }
 
 uint32_t TBlowFish::F(uint32_t x) const {

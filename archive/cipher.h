@@ -47,7 +47,8 @@ class TBlowFish : public TCrypto {
 
   // Restores the initial constants, then runs the key schedule, unless the key is shorter
   // than 8 or longer than 65 characters: such a key is dropped and the cipher runs with
-  // the initial constants alone.
+  // the initial constants alone. The schedule depends on the key alone and enciphering
+  // never changes it, so the key already in force is not scheduled again.
   void SetKey(const std::string& key) override;
 
   static constexpr size_t kMinKeyLength = 8;
@@ -65,4 +66,6 @@ class TBlowFish : public TCrypto {
 
   std::array<uint32_t, 18> p_;
   std::array<std::array<uint32_t, 256>, 4> s_;
+  std::string scheduledKey_;  // the key the schedule was computed for
+  bool scheduled_ = false;
 };

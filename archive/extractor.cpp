@@ -286,7 +286,7 @@ size_t TExtractor::DecryptBlock(uint8_t* block, size_t size) {
   if (size < 1 || (size - 1) % cipher_->BlockLength() != 0) ThrowBadCRC();
   size_t padding = block[size - 1];
   if (padding >= cipher_->BlockLength() || padding > size - 1) ThrowBadCRC();
-  cipher_->SetKey(key_);  // the schedule is recomputed for every block
+  cipher_->SetKey(key_);  // scheduled again only when the key has changed
   cipher_->DecryptBuffer(block, size - 1);
   return size - 1 - padding;
 }
