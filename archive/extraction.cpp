@@ -98,6 +98,11 @@ void TCustomExtractor::ExtractAll() {
   if (RefuseWhenBusy()) return;
   if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
   int index = 0;
+  // The folder of the files is held from one file to the next, and only while extracting.
+  struct TReleaseFolder {
+    TCustomExtractor& Owner;
+    ~TReleaseFolder() { Owner.ReleaseEntryFolder(); }
+  } releaseFolder{*this};
   WalkCatalogue(TOperationKind::Extracting, [&] {
     const std::string proposal = ProposedFolder(currentEntry_.Name);
     std::string destPath = proposal;
@@ -162,6 +167,8 @@ void TCustomExtractor::WalkingEntries() {
 }
 
 bool TCustomExtractor::ShouldWrite(const std::string& target) {
+  // Written whether or not a file is there: not even looked at.
+  if (restoreAction_ == raOverwrite) return true;
   if (!os::FileExists(target))
     return restoreAction_ != raExistingOnly && restoreAction_ != raUpdateExisting;
   switch (restoreAction_) {
@@ -233,7 +240,7 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
   }
   try {
     std::string folder = os::ExtractFilePath(target);
-    const os::Folder held = ForceFolders(folder);
+    const os::Folder& held = EntryFolder(folder);
     if (entry.Flags & archive::efFolder) return;
     WriteTarget(held, target);
     if (OnFileExtracted) OnFileExtracted(this, entry, folder);
@@ -262,6 +269,21 @@ os::Folder TCustomExtractor::ForceFolders(const std::string& folder) {
   return held;
 }
 
+const os::Folder& TCustomExtractor::EntryFolder(const std::string& folder) {
+  if (heldFolder_.IsOpen() && heldFolderName_ == folder && heldFolderRoot_ == extractPath_) return heldFolder_;
+  ReleaseEntryFolder();
+  heldFolder_ = ForceFolders(folder);
+  heldFolderName_ = folder;
+  heldFolderRoot_ = extractPath_;
+  return heldFolder_;
+}
+
+void TCustomExtractor::ReleaseEntryFolder() {
+  heldFolder_ = os::Folder();
+  heldFolderName_.clear();
+  heldFolderRoot_.clear();
+}
+
 void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& target) {
   const std::string name = os::ExtractFileName(target);
   const EArchiver refusal(FormatText(Messages().CannotCreateFile, {target}));
@@ -276,7 +298,10 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   if (!pending.Create(target)) throw refusal;
   os::File& out = pending.File();
   // A part read alone continues the file that is there.
-  if (exists && SingleSegment()) CopyExisting(folder, name, out, refusal);
+  if (exists && SingleSegment()) {
+    CopyExisting(folder, name, out, refusal);
+    out.Seek(0, os::Whence::Begin);
+  }
   CopyBlocks(&out);
   ++filesDone_;
   const TFileEntry& entry = currentEntry_;
@@ -321,7 +346,8 @@ void TCustomExtractor::CopyBlocks(os::File* out) {
   // anything else is damage, never a file of another size reported as extracted.
   if (currentEntry_.FileOffset != 0 && !SingleSegment()) ThrowBadCRC();
   int64_t end = currentEntry_.FileOffset;
-  if (out) out->Seek(end, os::Whence::Begin);
+  // Out is at its start unless the part begins further on.
+  if (out && end != 0) out->Seek(end, os::Whence::Begin);
   for (;;) {
     int64_t consumed = 0;
     while (consumed < currentEntry_.PartStoredSize) {

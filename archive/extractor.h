@@ -126,6 +126,12 @@ class TCustomExtractor : public TArchiverRoot {
   // (the user's own path), every level after them entered without following a link,
   // junction or reparse point; missing levels are created.
   os::Folder ForceFolders(const std::string& folder);
+  // The folder of an entry (ForceFolders), held from one entry to the next during one
+  // extraction: when the next entry's folder has the same name, the held folder is used
+  // again instead of being walked anew (a held folder is never re-resolved by name, so no
+  // link put in its place is followed).
+  const os::Folder& EntryFolder(const std::string& folder);
+  void ReleaseEntryFolder();
   // Writes the current entry as Target in its Folder: under a temporary name created
   // there, renamed over the target only once every block has been read and checked.
   void WriteTarget(const os::Folder& folder, const std::string& target);
@@ -174,6 +180,9 @@ class TCustomExtractor : public TArchiverRoot {
   bool verifyBeforeWriting_ = false;
   // The last segment the extraction running has checked (0: none yet).
   int checkedSegment_ = 0;
+  // The folder of the last entry extracted, its name and the ExtractPath it was walked for.
+  os::Folder heldFolder_;
+  std::string heldFolderName_, heldFolderRoot_;
 
  private:
   // The checksum pass of an extraction (verification.cpp): the current segment from the
