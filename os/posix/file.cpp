@@ -223,7 +223,12 @@ void File::SetLastWriteTime(int64_t fileTimeUtc) {
 void File::SetAttributes(uint32_t attributes) {
   const int fd = static_cast<int>(handle_);
   struct stat st{};
-  if (fstat(fd, &st) != 0 || fchmod(fd, posix::ModeWithAttributes(st.st_mode, attributes)) != 0) {
+  if (fstat(fd, &st) != 0) {
+    posix::SetLastErrorFromErrno(errno);
+    Throw<EWriteError>(path_);
+  }
+  const mode_t mode = posix::ModeWithAttributes(st.st_mode, attributes);
+  if (mode != (st.st_mode & 07777) && fchmod(fd, mode) != 0) {
     posix::SetLastErrorFromErrno(errno);
     Throw<EWriteError>(path_);
   }

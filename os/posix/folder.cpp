@@ -113,7 +113,9 @@ EntryKind Folder::Kind(const std::string& name, FileIdentity* identity) const {
   if (!IsOpen() || !LevelName(name, native)) return EntryKind::Other;
   if (fstatat(static_cast<int>(handles_.front()), native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     const int err = errno;
-    Fail(err);
+    // A name missing from a held folder: the folder itself is there.
+    if (err == ENOENT) SetLastError(kErrorFileNotFound);
+    else Fail(err);
     return err == ENOENT ? EntryKind::None : EntryKind::Other;
   }
   if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
@@ -155,6 +157,8 @@ bool Folder::Replace(const std::string& from, const std::string& to) const {
   std::string nativeFrom, nativeTo;
   if (!IsOpen() || !LevelName(from, nativeFrom) || !LevelName(to, nativeTo)) return false;
   const int dir = static_cast<int>(handles_.front());
+  // A free name takes the file at once; an existing one is looked at first.
+  if (renameat2(dir, nativeFrom.c_str(), dir, nativeTo.c_str(), RENAME_NOREPLACE) == 0) return true;
   struct stat st{};
   // As on Windows: a read-only file or a folder is not replaced.
   if (fstatat(dir, nativeTo.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
