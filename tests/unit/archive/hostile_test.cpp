@@ -475,6 +475,64 @@ TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
 #endif
 }
 
+// The folder of consecutive files is held from one file to the next, not walked again: a
+// folder removed or renamed between two of its files and replaced by a link is never
+// followed. A removed folder refuses the next file; a renamed one still holds it (the
+// folder held is the one that was entered); the next folder walked by name meets the link
+// and is refused. (Windows holds every level without delete sharing, so none of them can
+// be swapped there.)
+TEST(HostileDestination, AFolderSwappedForALinkDuringTheExtractionIsNotFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links are planted from outside Wine by win_archive_planted_links";
+#else
+  TExtractor messages;
+  const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
+  struct Case {
+    std::string what;
+    std::string swap;         // sh commands run in the test folder after sub\a.bin is written
+    bool secondRefused;       // sub\b.bin refused; otherwise written to movido\b.bin
+  };
+  const Case cases[] = {
+      {"folder removed, a link in its place", "rm -r dest/sub && ln -s ../victim dest/sub", true},
+      {"folder renamed, a link in its place", "mv dest/sub dest/movido && ln -s ../victim dest/sub", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string package = dir / "PAQ.EXE";
+    WritePackage(package, {{"sub\\a.bin", "a"}, {"sub\\b.bin", "b"}, {"sub\\hondo\\c.bin", "c"}, {"z.txt", "z"}});
+    ASSERT_TRUE(os::CreateDir(dir / "dest"));
+    ASSERT_TRUE(os::CreateDir(dir / "victim"));
+    WriteFile(dir / "victim\\a.bin", "victima");
+    const std::set<std::string> victimBefore = ListTree(dir / "victim");
+    const std::string dest = dir / "dest";
+    TExtractor x;
+    x.SetFileName(package);
+    x.SetExtractPath(dest);
+    x.SetRestoreAction(raOverwrite);
+    x.OnFileExtracted = [&](TObject*, const TFileEntry& e, const std::string&) {
+      if (e.Name == "sub\\a.bin") {
+        ASSERT_EQ(std::system(("cd '" + Native(dir.Path()) + "' && " + c.swap).c_str()), 0);
+      }
+    };
+    const std::vector<std::string> errors = ExtractGoingOn(x);
+    EXPECT_EQ(x.OperationResult(), 1);
+    std::vector<std::string> expected;
+    if (c.secondRefused)
+      expected.push_back(archive::FormatText(messages.Messages().CannotCreateFile, {dest + "\\sub\\b.bin"}));
+    else
+      EXPECT_EQ(ReadFile(dest + "\\movido\\b.bin"), "b");
+    expected.push_back(cannotCreateDir + " " + dest + "\\sub\\hondo\\");
+    EXPECT_EQ(errors, expected);
+    EXPECT_EQ(ReadFile(dest + "\\z.txt"), "z");
+    EXPECT_EQ(ReadFile(dir / "victim\\a.bin"), "victima");
+    EXPECT_EQ(ListTree(dir / "victim"), victimBefore);
+    for (const std::string& name : ListTree(dir.Path())) EXPECT_EQ(name.find("~"), std::string::npos) << name;
+    ASSERT_EQ(std::system(("cd '" + Native(dir.Path()) + "' && find . -type l -delete").c_str()), 0);
+  }
+#endif
+}
+
 // An entry that names the package itself or one of its segment files, where the package
 // lies in the extraction folder: refused before anything is written (writing it would
 // destroy the package while it is read), and the package still extracts completely.
