@@ -3,6 +3,7 @@
 // and the per-file error dispatch.
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "archive/entry_names.h"
@@ -307,8 +308,9 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   const TFileEntry& entry = currentEntry_;
   int32_t fileDate = os::DateTimeToFileDate(entry.FileDate);
   int64_t fileTime = 0;
-  if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) out.SetLastWriteTime(fileTime);
-  out.SetAttributes(static_cast<uint32_t>(entry.Attributes));
+  std::optional<int64_t> date;
+  if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) date = fileTime;
+  out.SetLastWriteTimeAndAttributes(date, static_cast<uint32_t>(entry.Attributes));
   out.Close();
 
   // A read-only file is overwritten, as always: its attribute is cleared for the rename

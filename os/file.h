@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "os/errors.h"
@@ -63,6 +64,8 @@ class File {
   // Sets the attributes through the open file, as SetAttributes (os/fs.h) does by name:
   // the kind bits (folder, volume) are ignored. Throws EWriteError.
   void SetAttributes(uint32_t attributes);
+  // Both of the above (the time only when given), in one call on Windows.
+  void SetLastWriteTimeAndAttributes(std::optional<int64_t> fileTimeUtc, uint32_t attributes);
 
   const std::string& Path() const { return path_; }
 

@@ -220,6 +220,11 @@ void File::SetLastWriteTime(int64_t fileTimeUtc) {
   }
 }
 
+void File::SetLastWriteTimeAndAttributes(std::optional<int64_t> fileTimeUtc, uint32_t attributes) {
+  if (fileTimeUtc) SetLastWriteTime(*fileTimeUtc);
+  SetAttributes(attributes);
+}
+
 void File::SetAttributes(uint32_t attributes) {
   const int fd = static_cast<int>(handle_);
   struct stat st{};

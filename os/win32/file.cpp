@@ -175,8 +175,11 @@ void File::SetLastWriteTime(int64_t fileTimeUtc) {
   if (!SetFileTime(H(handle_), nullptr, nullptr, &ft)) Throw<EWriteError>(path_);
 }
 
-void File::SetAttributes(uint32_t attributes) {
+void File::SetAttributes(uint32_t attributes) { SetLastWriteTimeAndAttributes(std::nullopt, attributes); }
+
+void File::SetLastWriteTimeAndAttributes(std::optional<int64_t> fileTimeUtc, uint32_t attributes) {
   FILE_BASIC_INFO info{};  // zero times: left as they are
+  if (fileTimeUtc) info.LastWriteTime.QuadPart = *fileTimeUtc;
   // The bits a file's attributes may be set to; none is "normal" (0 would change nothing).
   constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |

@@ -176,14 +176,16 @@ bool Folder::OpenRead(const std::string& name, File& file) const {
 
 bool Folder::Replace(const std::string& from, const std::string& to) const {
   if (!IsOpen() || !LevelName(from) || !LevelName(to)) return false;
-  const std::wstring target = win32::Wide(path_ + to);
+  const std::wstring source = win32::Wide(path_ + from), target = win32::Wide(path_ + to);
+  // A free name takes the file at once; an existing one is looked at first.
+  if (MoveFileExW(source.c_str(), target.c_str(), 0)) return true;
   // Windows refuses to replace a read-only file; Wine running as root does not.
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
-  return MoveFileExW(win32::Wide(path_ + from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 bool Folder::Delete(const std::string& name) const {
