@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
 
 #include "os/folder.h"
 #include "os/path.h"
@@ -43,20 +42,6 @@ bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
 }
 
 bool SameName(const std::string& a, const std::string& b) { return a == b; }
-
-Folder::~Folder() { Release(); }
-
-Folder::Folder(Folder&& other) noexcept
-    : path_(std::move(other.path_)), handles_(std::exchange(other.handles_, {})) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    Release();
-    path_ = std::move(other.path_);
-    handles_ = std::exchange(other.handles_, {});
-  }
-  return *this;
-}
 
 void Folder::Release() {
   for (intptr_t fd : handles_) ::close(static_cast<int>(fd));

@@ -5,7 +5,6 @@
 // to folders only in the former.
 #include <windows.h>
 
-#include <utility>
 
 #include "os/folder.h"
 #include "os/fs.h"
@@ -63,20 +62,6 @@ bool SameName(const std::string& a, const std::string& b) {
   const std::wstring wa = win32::Wide(a), wb = win32::Wide(b);
   return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
                               TRUE) == CSTR_EQUAL;
-}
-
-Folder::~Folder() { Release(); }
-
-Folder::Folder(Folder&& other) noexcept
-    : path_(std::move(other.path_)), handles_(std::exchange(other.handles_, {})) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    Release();
-    path_ = std::move(other.path_);
-    handles_ = std::exchange(other.handles_, {});
-  }
-  return *this;
 }
 
 void Folder::Release() {
