@@ -392,6 +392,9 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
   ratio("quorpack extract --no-verify against unzip (zip -9)", "unzip", "extract_noverify", 1.3, true);
   ratio("quorpack build, 2 threads against 1", "build_1", "build_2", 1.6, false);
   ratio("quorpack extract of many small files against unzip", "unzip_many", "extract_many", 2.0, true);
+  if (r.Has("extract_many"))
+    std::printf("  %-52s %d files, %.1f MiB, %zu folders\n", "  many small files:", w.Many.Files,
+                static_cast<double>(w.Many.Bytes) / kMiB, ManyFolderCount(w));
   if (r.Has("build_2"))
     std::printf("  %-52s %6.2f\n", "  processor cores kept busy by the 2-thread build",
                 r.Get("build_2", "cpu") / r.Get("build_2", "wall"));
@@ -409,9 +412,6 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
     PrintMemory("quorpack test", r.Peak("test"), r.Peak("test_small"), bigMiB, smallMiB);
     PrintMemory("quorpack extract", r.Peak("extract_pair", "a_peak_kb"), r.Peak("extract_small"), bigMiB, smallMiB);
   }
-  if (r.Has("extract_many"))
-    std::printf("  %-52s %d files, %.1f MiB, %zu folders\n", "  many small files:", w.Many.Files,
-                static_cast<double>(w.Many.Bytes) / kMiB, ManyFolderCount(w));
   if (!s.Stub.empty()) PrintStub(s.Stub);
 }
 
