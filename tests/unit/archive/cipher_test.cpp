@@ -202,6 +202,26 @@ TEST_F(Cipher, PaddingByte) {
   }
 }
 
+// The schedule of the key in force is kept, and any other key (a dropped one included)
+// replaces it: the same group enciphers as it would on a fresh cipher, whatever keys
+// came before.
+TEST(CipherKeys, ScheduleFollowsEveryChangeOfKey) {
+  auto enciphered = [](TBlowFish& cipher, const std::string& key) {
+    std::vector<uint8_t> group = Bytes("grupo-08");
+    cipher.SetKey(key);
+    cipher.EncryptBuffer(group.data(), group.size());
+    return group;
+  };
+  const std::vector<std::string> keys = {"clave-primera", "clave-primera", "clave-segunda", "corta", "clave-primera",
+                                         "clave-segunda", "clave-segunda", ""};
+  TBlowFish reused;
+  for (const std::string& key : keys) {
+    TBlowFish fresh;
+    EXPECT_EQ(enciphered(reused, key), enciphered(fresh, key)) << key;
+  }
+  EXPECT_NE(enciphered(reused, "clave-primera"), enciphered(reused, "clave-segunda"));
+}
+
 TEST(WriterKeys, RefusesKeysOutsideTenToSixtyFiveCharacters) {
   TempDir dir;
   for (std::string key : {std::string("corta"), std::string(66, 'k')}) {
