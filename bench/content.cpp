@@ -161,6 +161,18 @@ size_t FileSize(TRandom& r) {
   return 2 * 1024 * 1024 + r.Below(10 * 1024 * 1024);
 }
 
+// Writes Data as the file Path, dated a few years back (in whole seconds), and counts it.
+void WriteDatedFile(const fs::path& path, const std::string& data, TRandom& r, TContentSummary& summary) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(data.data(), static_cast<std::streamsize>(data.size()));
+  file.close();
+  if (!file) throw std::runtime_error("cannot write " + path.string());
+  std::chrono::sys_seconds when{std::chrono::seconds{1700000000 - static_cast<int64_t>(r.Below(100000000))}};
+  fs::last_write_time(path, std::chrono::file_clock::from_sys(when));
+  ++summary.Files;
+  summary.Bytes += static_cast<int64_t>(data.size());
+}
+
 }  // namespace
 
 TContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint64_t seed) {
@@ -190,15 +202,7 @@ TContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint
     char name[32];
     std::snprintf(name, sizeof name, "ARCH%04d", summary.Files);
     fs::path path = fs::path(folder) / kFolders[r.Below(7)] / (name + ext);
-    std::ofstream file(path, std::ios::binary);
-    file.write(data.data(), static_cast<std::streamsize>(data.size()));
-    file.close();
-    if (!file) throw std::runtime_error("cannot write " + path.string());
-    // Dates of a few years back, in whole seconds.
-    std::chrono::sys_seconds when{std::chrono::seconds{1700000000 - static_cast<int64_t>(r.Below(100000000))}};
-    fs::last_write_time(path, std::chrono::file_clock::from_sys(when));
-    ++summary.Files;
-    summary.Bytes += static_cast<int64_t>(size);
+    WriteDatedFile(path, data, r, summary);
   }
   return summary;
 }
@@ -265,14 +269,7 @@ TContentSummary WriteManyFiles(const std::string& folder, int files, uint64_t se
     char name[32];
     std::snprintf(name, sizeof name, "F%05d%s", n, where.Extensions[r.Below(4)]);
     const fs::path path = fs::path(folder) / where.Path / name;
-    std::ofstream file(path, std::ios::binary);
-    file.write(data.data(), static_cast<std::streamsize>(data.size()));
-    file.close();
-    if (!file) throw std::runtime_error("cannot write " + path.string());
-    std::chrono::sys_seconds when{std::chrono::seconds{1700000000 - static_cast<int64_t>(r.Below(100000000))}};
-    fs::last_write_time(path, std::chrono::file_clock::from_sys(when));
-    ++summary.Files;
-    summary.Bytes += static_cast<int64_t>(size);
+    WriteDatedFile(path, data, r, summary);
   }
   return summary;
 }
