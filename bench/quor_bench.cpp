@@ -36,6 +36,7 @@
 
 #include "archive/checksum.h"
 #include "bench/child_process.h"
+#include "bench/compression.h"
 #include "bench/content.h"
 #include "bench/package_blocks.h"
 
@@ -270,6 +271,7 @@ void Register(const TSettings& s, const TWorkspace& w) {
   const std::string built = (fs::absolute(s.Work) / "BUILT.EXE").string();
   child("build_1", BuildCommand(s, w, w.BigContent, built, 1), big, nullptr);
   child("build_2", BuildCommand(s, w, w.BigContent, built, 2), big, nullptr);
+  RegisterCompression(w.BigContent, w.Blocks.BlockSize, 2, s.Repetitions);
 }
 
 // The target is judged on the wall-clock ratio; the processor-time ratio shows the same
@@ -368,6 +370,12 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
     PrintMemory("quorpack test", r.Peak("test"), r.Peak("test_small"), bigMiB, smallMiB);
     PrintMemory("quorpack extract", r.Peak("extract_pair", "a_peak_kb"), r.Peak("extract_small"), bigMiB, smallMiB);
   }
+  PrintCompression(
+      [&r](const std::string& name, const std::string& key) -> std::optional<double> {
+        if (!r.Has(name)) return std::nullopt;
+        return r.Get(name, key);
+      },
+      2);
   if (!s.Stub.empty()) PrintStub(s.Stub);
 }
 
