@@ -37,6 +37,7 @@
 #include "archive/checksum.h"
 #include "bench/child_process.h"
 #include "bench/compression.h"
+#include "bench/engine_inflate.h"
 #include "bench/content.h"
 #include "bench/package_blocks.h"
 
@@ -271,6 +272,7 @@ void Register(const TSettings& s, const TWorkspace& w) {
   const std::string built = (fs::absolute(s.Work) / "BUILT.EXE").string();
   child("build_1", BuildCommand(s, w, w.BigContent, built, 1), big, nullptr);
   child("build_2", BuildCommand(s, w, w.BigContent, built, 2), big, nullptr);
+  RegisterEngineInflate(w.Blocks, s.Repetitions);
   RegisterCompression(w.BigContent, w.Blocks.BlockSize, 2, s.Repetitions);
 }
 
@@ -349,6 +351,7 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
     headed = true;
     PrintRatio(what, *wa / *wb, cpuToo && ca && cb ? *ca / *cb : 0, target);
   };
+  ratio("checksum + engine inflate (libdeflate) against the floor", "floor", "floor_engine", 1.0, false);
   ratio("quorpack test against the floor", "floor", "test", 0.9, true);
   ratio("quorpack extract --no-verify to disk against the floor", "floor", "extract_noverify", 0.8, true);
   ratio("quorpack extract --no-verify against unzip (zip -9)", "unzip", "extract_noverify", 1.3, true);

@@ -32,7 +32,7 @@ const char* const kUsage =
     "Construye un paquete: el programa de instalación EXE seguido del archivo con todo el\n"
     "contenido de CARPETA (archivos y carpetas vacías, con sus fechas y atributos) y del\n"
     "tráiler que lo localiza. Cada bloque de 64 KB se comprime (un flujo zlib, escrito por\n"
-    "libdeflate al nivel 11), o se guarda tal cual cuando comprimir no lo reduce. El\n"
+    "libdeflate al nivel 12), o se guarda tal cual cuando comprimir no lo reduce. El\n"
     "paquete y sus segmentos se escriben con nombres temporales y reciben los suyos al\n"
     "terminar: una construcción fallida o interrumpida deja el paquete anterior como estaba.\n"
     "\n"
