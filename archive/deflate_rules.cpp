@@ -88,6 +88,7 @@ class Code {
       if (count_[len] != 0) longest = len;
     }
     if (left > 0 && (kind == Kind::CodeLengths || longest > 1)) return false;
+    complete_ = left == 0;
 
     std::array<uint16_t, kMaxCodeBits + 2> offset{};
     for (unsigned len = 1; len <= kMaxCodeBits; ++len) offset[len + 1] = offset[len] + count_[len];
@@ -108,6 +109,9 @@ class Code {
     }
     return true;
   }
+
+  // Every bit pattern is a codeword.
+  bool Complete() const { return complete_; }
 
   // The next symbol, or kNone for a bit pattern without one. Needs 15 bits buffered.
   uint32_t Decode(BitReader& in) const {
@@ -130,12 +134,13 @@ class Code {
   }
 
  private:
-  static constexpr unsigned kTableBits = 10;
+  static constexpr unsigned kTableBits = 12;
   static constexpr uint16_t kInvalid = 0;
   static constexpr uint16_t kLong = 0xFFFF;
   std::array<uint16_t, 1u << kTableBits> table_{};
   std::array<uint16_t, kMaxCodeBits + 1> count_{};
   std::array<uint16_t, 320> symbol_{};
+  bool complete_ = false;
 };
 
 constexpr std::array<uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
@@ -197,21 +202,24 @@ bool ReadDynamicCodes(BitReader& in, Code& literals, Code& distances) {
          distances.Build(lengths.data() + nlen, ndist, Code::Kind::Symbols) && !in.PastEnd();
 }
 
-// The symbols of one Huffman block up to its end-of-block code.
-bool WalkSymbols(BitReader& in, const Code& literals, const Code& distances) {
+// The symbols of one Huffman block up to its end-of-block code. The reader is worked on
+// as a local copy, so that it stays in registers.
+bool WalkSymbols(BitReader& reader, const Code& literals, const Code& distances) {
+  BitReader in = reader;
   for (;;) {
     in.Refill();
     if (in.PastEnd()) return false;
     const uint32_t sym = literals.Decode(in);
     if (sym < kEndOfBlock) continue;
-    if (sym == kEndOfBlock) return !in.PastEnd();
+    if (sym == kEndOfBlock) break;
     if (sym >= kLengthCodes) return false;  // also kNone
     in.Drop(kLengthExtra[sym - 257]);
     const uint32_t distance = distances.Decode(in);
     if (distance >= kDistanceCodes) return false;
     in.Drop(kDistanceExtra[distance]);
-    if (in.PastEnd()) return false;
   }
+  reader = in;
+  return !in.PastEnd();
 }
 
 }  // namespace
@@ -233,7 +241,12 @@ bool ZlibAcceptsDeflate(const uint8_t* data, size_t size) {
     } else if (type == 1) {
       if (!WalkSymbols(in, fixed.literals, fixed.distances)) return false;
     } else if (type == 2) {
-      if (!ReadDynamicCodes(in, literals, distances) || !WalkSymbols(in, literals, distances)) return false;
+      if (!ReadDynamicCodes(in, literals, distances)) return false;
+      // With complete codes of at most 286 and 30 symbols every codeword is one zlib
+      // accepts, so the last block's symbols need no walk: libdeflate has decoded them.
+      // An earlier block is walked to find where the next one starts.
+      if (last && literals.Complete() && distances.Complete()) return true;
+      if (!WalkSymbols(in, literals, distances)) return false;
     } else {
       return false;
     }

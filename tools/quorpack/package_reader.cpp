@@ -26,7 +26,7 @@ int64_t ArchiveSizeAt(os::File& file, int64_t start, int64_t fileSize) {
   file.ReadExact(fields, sizeof fields);
   if (archive::GetInt32(fields) != archive::kSignature || archive::GetInt32(fields + 4) != archive::kFormatVersion)
     return 0;
-  return std::max<int64_t>(0, archive::GetInt32(fields + kSegmentSizeAt - kSignatureAt));
+  return std::max<int64_t>(0, archive::GetInt32(fields + (kSegmentSizeAt - kSignatureAt)));
 }
 
 // The first archive header of a file without a trailer: its start, or -1.
