@@ -1,6 +1,7 @@
 #include "archive/deflate_rules.h"
 
 #include <array>
+#include <memory>
 
 #include "archive/byte_io.h"
 
@@ -225,7 +226,10 @@ bool WalkSymbols(BitReader& reader, const Code& literals, const Code& distances)
 }  // namespace
 
 bool ZlibAcceptsDeflate(const uint8_t* data, size_t size) {
-  static const FixedCodes fixed;
+  // Built at the first use, on the heap: as a constant it would add its 17 KB of tables
+  // to the stub's file.
+  static const std::unique_ptr<const FixedCodes> fixedCodes = std::make_unique<const FixedCodes>();
+  const FixedCodes& fixed = *fixedCodes;
   BitReader in(data, size);
   Code literals, distances;
   bool last = false;
