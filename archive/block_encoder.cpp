@@ -1,6 +1,6 @@
 #include "archive/block_encoder.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstring>
 
@@ -11,18 +11,22 @@
 namespace archive {
 
 TBlockEncoder::TBlockEncoder(int32_t blockSize, int level, const std::string& key)
-    : blockSize_(blockSize), level_(level), key_(key), compressed_(compressBound(static_cast<uLong>(blockSize))) {
+    : blockSize_(blockSize), compressor_(libdeflate_alloc_compressor(level)), key_(key) {
+  if (compressor_ == nullptr) throw Exception("Nivel de compresion fuera de rango");
+  compressed_.resize(libdeflate_zlib_compress_bound(compressor_, static_cast<size_t>(blockSize)));
   if (!key_.empty()) {
     cipher_ = std::make_unique<TBlowFish>();
     cipher_->SetKey(key_);
   }
 }
 
+TBlockEncoder::~TBlockEncoder() { libdeflate_free_compressor(compressor_); }
+
 void TBlockEncoder::Encode(const uint8_t* data, size_t size, std::vector<uint8_t>& block) {
   if (size > static_cast<size_t>(blockSize_)) throw Exception("Bloque mayor que BlockSize");
-  uLongf packed = static_cast<uLongf>(compressed_.size());
-  bool compressed = compress2(compressed_.data(), &packed, data, static_cast<uLong>(size), level_) == Z_OK &&
-                    packed < size;
+  // 0 when the stream does not fit; the bound makes that impossible, raw bytes follow anyway.
+  const size_t packed = libdeflate_zlib_compress(compressor_, data, size, compressed_.data(), compressed_.size());
+  const bool compressed = packed != 0 && packed < size;
   const uint8_t* plain = compressed ? compressed_.data() : data;
   size_t plainSize = compressed ? packed : size;
 

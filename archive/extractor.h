@@ -1,6 +1,6 @@
 // The extractor component: walks the catalogue of an open archive, verifies and inflates
 // its blocks and writes the extracted files, with events before, during and after every
-// file. TCustomExtractor holds the extraction; TExtractor adds zlib and the cipher.
+// file. TCustomExtractor holds the extraction; TExtractor adds the inflate (inflate.h) and the cipher.
 //
 // Sources: extractor.cpp (catalogue, blocks, totals, enumeration), extraction.cpp
 // (ExtractAll), segments.cpp (segment changes), solid.cpp (solid archives).

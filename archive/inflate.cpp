@@ -1,22 +1,42 @@
 #include "archive/inflate.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
+
+#include <memory>
+
+#include "archive/deflate_rules.h"
 
 namespace archive {
+namespace {
+
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One decompressor per thread, kept: it holds its decode tables (about 10 KB).
+libdeflate_decompressor* Decompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;
+  if (!decompressor) decompressor.reset(libdeflate_alloc_decompressor());
+  return decompressor.get();
+}
+
+constexpr size_t kZlibHeader = 2, kZlibTrailer = 4;
+
+}  // namespace
 
 bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity,
                   size_t& produced) {
   produced = 0;
-  z_stream stream{};
-  stream.next_in = const_cast<Bytef*>(source);
-  stream.avail_in = static_cast<uInt>(sourceSize);
-  stream.next_out = dest;
-  stream.avail_out = static_cast<uInt>(capacity);
-  if (inflateInit(&stream) != Z_OK) return false;
-  int result = inflate(&stream, Z_FINISH);
-  produced = stream.total_out;
-  inflateEnd(&stream);
-  return result == Z_STREAM_END;
+  libdeflate_decompressor* decompressor = Decompressor();
+  if (decompressor == nullptr) return false;
+  // With both counts asked for, libdeflate accepts a stream that ends before Capacity
+  // and ignores the bytes after its Adler-32, as zlib's inflate does.
+  size_t consumed = 0, written = 0;
+  if (libdeflate_zlib_decompress_ex(decompressor, source, sourceSize, dest, capacity, &consumed, &written) !=
+      LIBDEFLATE_SUCCESS)
+    return false;
+  produced = written;
+  return ZlibAcceptsDeflate(source + kZlibHeader, consumed - kZlibHeader - kZlibTrailer);
 }
 
 }  // namespace archive

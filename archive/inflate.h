@@ -1,6 +1,8 @@
 // Inflate of one compressed block: a complete zlib stream (RFC 1950) inflated in a single
 // call with the semantics of zlib's uncompress. The block succeeds only when the stream
-// ends within Capacity bytes of output.
+// ends within Capacity bytes of output; bytes after its Adler-32 are ignored, as zlib
+// ignores them. libdeflate decodes, and deflate_rules.h refuses what zlib would refuse
+// beyond libdeflate's own checks, so the same streams are accepted with the same bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -51,7 +51,8 @@ struct TArchiveOptions {
   std::vector<uint8_t> PackagingBlock;
   bool WriteTrailer = true;
 
-  int CompressionLevel = 9;
+  // libdeflate's level (docs/DESIGN.md, "Archive engine", says why 12).
+  int CompressionLevel = 12;
   // Threads that encode blocks (read and written in order on the calling thread); 1 = none.
   int Workers = 1;
   // Non-empty: every file entry is enciphered with this key (10 to 65 characters).

@@ -38,6 +38,8 @@
 
 #include "archive/checksum.h"
 #include "bench/child_process.h"
+#include "bench/compression.h"
+#include "bench/engine_inflate.h"
 #include "bench/content.h"
 #include "bench/package_blocks.h"
 #include "bench/syscalls.h"
@@ -293,6 +295,8 @@ void Register(const TSettings& s, const TWorkspace& w) {
   child("build_2", BuildCommand(s, w, w.BigContent, built, 2), big, nullptr);
   child("extract_many", {s.Quorpack, "extract", w.ManyPackage, "-o", w.Output}, w.Many.Bytes, clean);
   child("unzip_many", {"unzip", "-q", "-o", w.ManyZip, "-d", w.Output}, w.Many.Bytes, clean);
+  RegisterEngineInflate(w.Blocks, s.Repetitions);
+  RegisterCompression(w.BigContent, w.Blocks.BlockSize, 2, s.Repetitions);
 }
 
 // The system calls of both extractors of the many small files, counted once each after
@@ -387,6 +391,7 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
     headed = true;
     PrintRatio(what, *wa / *wb, cpuToo && ca && cb ? *ca / *cb : 0, target);
   };
+  ratio("checksum + engine inflate (libdeflate) against the floor", "floor", "floor_engine", 1.0, false);
   ratio("quorpack test against the floor", "floor", "test", 0.9, true);
   ratio("quorpack extract --no-verify to disk against the floor", "floor", "extract_noverify", 0.8, true);
   ratio("quorpack extract --no-verify against unzip (zip -9)", "unzip", "extract_noverify", 1.3, true);
@@ -412,6 +417,12 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
     PrintMemory("quorpack test", r.Peak("test"), r.Peak("test_small"), bigMiB, smallMiB);
     PrintMemory("quorpack extract", r.Peak("extract_pair", "a_peak_kb"), r.Peak("extract_small"), bigMiB, smallMiB);
   }
+  PrintCompression(
+      [&r](const std::string& name, const std::string& key) -> std::optional<double> {
+        if (!r.Has(name)) return std::nullopt;
+        return r.Get(name, key);
+      },
+      2);
   if (!s.Stub.empty()) PrintStub(s.Stub);
 }
 

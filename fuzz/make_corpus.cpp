@@ -7,6 +7,8 @@
 //
 // A new target adds one seed set to kSeedSets below (and the folder it writes is then
 // committed under fuzz/corpus/).
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "fuzz/package_files.h"
 #include "os/errors.h"
 #include "os/text.h"
+#include "tests/unit/archive/deflate_streams.h"
 #include "tests/unit/archive/signed_image.h"
 
 #ifdef _WIN32
@@ -497,6 +500,48 @@ std::vector<TSeed> BlockSeeds() {
   };
 }
 
+// Capacity (three bytes, little-endian), then a zlib stream.
+TSeed InflateSeed(const char* name, size_t capacity, const std::string& stream) {
+  std::string bytes{static_cast<char>(capacity), static_cast<char>(capacity >> 8), static_cast<char>(capacity >> 16)};
+  return {name, bytes + stream};
+}
+
+// Data compressed by zlib at Level with Strategy, one zlib stream.
+std::string ZlibStream(const std::string& data, int level, int strategy = Z_DEFAULT_STRATEGY) {
+  z_stream z{};
+  std::string out(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
+  if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy) != Z_OK) throw Exception("deflateInit2");
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&z, Z_FINISH);
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) throw Exception("deflate");
+  out.resize(z.total_out);
+  return out;
+}
+
+std::vector<TSeed> InflateDiffSeeds() {
+  const std::string text = TextContent(30000, 21);
+  const std::string small = TextContent(600, 22);
+  std::vector<TSeed> seeds = {
+      InflateSeed("level1", text.size(), ZlibStream(text, 1)),
+      InflateSeed("level6", text.size(), ZlibStream(text, 6)),
+      InflateSeed("level9_exact", text.size(), ZlibStream(text, 9)),
+      InflateSeed("level9_short", text.size() - 1, ZlibStream(text, 9)),
+      InflateSeed("stored", small.size(), ZlibStream(small, 0)),
+      InflateSeed("fixed", small.size(), ZlibStream(small, 9, Z_FIXED)),
+      InflateSeed("huffman_only", small.size(), ZlibStream(small, 9, Z_HUFFMAN_ONLY)),
+      InflateSeed("noise", 700, ZlibStream(NoiseContent(700, 23), 9)),
+      InflateSeed("empty", 0, ZlibStream("", 9)),
+      InflateSeed("trailing_bytes", small.size(), ZlibStream(small, 9) + "tail"),
+  };
+  for (const auto& [name, stream] : deflate_streams::StricterThanLibdeflate())
+    seeds.push_back(InflateSeed(name.c_str(), 1 << 16, stream));
+  return seeds;
+}
+
 // K (four bytes, little-endian), then the first segment's name.
 TSeed SegmentNameSeed(const char* name, int32_t k, const std::string& fileName) {
   const auto u = static_cast<uint32_t>(k);
@@ -529,6 +574,7 @@ const TSeedSet kSeedSets[] = {
     {"segments", SegmentsSeeds},
     {"solid", SolidSeeds},
     {"trailer", TrailerSeeds},
+    {"inflate_diff", InflateDiffSeeds},
 };
 
 bool ReadFile(const fs::path& path, std::string& bytes) {

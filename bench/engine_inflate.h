@@ -1,0 +1,8 @@
+// The floor's work done with the engine's own inflate: the block checksum plus
+// archive::InflateBlock (libdeflate under zlib's rules) over the same blocks, each read
+// from the cache, so that the decoder's gain shows apart from reading and writing files.
+#pragma once
+#include "bench/package_blocks.h"
+
+// Registers floor_engine, Repetitions runs; Package must outlive the run.
+void RegisterEngineInflate(const TPackageBlocks& package, int repetitions);
