@@ -122,8 +122,8 @@ void PrintCompression(const TFigure& figure, int threads) {
   const auto zlibSize = figure(Name(0), "stored_bytes"), zlibTime = figure(Name(0), "wall");
   if (!zlibSize || !zlibTime) return;
   std::printf("\n  %-52s %7s %7s   %s\n", "block compressor against zlib level 9", "size", "time", "");
-  std::printf("  %-52s %6.1f MiB in %.2f s on %d threads\n", "  zlib level 9 (stored bytes, compression time)",
-              *zlibSize / (1024.0 * 1024.0), *zlibTime, threads);
+  std::printf("  %-52s %6.1f MiB, compressed on %d threads\n", "  zlib level 9 (stored bytes, the reference)",
+              *zlibSize / (1024.0 * 1024.0), threads);
   for (int level : {9, 10, 11, 12}) {
     const auto size = figure(Name(level), "stored_bytes"), time = figure(Name(level), "wall");
     if (!size || !time) continue;

@@ -392,8 +392,8 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
     PrintRatio(what, *wa / *wb, cpuToo && ca && cb ? *ca / *cb : 0, target);
   };
   ratio("checksum + engine inflate (libdeflate) against the floor", "floor", "floor_engine", 1.0, false);
-  ratio("quorpack test against the floor", "floor", "test", 0.9, true);
-  ratio("quorpack extract --no-verify to disk against the floor", "floor", "extract_noverify", 0.8, true);
+  ratio("quorpack test against the floor", "floor", "test", 1.5, true);
+  ratio("quorpack extract --no-verify to disk against the floor", "floor", "extract_noverify", 1.2, true);
   ratio("quorpack extract --no-verify against unzip (zip -9)", "unzip", "extract_noverify", 1.3, true);
   ratio("quorpack build, 2 threads against 1", "build_1", "build_2", 1.6, false);
   ratio("quorpack extract of many small files against unzip", "unzip_many", "extract_many", 2.0, true);
