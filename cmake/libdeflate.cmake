@@ -32,27 +32,5 @@ message(STATUS "libdeflate: ${LIBDEFLATE_LIBRARY}")
 if(NOT QUOR_DEPS_INSTRUMENTED)
   return()
 endif()
-# The check runs again only when the library changes.
-file(SHA256 ${LIBDEFLATE_LIBRARY} deflate_hash)
-if(NOT QUOR_LIBDEFLATE_CHECKED STREQUAL deflate_hash)
-  set(flags ${QUOR_SANITIZER_FLAGS})
-  string(REPLACE ";" " " flags "${flags}")
-  try_run(run_result compile_result ${CMAKE_BINARY_DIR}/libdeflate-check
-          ${CMAKE_CURRENT_LIST_DIR}/libdeflate_overrun_check.c
-          CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${LIBDEFLATE_INCLUDE_DIR}" "-DCMAKE_C_FLAGS=-g ${flags}"
-          LINK_OPTIONS -fsanitize=address,undefined
-          LINK_LIBRARIES ${LIBDEFLATE_LIBRARY}
-          COMPILE_OUTPUT_VARIABLE compile_output
-          RUN_OUTPUT_VARIABLE run_output)
-  if(NOT compile_result)
-    message(FATAL_ERROR "The libdeflate check does not build:\n${compile_output}")
-  endif()
-  if(run_result EQUAL 0 OR NOT run_output MATCHES "heap-buffer-overflow" OR NOT run_output MATCHES "#0 [^\n]* in deflate_decompress")
-    message(FATAL_ERROR "${LIBDEFLATE_LIBRARY} is not instrumented: an overrun inside the decoder went unseen "
-                        "(exit ${run_result}):\n${run_output}\nRun scripts/setup.")
-  endif()
-  string(REGEX MATCH "ERROR: AddressSanitizer: [^\n]*" report "${run_output}")
-  string(REGEX MATCH "#0 [^\n]*" frame "${run_output}")
-  message(STATUS "libdeflate: instrumented: an overrun inside the decoder ends in ${report} ${frame}")
-  set(QUOR_LIBDEFLATE_CHECKED ${deflate_hash} CACHE INTERNAL "The instrumented libdeflate that passed the check")
-endif()
+quor_check_instrumented(libdeflate ${LIBDEFLATE_LIBRARY} ${LIBDEFLATE_INCLUDE_DIR}
+                        ${CMAKE_CURRENT_LIST_DIR}/libdeflate_overrun_check.c deflate_decompress)

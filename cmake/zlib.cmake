@@ -25,26 +25,4 @@ if(NOT ZLIB_LIBRARIES MATCHES "^${QUOR_DEPS_INSTRUMENTED}/" OR NOT ZLIB_INCLUDE_
   message(FATAL_ERROR "zlib found outside ${QUOR_DEPS_INSTRUMENTED}: ${ZLIB_LIBRARIES} ${ZLIB_INCLUDE_DIRS}")
 endif()
 
-# The check runs again only when the library changes.
-file(SHA256 ${ZLIB_LIBRARIES} zlib_hash)
-if(NOT QUOR_ZLIB_CHECKED STREQUAL zlib_hash)
-  set(flags ${QUOR_SANITIZER_FLAGS})
-  string(REPLACE ";" " " flags "${flags}")
-  try_run(run_result compile_result ${CMAKE_BINARY_DIR}/zlib-check ${CMAKE_CURRENT_LIST_DIR}/zlib_overrun_check.c
-          CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${ZLIB_INCLUDE_DIRS}" "-DCMAKE_C_FLAGS=-g ${flags}"
-          LINK_OPTIONS -fsanitize=address,undefined
-          LINK_LIBRARIES ${ZLIB_LIBRARIES}
-          COMPILE_OUTPUT_VARIABLE compile_output
-          RUN_OUTPUT_VARIABLE run_output)
-  if(NOT compile_result)
-    message(FATAL_ERROR "The zlib check does not build:\n${compile_output}")
-  endif()
-  if(run_result EQUAL 0 OR NOT run_output MATCHES "heap-buffer-overflow" OR NOT run_output MATCHES "#0 [^\n]* in inflate")
-    message(FATAL_ERROR "${ZLIB_LIBRARIES} is not instrumented: an overrun inside inflate went unseen "
-                        "(exit ${run_result}):\n${run_output}\nRun scripts/setup.")
-  endif()
-  string(REGEX MATCH "ERROR: AddressSanitizer: [^\n]*" report "${run_output}")
-  string(REGEX MATCH "#0 [^\n]*" frame "${run_output}")
-  message(STATUS "zlib: ${ZLIB_LIBRARIES} is instrumented: an overrun inside inflate ends in ${report} ${frame}")
-  set(QUOR_ZLIB_CHECKED ${zlib_hash} CACHE INTERNAL "The instrumented zlib that passed the check")
-endif()
+quor_check_instrumented(zlib "${ZLIB_LIBRARIES}" "${ZLIB_INCLUDE_DIRS}" ${CMAKE_CURRENT_LIST_DIR}/zlib_overrun_check.c inflate)
