@@ -228,4 +228,17 @@ inline void PatchFile(const std::string& path, int64_t offset, const std::vector
   file.Close();
 }
 
+// Open + ExtractAll with every error answered by going on: the errors' texts, in order.
+inline std::vector<std::string> ExtractGoingOn(TExtractor& x) {
+  std::vector<std::string> errors;
+  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
+    errors.push_back(e.Message);
+    action = eaContinue;
+  };
+  x.Open();
+  x.ExtractAll();
+  x.OnError = nullptr;  // it refers to this function's list
+  return errors;
+}
+
 }  // namespace archive_test

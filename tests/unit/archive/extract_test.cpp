@@ -114,14 +114,7 @@ TEST_F(Extraction, RefusedEntrySkipsButProgressAdvances) {
 
 TEST_F(Extraction, EmptyDestPathFailsTheFolderStep) {
   x_.OnExtractFile = [](TObject*, const TFileEntry&, std::string& destPath, bool&) { destPath.clear(); };
-  std::vector<std::string> errors;
-  x_.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
-    errors.push_back(e.Message);
-    action = eaContinue;
-  };
-  x_.Open();
-  x_.ExtractAll();
-  EXPECT_EQ(errors, std::vector<std::string>(5, "No puedo crear el directorio"));
+  EXPECT_EQ(ExtractGoingOn(x_), std::vector<std::string>(5, "No puedo crear el directorio"));
   EXPECT_EQ(x_.OperationResult(), 1);
   EXPECT_EQ(log_.Progress.back(), 100);  // every failed entry was skipped
 }

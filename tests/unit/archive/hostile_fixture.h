@@ -98,17 +98,4 @@ inline TOutcome OpenAndExtract(TExtractor& x) {
   return outcome;
 }
 
-// Open + ExtractAll with every error answered by going on: the errors' texts, in order.
-inline std::vector<std::string> ExtractGoingOn(TExtractor& x) {
-  std::vector<std::string> errors;
-  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
-    errors.push_back(e.Message);
-    action = eaContinue;
-  };
-  x.Open();
-  x.ExtractAll();
-  x.OnError = nullptr;  // it refers to this function's list
-  return errors;
-}
-
 }  // namespace archive_test

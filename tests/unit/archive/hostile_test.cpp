@@ -398,23 +398,25 @@ TEST(HostileNames, NamedPlacesAreLookedUpOnlyWhenAcceptedAsProposed) {
   }
 }
 
-#ifndef _WIN32
+// Links are made here with the shell's ln; under Wine, where a test cannot make them, the
+// test win_archive_planted_links plants them from outside.
+#ifdef _WIN32
+TEST(HostileDestination, LinksArePlantedFromOutsideWine) {
+  GTEST_SKIP() << "links are planted from outside Wine by win_archive_planted_links (and a held folder "
+                  "cannot be swapped on Windows)";
+}
+#else
 std::string Native(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
-#endif
 
 // What someone who may write into the destination plants there before an installation:
 // links to folders and files elsewhere, a hard link, a FIFO. Nothing is written through any
 // of them: a link where a folder or file must go is refused like a target that cannot be
 // created, through OnError, and the rest of the package is extracted. Links in the
-// extraction folder's own path (the user's choice) are followed. (Under Wine, where a test
-// cannot make links, the test win_archive_planted_links plants them from outside.)
+// extraction folder's own path (the user's choice) are followed.
 TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
-#ifdef _WIN32
-  GTEST_SKIP() << "links are planted from outside Wine by win_archive_planted_links";
-#else
   TExtractor messages;
   const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
   struct Case {
@@ -472,7 +474,6 @@ TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
     for (const std::string& name : ListTree(dir.Path())) EXPECT_EQ(name.find("~"), std::string::npos) << name;
     ASSERT_EQ(std::system(("cd '" + Native(dir.Path()) + "' && find . -type l -delete").c_str()), 0);
   }
-#endif
 }
 
 // The folder of consecutive files is held from one file to the next, not walked again: a
@@ -482,9 +483,6 @@ TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
 // and is refused. (Windows holds every level without delete sharing, so none of them can
 // be swapped there.)
 TEST(HostileDestination, AFolderSwappedForALinkDuringTheExtractionIsNotFollowed) {
-#ifdef _WIN32
-  GTEST_SKIP() << "links are planted from outside Wine by win_archive_planted_links";
-#else
   TExtractor messages;
   const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
   struct Case {
@@ -530,8 +528,8 @@ TEST(HostileDestination, AFolderSwappedForALinkDuringTheExtractionIsNotFollowed)
     for (const std::string& name : ListTree(dir.Path())) EXPECT_EQ(name.find("~"), std::string::npos) << name;
     ASSERT_EQ(std::system(("cd '" + Native(dir.Path()) + "' && find . -type l -delete").c_str()), 0);
   }
-#endif
 }
+#endif
 
 // An entry that names the package itself or one of its segment files, where the package
 // lies in the extraction folder: refused before anything is written (writing it would
