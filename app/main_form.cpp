@@ -223,7 +223,7 @@ void TForm2::EndInstallView() {
 
 void TForm2::FormActivate(ui::TControl&) {
   if (AlphaBlendValue() != 0) return;
-  if (PlatformCode == 2)
+  if (PlatformCode == env::kPlatformNT)
     Timer2.SetEnabled(true);
   else
     SetAlphaBlendValue(255);  // no fade without window transparency: shown opaque at once
@@ -274,7 +274,7 @@ void TForm2::FormCloseQuery(ui::TControl&, bool& CanClose) {
     CanClose = false;
     return;
   }
-  if (PlatformCode == 2) FadeOut();
+  if (PlatformCode == env::kPlatformNT) FadeOut();
   CanClose = true;
 }
 
