@@ -2,8 +2,8 @@
 
 #include "archive/byte_io.h"
 #include "os/file.h"
+#include "os/fs.h"
 #include "os/system.h"
-#include "os/text.h"
 
 namespace archive {
 namespace {
@@ -102,11 +102,7 @@ TTrailerLocation LocateTrailer(int64_t fileSize, const TReadAt& readAt) {
 }  // namespace archive
 
 archive::TTrailerLocation ReadTrailerLocation(const std::string& fileName) {
-#ifdef _WIN32
-  const std::string name = os::UpperLocale(fileName);
-#else
-  const std::string& name = fileName;
-#endif
+  const std::string name = os::CaseFoldedName(fileName);
   os::File file;
   if (!file.Open(name, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting)) {
     uint32_t code = os::LastError();

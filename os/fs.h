@@ -70,6 +70,9 @@ std::string TempFolder();
 // Absolute form of Path against the current folder, "." and ".." resolved.
 std::string ExpandFileName(const std::string& path);
 std::string CurrentDir();  // without a trailing backslash (except a root)
+// Path in upper case where names ignore case (Windows), unchanged where they do not
+// (POSIX): one spelling of a name whatever case it was given in.
+std::string CaseFoldedName(const std::string& path);
 
 // Drives ("C:" or "C:\"). On POSIX there are no removable drives and the size is that of
 // the file system holding the current folder.

@@ -118,6 +118,8 @@ std::string CurrentDir() {
   return posix::ProgramPath(cwd.get());
 }
 
+std::string CaseFoldedName(const std::string& path) { return path; }
+
 std::string ExpandFileName(const std::string& path) {
   if (path.empty()) return std::string();
   std::string full = posix::ProgramPath(posix::NativePath(path));  // slashes -> backslashes

@@ -74,6 +74,8 @@ std::string CurrentDir() {
   return dir;
 }
 
+std::string CaseFoldedName(const std::string& path) { return UpperLocale(path); }
+
 std::string ExpandFileName(const std::string& path) {
   if (path.empty()) return std::string();
   const std::wstring wide = win32::Wide(path);
