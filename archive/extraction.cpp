@@ -2,7 +2,6 @@
 // restore action, the destination folders, the blocks, the file's date and attributes,
 // and the per-file error dispatch.
 #include <cctype>
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -45,9 +44,6 @@ bool StartsWithNetworkPrefix(const std::string& path) {
 bool NamesItsOwnPlace(const std::string& p) {
   return StartsWithNetworkPrefix(p) || p.find(':') != std::string::npos;
 }
-
-// Milliseconds, so that equal dates compare equal whatever their floating rounding.
-int64_t WholeMilliseconds(TDateTime value) { return std::llround(value * 86400000.0); }
 
 // The system's text for the last error followed by " (path)".
 [[noreturn]] void ThrowSystemError(const std::string& path) {
@@ -186,7 +182,7 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
       if (!os::DecodeDateTime(currentEntry_.FileDate, entryDate)) return false;
       int32_t age = os::FileAge(target);
       return age == os::kNoFileDate ||
-             WholeMilliseconds(os::FileDateToDateTime(age)) < WholeMilliseconds(currentEntry_.FileDate);
+             os::EarlierToTheMillisecond(os::FileDateToDateTime(age), currentEntry_.FileDate);
     }
     case raAsk:
       break;

@@ -32,6 +32,10 @@ int32_t DateTimeToFileDate(TDateTime dt);
 // 0 (1899-12-30, older than any file) when the packed value is not a valid date.
 TDateTime FileDateToDateTime(int32_t fileDate);
 
+// A earlier than B once both are taken in whole milliseconds, so that equal dates
+// compare equal whatever their floating rounding.
+bool EarlierToTheMillisecond(TDateTime a, TDateTime b);
+
 // Local packed time <-> UTC file time, through the system's time-zone rules for that
 // date (daylight saving time of the date itself, not of today), so that a time set from
 // a packed value reads back as the same packed value.

@@ -1,8 +1,7 @@
 #include "app/logic/file_routing.h"
 
-#include <cmath>
-
 #include "archive/install_codes.h"
+#include "os/datetime.h"
 #include "os/errors.h"
 #include "os/fs.h"
 #include "os/path.h"
@@ -48,8 +47,6 @@ bool IsDotsOnly(const std::string& component) {
          component.find('.') != std::string::npos;
 }
 
-int64_t WholeMilliseconds(TDateTime value) { return std::llround(value * 86400000.0); }
-
 }  // namespace
 
 bool IsUnsafeEntryName(const std::string& name) {
@@ -85,7 +82,7 @@ bool ExistingEntryIsCurrent(const std::string& path, TDateTime fileDate) {
   // package wrote is current, not older. A FileDate without a packed form stays as it is.
   const int32_t packed = os::DateTimeToFileDate(fileDate);
   const TDateTime incoming = packed == os::kNoFileDate ? fileDate : os::FileDateToDateTime(packed);
-  return WholeMilliseconds(os::FileDateToDateTime(age)) >= WholeMilliseconds(incoming);
+  return !os::EarlierToTheMillisecond(os::FileDateToDateTime(age), incoming);
 }
 
 TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,

@@ -107,6 +107,10 @@ TDateTime FileDateToDateTime(int32_t fileDate) {
   return dt;
 }
 
+bool EarlierToTheMillisecond(TDateTime a, TDateTime b) {
+  return std::llround(a * 86400000.0) < std::llround(b * 86400000.0);
+}
+
 int32_t FileAge(const std::string& path) {
   NotifyLookup(path);
   int64_t utc = 0;

@@ -59,6 +59,21 @@ TEST(DateTime, MillisecondsRoundIntoTheNextDay) {
   EXPECT_TRUE(SameParts(p, Parts(2013, 1, 22)));
 }
 
+TEST(DateTime, EarlierComparesWholeMilliseconds) {
+  const double ms = 1.0 / 86400000.0;
+  const double date = 41284.495069444441;  // 10 January 2013 11:52:54
+  struct Case { double a, b; bool earlier; const char* what; };
+  const Case cases[] = {
+      {date, date, false, "the same value"},
+      {date - ms / 4, date, false, "a rounding difference below half a millisecond"},
+      {date, date + ms / 4, false, "the same, the other way round"},
+      {date - ms, date, true, "one millisecond earlier"},
+      {date, date - ms, false, "one millisecond later"},
+      {date - 2 * 1000 * ms, date, true, "two seconds earlier"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(os::EarlierToTheMillisecond(c.a, c.b), c.earlier) << c.what;
+}
+
 TEST(FileDate, PackedLayoutHasTwoSecondResolution) {
   // 2013-01-21 10:30:15: date word 0x4235 (33 years, month 1, day 21), time word 0x53C7
   // (10 h, 30 min, 7 two-second units: the odd second is dropped).
