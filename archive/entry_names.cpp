@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "os/path.h"
 #include "os/text.h"
 
 namespace archive {
@@ -21,11 +22,6 @@ bool ColonsAllowed(const std::string& name) {
   bool drive = colon == 1 && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) &&
                name.size() > 2 && name[2] == '\\';
   return drive && name.find(':', 2) == std::string::npos;
-}
-
-// ".", "..", "...", ". ": Windows drops trailing dots and blanks, so these climb or vanish.
-bool OnlyDotsAndBlanks(const std::string& component) {
-  return component.find_first_not_of(". ") == std::string::npos;
 }
 
 // The device names Windows reserves in every folder, with or without an extension and
@@ -52,7 +48,7 @@ bool IsWritableEntryName(const std::string& name) {
     size_t end = name.find('\\', start);
     if (end == std::string::npos) end = name.size();
     const std::string component = name.substr(start, end - start);
-    if (!component.empty() && (OnlyDotsAndBlanks(component) || IsDeviceName(component))) return false;
+    if (!component.empty() && (os::IsDotsAndBlanksOnly(component) || IsDeviceName(component))) return false;
     start = end + 1;
   }
   return true;

@@ -16,6 +16,10 @@ std::string ExtractFileName(const std::string& path);
 std::string ExtractFileDrive(const std::string& path);
 // The extension with its dot (".EXE"), empty when there is none.
 std::string ExtractFileExt(const std::string& path);
+// A name component of dots and blanks only (".", "..", "...", ". ", "  "): ".." climbs,
+// and Windows trims trailing dots and blanks, so the others climb or vanish. False for
+// the empty component.
+bool IsDotsAndBlanksOnly(const std::string& component);
 // The levels of an absolute path: its root ("C:\", "\\server\share\" or "\"), then every
 // name below it; empty for the empty path.
 std::vector<std::string> PathLevels(const std::string& path);

@@ -40,13 +40,6 @@ void CutAtLastBackslash(std::string& path) {
   if (cut != std::string::npos) path.resize(cut);
 }
 
-// Dots and blanks only: ".." climbs, and Windows trims trailing dots and blanks, so
-// "..." or ". ." may climb as well.
-bool IsDotsOnly(const std::string& component) {
-  return !component.empty() && component.find_first_not_of(". ") == std::string::npos &&
-         component.find('.') != std::string::npos;
-}
-
 }  // namespace
 
 bool IsUnsafeEntryName(const std::string& name) {
@@ -56,7 +49,7 @@ bool IsUnsafeEntryName(const std::string& name) {
   while (start <= name.size()) {
     size_t end = name.find_first_of("\\/", start);
     if (end == std::string::npos) end = name.size();
-    if (IsDotsOnly(name.substr(start, end - start))) return true;
+    if (os::IsDotsAndBlanksOnly(name.substr(start, end - start))) return true;
     start = end + 1;
   }
   return false;

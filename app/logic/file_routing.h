@@ -46,8 +46,8 @@ struct TRoutedFile {
 // The decision for one catalogue entry, given the extractor's proposed folder and
 // answer. Existence and dates are looked up on disk (os/).
 //
-// An entry name that could reach outside its folder (a ".." or other dots-only
-// component, a leading backslash or slash, a drive, a "\\server" prefix, or any colon,
+// An entry name that could reach outside its folder (a component of dots and blanks
+// only, ".." and the like, a leading backslash or slash, a drive, a "\\server" prefix, or any colon,
 // which also names an alternate data stream) is never written: when the decision is to
 // write it, RouteFile throws Exception with UnsafeEntryNameMessage instead, before any
 // byte of it is written. Its proposed folder (the server, drive or folder the name asks

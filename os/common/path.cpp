@@ -42,6 +42,10 @@ std::string ExtractFileExt(const std::string& path) {
   return path.substr(pos);
 }
 
+bool IsDotsAndBlanksOnly(const std::string& component) {
+  return !component.empty() && component.find_first_not_of(". ") == std::string::npos;
+}
+
 std::vector<std::string> PathLevels(const std::string& path) {
   if (path.empty()) return {};
   const std::string drive = ExtractFileDrive(path);

@@ -28,10 +28,6 @@ std::vector<std::string> Components(const std::string& path) {
   return parts;
 }
 
-// ".", "..", "...", ". " and the like: Windows trims trailing dots and blanks, so these
-// climb or vanish.
-bool Climbs(const std::string& part) { return part.find_first_not_of(". ") == std::string::npos; }
-
 }  // namespace
 
 std::string ContainedFolder(const std::string& root, const std::string& name) {
@@ -44,7 +40,7 @@ std::string ContainedFolder(const std::string& root, const std::string& name) {
   }
   const std::vector<std::string> parts = Components(rest);
   for (const std::string& part : parts)
-    if (Climbs(part))
+    if (os::IsDotsAndBlanksOnly(part))
       throw EUnsafeName(archive::FormatText(Es("El nombre \"%s\" sale de la carpeta de destino: no se extrae"), {name}));
   if (!archive::IsWritableEntryName(name))
     throw EUnsafeName(archive::FormatText(Es("Nombre no válido en el paquete: \"%s\""), {name}));

@@ -218,6 +218,7 @@ TEST_F(Routing, NamesThatWouldLeaveTheInstallationAreRefused) {
       "..\\EVIL.DLL",      "SUB\\..\\..\\EVIL.DLL", "../EVIL.DLL",        "SUB/../../EVIL.DLL",
       "C:\\WINDOWS\\EVIL.DLL", "C:EVIL.DLL",         "\\\\srv\\pub\\EVIL.DLL", "\\WINDOWS\\EVIL.DLL",
       "/etc/EVIL",         "CUENTAS.DAT:oculto",    "SUB\\...\\EVIL.DLL",  "SUB\\. .\\EVIL.DLL",
+      "SUB\\  \\EVIL.DLL",
   };
   for (const char* name : unsafe) {
     EXPECT_TRUE(app::IsUnsafeEntryName(name)) << name;

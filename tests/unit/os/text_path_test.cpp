@@ -48,3 +48,14 @@ TEST(Path, Parts) {
   EXPECT_EQ(os::AddBackslash("C:"), "C:\\");
   EXPECT_EQ(os::AddBackslash("C:\\"), "C:\\");
 }
+
+TEST(Path, DotsAndBlanksOnlyComponents) {
+  struct Case { const char* component; bool dotsAndBlanks; };
+  const Case cases[] = {
+      {".", true},      {"..", true},     {"...", true},   {". ", true},      {". .", true},
+      {" .", true},     {"  ", true},     {" ", true},     {"", false},       {"..PLAN", false},
+      {"A..B.TXT", false}, {".CONFIG", false}, {"A.", false}, {"A B", false}, {".. x", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(os::IsDotsAndBlanksOnly(c.component), c.dotsAndBlanks) << '"' << c.component << '"';
+}
