@@ -29,14 +29,14 @@ constexpr size_t kUserValueAt = 96;
 
 TTotals TTotals::Make(int32_t fileCount, double totalSize, double totalStoredSize) {
   TTotals totals;
-  PutInt32(totals.Bytes.data(), fileCount);
-  EncodeExtended(totalSize, totals.Bytes.data() + 4);
-  EncodeExtended(totalStoredSize, totals.Bytes.data() + 14);
+  PutInt32(totals.Bytes.data() + kTotalsFileCountAt, fileCount);
+  EncodeExtended(totalSize, totals.Bytes.data() + kTotalsSizeAt);
+  EncodeExtended(totalStoredSize, totals.Bytes.data() + kTotalsStoredSizeAt);
   return totals;
 }
-int32_t TTotals::FileCount() const { return GetInt32(Bytes.data()); }
-double TTotals::TotalSize() const { return DecodeExtended(Bytes.data() + 4); }
-double TTotals::TotalStoredSize() const { return DecodeExtended(Bytes.data() + 14); }
+int32_t TTotals::FileCount() const { return GetInt32(Bytes.data() + kTotalsFileCountAt); }
+double TTotals::TotalSize() const { return DecodeExtended(Bytes.data() + kTotalsSizeAt); }
+double TTotals::TotalStoredSize() const { return DecodeExtended(Bytes.data() + kTotalsStoredSizeAt); }
 
 std::string TArchiveHeader::ProgramCode() const {
   return GetShortString(ApplicationData.data() + kProgramCodeAt, kProgramCodeWidth);
@@ -98,38 +98,38 @@ namespace archive {
 
 void ParseHeaderLead(const uint8_t* p, TArchiveHeader& header) {
   std::memcpy(header.ApplicationData.data(), p, kApplicationDataSize);
-  header.Signature = GetInt32(p + 52);
+  header.Signature = GetInt32(p + kSignatureAt);
 }
 
 int32_t ParseHeaderBody(const uint8_t* p, TArchiveHeader& header) {
-  header.Version = GetInt32(p + 56);
-  header.ArchiveId = GetInt32(p + 60);
-  header.BlockSize = GetInt32(p + 64);
-  header.SegmentSize = GetInt32(p + 68);
-  header.SegmentNumber = static_cast<uint16_t>(GetUInt32(p + 72));
-  header.HeaderFlags = p[76];
-  std::memcpy(header.Totals.Bytes.data(), p + 77, kTotalsSize);
-  std::memcpy(header.SegmentTotals.Bytes.data(), p + 101, kTotalsSize);
-  std::memcpy(header.UserData.data(), p + 125, kUserDataSize);
-  std::memcpy(header.Reserved.data(), p + 257, kReservedSize);
-  return GetInt32(p + 321);
+  header.Version = GetInt32(p + kVersionAt);
+  header.ArchiveId = GetInt32(p + kArchiveIdAt);
+  header.BlockSize = GetInt32(p + kBlockSizeAt);
+  header.SegmentSize = GetInt32(p + kSegmentSizeAt);
+  header.SegmentNumber = static_cast<uint16_t>(GetUInt32(p + kSegmentNumberAt));
+  header.HeaderFlags = p[kHeaderFlagsAt];
+  std::memcpy(header.Totals.Bytes.data(), p + kTotalsAt, kTotalsSize);
+  std::memcpy(header.SegmentTotals.Bytes.data(), p + kSegmentTotalsAt, kTotalsSize);
+  std::memcpy(header.UserData.data(), p + kUserDataAt, kUserDataSize);
+  std::memcpy(header.Reserved.data(), p + kReservedAt, kReservedSize);
+  return GetInt32(p + kCommentLengthAt);
 }
 
 std::vector<uint8_t> SerializeHeader(const TArchiveHeader& header) {
   uint8_t p[kHeaderFixedSize] = {};
   std::memcpy(p, header.ApplicationData.data(), kApplicationDataSize);
-  PutInt32(p + 52, header.Signature);
-  PutInt32(p + 56, header.Version);
-  PutInt32(p + 60, header.ArchiveId);
-  PutInt32(p + 64, header.BlockSize);
-  PutInt32(p + 68, header.SegmentSize);
-  PutInt32(p + 72, header.SegmentNumber);
-  p[76] = header.HeaderFlags;
-  std::memcpy(p + 77, header.Totals.Bytes.data(), kTotalsSize);
-  std::memcpy(p + 101, header.SegmentTotals.Bytes.data(), kTotalsSize);
-  std::memcpy(p + 125, header.UserData.data(), kUserDataSize);
-  std::memcpy(p + 257, header.Reserved.data(), kReservedSize);
-  PutInt32(p + 321, static_cast<int32_t>(header.Comment.size()));
+  PutInt32(p + kSignatureAt, header.Signature);
+  PutInt32(p + kVersionAt, header.Version);
+  PutInt32(p + kArchiveIdAt, header.ArchiveId);
+  PutInt32(p + kBlockSizeAt, header.BlockSize);
+  PutInt32(p + kSegmentSizeAt, header.SegmentSize);
+  PutInt32(p + kSegmentNumberAt, header.SegmentNumber);
+  p[kHeaderFlagsAt] = header.HeaderFlags;
+  std::memcpy(p + kTotalsAt, header.Totals.Bytes.data(), kTotalsSize);
+  std::memcpy(p + kSegmentTotalsAt, header.SegmentTotals.Bytes.data(), kTotalsSize);
+  std::memcpy(p + kUserDataAt, header.UserData.data(), kUserDataSize);
+  std::memcpy(p + kReservedAt, header.Reserved.data(), kReservedSize);
+  PutInt32(p + kCommentLengthAt, static_cast<int32_t>(header.Comment.size()));
   std::vector<uint8_t> out(kHeaderFixedSize + header.Comment.size());
   std::memcpy(out.data(), p, kHeaderFixedSize);
   if (!header.Comment.empty()) std::memcpy(out.data() + kHeaderFixedSize, header.Comment.data(), header.Comment.size());
@@ -139,46 +139,46 @@ std::vector<uint8_t> SerializeHeader(const TArchiveHeader& header) {
 int32_t ParseEntryNameLength(const uint8_t* p) { return GetInt32(p); }
 
 void ParseEntryFields(const uint8_t* p, TFileEntry& entry) {
-  entry.FileDate = DecodeExtended(p);
-  entry.Attributes = GetInt32(p + 10);
-  entry.Segment = GetInt16(p + 14);
-  entry.EntryOffset = GetInt32(p + 16);
-  entry.FileOffset = GetInt32(p + 20);
-  entry.Flags = p[24];
-  entry.Size = GetInt32(p + 25);
-  entry.StoredSize = GetInt32(p + 29);
-  entry.PartSize = GetInt32(p + 33);
-  entry.PartStoredSize = GetInt32(p + 37);
-  entry.UserTag = p[41];
+  entry.FileDate = DecodeExtended(p + kEntryDateAt);
+  entry.Attributes = GetInt32(p + kEntryAttributesAt);
+  entry.Segment = GetInt16(p + kEntrySegmentAt);
+  entry.EntryOffset = GetInt32(p + kEntryEntryOffsetAt);
+  entry.FileOffset = GetInt32(p + kEntryFileOffsetAt);
+  entry.Flags = p[kEntryFlagsAt];
+  entry.Size = GetInt32(p + kEntrySizeAt);
+  entry.StoredSize = GetInt32(p + kEntryStoredSizeAt);
+  entry.PartSize = GetInt32(p + kEntryPartSizeAt);
+  entry.PartStoredSize = GetInt32(p + kEntryPartStoredSizeAt);
+  entry.UserTag = p[kEntryUserTagAt];
 }
 
 std::vector<uint8_t> SerializeEntry(const TFileEntry& entry) {
-  uint8_t length[4];
-  PutInt32(length, static_cast<int32_t>(entry.Name.size()));
-  uint8_t p[kEntryFixedSize - 4] = {};
-  EncodeExtended(entry.FileDate, p);
-  PutInt32(p + 10, entry.Attributes);
-  PutUInt16(p + 14, static_cast<uint16_t>(entry.Segment));
-  PutInt32(p + 16, entry.EntryOffset);
-  PutInt32(p + 20, entry.FileOffset);
-  p[24] = entry.Flags;
-  PutInt32(p + 25, entry.Size);
-  PutInt32(p + 29, entry.StoredSize);
-  PutInt32(p + 33, entry.PartSize);
-  PutInt32(p + 37, entry.PartStoredSize);
-  p[41] = entry.UserTag;
+  uint8_t p[kEntryFieldsSize] = {};
+  EncodeExtended(entry.FileDate, p + kEntryDateAt);
+  PutInt32(p + kEntryAttributesAt, entry.Attributes);
+  PutUInt16(p + kEntrySegmentAt, static_cast<uint16_t>(entry.Segment));
+  PutInt32(p + kEntryEntryOffsetAt, entry.EntryOffset);
+  PutInt32(p + kEntryFileOffsetAt, entry.FileOffset);
+  p[kEntryFlagsAt] = entry.Flags;
+  PutInt32(p + kEntrySizeAt, entry.Size);
+  PutInt32(p + kEntryStoredSizeAt, entry.StoredSize);
+  PutInt32(p + kEntryPartSizeAt, entry.PartSize);
+  PutInt32(p + kEntryPartStoredSizeAt, entry.PartStoredSize);
+  p[kEntryUserTagAt] = entry.UserTag;
   std::vector<uint8_t> out(entry.DiskSize());
-  std::memcpy(out.data(), length, sizeof length);
-  if (!entry.Name.empty()) std::memcpy(out.data() + sizeof length, entry.Name.data(), entry.Name.size());
-  std::memcpy(out.data() + sizeof length + entry.Name.size(), p, sizeof p);
+  PutInt32(out.data(), static_cast<int32_t>(entry.Name.size()));
+  if (!entry.Name.empty()) std::memcpy(out.data() + kEntryNameAt, entry.Name.data(), entry.Name.size());
+  std::memcpy(out.data() + kEntryNameAt + entry.Name.size(), p, sizeof p);
   return out;
 }
 
-TBlockHeader ParseBlockHeader(const uint8_t* p) { return TBlockHeader{GetInt32(p), GetUInt32(p + 4)}; }
+TBlockHeader ParseBlockHeader(const uint8_t* p) {
+  return TBlockHeader{GetInt32(p + kBlockLengthAt), GetUInt32(p + kBlockCheckAt)};
+}
 
 void SerializeBlockHeader(const TBlockHeader& block, uint8_t* p) {
-  PutInt32(p, block.BlockLength);
-  PutUInt32(p + 4, block.BlockCheck);
+  PutInt32(p + kBlockLengthAt, block.BlockLength);
+  PutUInt32(p + kBlockCheckAt, block.BlockCheck);
 }
 
 bool HasExeExtension(const std::string& fileName) {

@@ -30,6 +30,49 @@ constexpr size_t kHeaderLeadSize = 56;    // ApplicationData + Signature
 constexpr size_t kHeaderFixedSize = 325;  // everything up to the comment
 constexpr size_t kEntryFixedSize = 46;    // an entry without its name
 constexpr size_t kBlockHeaderSize = 8;
+constexpr size_t kExtendedSize = 10;      // an 80-bit real
+
+// The header's fields from its start, each after the one before; the comment follows.
+constexpr size_t kSignatureAt = kApplicationDataSize;                // 52
+constexpr size_t kVersionAt = kSignatureAt + 4;                      // 56
+constexpr size_t kArchiveIdAt = kVersionAt + 4;                      // 60
+constexpr size_t kBlockSizeAt = kArchiveIdAt + 4;                    // 64
+constexpr size_t kSegmentSizeAt = kBlockSizeAt + 4;                  // 68
+constexpr size_t kSegmentNumberAt = kSegmentSizeAt + 4;              // 72, 4 bytes on disk
+constexpr size_t kHeaderFlagsAt = kSegmentNumberAt + 4;              // 76, 1 byte
+constexpr size_t kTotalsAt = kHeaderFlagsAt + 1;                     // 77
+constexpr size_t kSegmentTotalsAt = kTotalsAt + kTotalsSize;         // 101
+constexpr size_t kUserDataAt = kSegmentTotalsAt + kTotalsSize;       // 125
+constexpr size_t kReservedAt = kUserDataAt + kUserDataSize;          // 257
+constexpr size_t kCommentLengthAt = kReservedAt + kReservedSize;     // 321
+static_assert(kVersionAt == kHeaderLeadSize && kCommentLengthAt + 4 == kHeaderFixedSize);
+
+// A totals triple's fields from its start.
+constexpr size_t kTotalsFileCountAt = 0;
+constexpr size_t kTotalsSizeAt = kTotalsFileCountAt + 4;             // 4
+constexpr size_t kTotalsStoredSizeAt = kTotalsSizeAt + kExtendedSize;  // 14
+static_assert(kTotalsStoredSizeAt + kExtendedSize == kTotalsSize);
+
+// An entry: NameLength (4 bytes), the name, then its fields, counted from the name's end.
+constexpr size_t kEntryNameAt = 4;
+constexpr size_t kEntryDateAt = 0;
+constexpr size_t kEntryAttributesAt = kEntryDateAt + kExtendedSize;  // 10
+constexpr size_t kEntrySegmentAt = kEntryAttributesAt + 4;           // 14, 2 bytes
+constexpr size_t kEntryEntryOffsetAt = kEntrySegmentAt + 2;          // 16
+constexpr size_t kEntryFileOffsetAt = kEntryEntryOffsetAt + 4;       // 20
+constexpr size_t kEntryFlagsAt = kEntryFileOffsetAt + 4;             // 24, 1 byte
+constexpr size_t kEntrySizeAt = kEntryFlagsAt + 1;                   // 25
+constexpr size_t kEntryStoredSizeAt = kEntrySizeAt + 4;              // 29
+constexpr size_t kEntryPartSizeAt = kEntryStoredSizeAt + 4;          // 33
+constexpr size_t kEntryPartStoredSizeAt = kEntryPartSizeAt + 4;      // 37
+constexpr size_t kEntryUserTagAt = kEntryPartStoredSizeAt + 4;       // 41, 1 byte
+constexpr size_t kEntryFieldsSize = kEntryUserTagAt + 1;             // 42
+static_assert(kEntryNameAt + kEntryFieldsSize == kEntryFixedSize);
+
+// A block header: BlockLength, then BlockCheck.
+constexpr size_t kBlockLengthAt = 0;
+constexpr size_t kBlockCheckAt = kBlockLengthAt + 4;
+static_assert(kBlockCheckAt + 4 == kBlockHeaderSize);
 
 // HeaderFlags bits.
 constexpr uint8_t hfKeepKey = 0x01;

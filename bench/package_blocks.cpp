@@ -25,7 +25,7 @@ TPackageBlocks LoadPackageBlocks(const std::string& path) {
   for (size_t at = start + archive::kHeaderFixedSize + static_cast<size_t>(commentLength); at < end;) {
     TFileEntry entry;
     const size_t nameLength = static_cast<size_t>(archive::ParseEntryNameLength(p + at));
-    archive::ParseEntryFields(p + at + 4 + nameLength, entry);
+    archive::ParseEntryFields(p + at + archive::kEntryNameAt + nameLength, entry);
     package.DataBytes += entry.Size;
     at += archive::kEntryFixedSize + nameLength;
     const size_t partEnd = at + static_cast<size_t>(entry.PartStoredSize);

@@ -30,7 +30,7 @@ void CheckRoundTrip(const TFileEntry& entry) {
   FUZZ_CHECK(bytes.size() == entry.DiskSize());
   FUZZ_CHECK(archive::ParseEntryNameLength(bytes.data()) == static_cast<int32_t>(entry.Name.size()));
   TFileEntry again;
-  archive::ParseEntryFields(bytes.data() + 4 + entry.Name.size(), again);
+  archive::ParseEntryFields(bytes.data() + archive::kEntryNameAt + entry.Name.size(), again);
   FUZZ_CHECK(SameDate(again.FileDate, entry.FileDate));
   FUZZ_CHECK(again.Attributes == entry.Attributes && again.Segment == entry.Segment &&
              again.EntryOffset == entry.EntryOffset && again.FileOffset == entry.FileOffset &&
@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t nameLength = archive::ParseEntryNameLength(data);
   if (nameLength < 0 || static_cast<size_t>(nameLength) > size - archive::kEntryFixedSize) return 0;
   TFileEntry entry;
-  entry.Name.assign(reinterpret_cast<const char*>(data) + 4, static_cast<size_t>(nameLength));
-  archive::ParseEntryFields(data + 4 + nameLength, entry);
+  entry.Name.assign(reinterpret_cast<const char*>(data) + archive::kEntryNameAt, static_cast<size_t>(nameLength));
+  archive::ParseEntryFields(data + archive::kEntryNameAt + nameLength, entry);
   CheckRoundTrip(entry);
 
   static TExtractor extractor;

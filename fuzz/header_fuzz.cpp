@@ -62,8 +62,8 @@ void ReadFields(const TArchiveHeader& header) {
     totals->FileCount();
     totals->TotalSize();
     totals->TotalStoredSize();
-    CheckExtended(totals->Bytes.data() + 4);
-    CheckExtended(totals->Bytes.data() + 14);
+    CheckExtended(totals->Bytes.data() + archive::kTotalsSizeAt);
+    CheckExtended(totals->Bytes.data() + archive::kTotalsStoredSizeAt);
   }
   CheckReal48(header.ApplicationData.data() + 32);
 }
@@ -81,9 +81,11 @@ void CheckParsers(const uint8_t* data, size_t size) {
   ReadFields(header);
   const std::vector<uint8_t> bytes = archive::SerializeHeader(header);
   FUZZ_CHECK(bytes.size() == archive::kHeaderFixedSize + comment);
-  FUZZ_CHECK(std::memcmp(bytes.data(), data, 74) == 0);
-  FUZZ_CHECK(bytes[74] == 0 && bytes[75] == 0);
-  FUZZ_CHECK(std::memcmp(bytes.data() + 76, data + 76, archive::kHeaderFixedSize - 4 - 76) == 0);
+  constexpr size_t kSegmentNumberEnd = archive::kSegmentNumberAt + 2;  // its high word is written as zeros
+  constexpr size_t kFlagsAt = archive::kHeaderFlagsAt;
+  FUZZ_CHECK(std::memcmp(bytes.data(), data, kSegmentNumberEnd) == 0);
+  FUZZ_CHECK(bytes[kSegmentNumberEnd] == 0 && bytes[kSegmentNumberEnd + 1] == 0);
+  FUZZ_CHECK(std::memcmp(bytes.data() + kFlagsAt, data + kFlagsAt, archive::kCommentLengthAt - kFlagsAt) == 0);
   FUZZ_CHECK(std::memcmp(bytes.data() + archive::kHeaderFixedSize, data + archive::kHeaderFixedSize, comment) == 0);
 }
 

@@ -442,7 +442,7 @@ std::vector<TSeed> EntrySeeds() {
   file.FileDate = kFileDate;
   file.Attributes = 0x2021;
   file.Segment = 1;
-  file.EntryOffset = 325;
+  file.EntryOffset = archive::kHeaderFixedSize;
   file.Flags = archive::efOwnEntry | archive::efLastPart;
   file.Size = file.PartSize = 24724;
   file.StoredSize = file.PartStoredSize = 4615;

@@ -76,23 +76,25 @@ inline void RepairChecksums(std::string& file, bool first) {
   if (first && size >= 8 && archive::GetInt32(bytes + size - 8) == archive::kTrailerMagic)
     start = archive::GetInt32(bytes + size - 4);
   if (start < 0 || start + static_cast<int64_t>(archive::kHeaderFixedSize) > size) return;
-  const int64_t end = std::min<int64_t>(size, start + archive::GetInt32(bytes + start + 68));
-  int64_t at = start + archive::kHeaderFixedSize + archive::GetInt32(bytes + start + 321);
+  const int64_t end = std::min<int64_t>(size, start + archive::GetInt32(bytes + start + archive::kSegmentSizeAt));
+  int64_t at = start + archive::kHeaderFixedSize + archive::GetInt32(bytes + start + archive::kCommentLengthAt);
   while (at >= start && at + static_cast<int64_t>(archive::kEntryFixedSize) <= end) {
     const int64_t nameLength = archive::GetInt32(bytes + at);
     if (nameLength < 0 || at + static_cast<int64_t>(archive::kEntryFixedSize) + nameLength > end) return;
     TFileEntry entry;
-    archive::ParseEntryFields(bytes + at + 4 + nameLength, entry);
+    archive::ParseEntryFields(bytes + at + archive::kEntryNameAt + nameLength, entry);
     at += archive::kEntryFixedSize + nameLength;
     if (entry.PartStoredSize < 0) return;
     const int64_t dataEnd = std::min<int64_t>(end, at + entry.PartStoredSize);
-    for (int64_t block = at; block + 8 <= dataEnd;) {
+    constexpr int64_t kBlockHeader = archive::kBlockHeaderSize;
+    for (int64_t block = at; block + kBlockHeader <= dataEnd;) {
       const int64_t stored = archive::ParseBlockHeader(bytes + block).StoredLength();
-      if (block + 8 + stored > dataEnd) break;
+      if (block + kBlockHeader + stored > dataEnd) break;
       uint32_t check = 0;
-      if (PlainChecksum(bytes + block + 8, static_cast<size_t>(stored), entry.Flags & archive::efEncrypted, check))
-        archive::PutUInt32(bytes + block + 4, check);
-      block += 8 + stored;
+      if (PlainChecksum(bytes + block + kBlockHeader, static_cast<size_t>(stored), entry.Flags & archive::efEncrypted,
+                        check))
+        archive::PutUInt32(bytes + block + archive::kBlockCheckAt, check);
+      block += kBlockHeader + stored;
     }
     at += entry.PartStoredSize;
   }

@@ -13,18 +13,18 @@
 
 namespace {
 
-constexpr int64_t kSignatureAt = 52;    // in the header: Signature, then Version
-constexpr int64_t kSegmentSizeAt = 68;  // the archive's size in this file
 // A header is looked for this far into a file without a trailer: past any stub.
 constexpr int64_t kHeaderSearchLimit = 64 << 20;
 
 // The archive's size from the header at Start; 0 when no header of this format is there.
 int64_t ArchiveSizeAt(os::File& file, int64_t start, int64_t fileSize) {
-  uint8_t fields[kSegmentSizeAt + 4 - kSignatureAt];
-  if (start < 0 || start + kSegmentSizeAt + 4 > fileSize) return 0;
-  file.Seek(start + kSignatureAt, os::Whence::Begin);
+  using archive::kSegmentSizeAt, archive::kSignatureAt, archive::kVersionAt;
+  uint8_t fields[kSegmentSizeAt + 4 - kSignatureAt];  // Signature up to SegmentSize
+  if (start < 0 || start + static_cast<int64_t>(kSegmentSizeAt + 4) > fileSize) return 0;
+  file.Seek(start + static_cast<int64_t>(kSignatureAt), os::Whence::Begin);
   file.ReadExact(fields, sizeof fields);
-  if (archive::GetInt32(fields) != archive::kSignature || archive::GetInt32(fields + 4) != archive::kFormatVersion)
+  if (archive::GetInt32(fields) != archive::kSignature ||
+      archive::GetInt32(fields + (kVersionAt - kSignatureAt)) != archive::kFormatVersion)
     return 0;
   return std::max<int64_t>(0, archive::GetInt32(fields + (kSegmentSizeAt - kSignatureAt)));
 }
@@ -38,7 +38,7 @@ int64_t FindHeader(os::File& file, int64_t fileSize) {
     file.Seek(at, os::Whence::Begin);
     const size_t n = file.Read(buffer.data(), static_cast<size_t>(std::min<int64_t>(buffer.size(), end - at)));
     const auto found = std::search(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(n), mark, mark + 8);
-    if (found != buffer.begin() + static_cast<ptrdiff_t>(n)) return at + (found - buffer.begin()) - kSignatureAt;
+    if (found != buffer.begin() + static_cast<ptrdiff_t>(n)) return at + (found - buffer.begin()) - static_cast<int64_t>(archive::kSignatureAt);
     if (n < buffer.size()) break;
   }
   return -1;

@@ -31,7 +31,7 @@ void WriteEncryptedPackage(const std::string& path, const std::string& key, cons
   entry.FileDate = ReferenceFileDate();
   entry.Attributes = os::faArchive;
   entry.Segment = 1;
-  entry.EntryOffset = 325;
+  entry.EntryOffset = archive::kHeaderFixedSize;
   entry.Flags = archive::efOwnEntry | archive::efLastPart | archive::efEncrypted;
   entry.Size = entry.PartSize = static_cast<int32_t>(content.size());
   entry.StoredSize = entry.PartStoredSize = static_cast<int32_t>(block.size());
@@ -41,7 +41,7 @@ void WriteEncryptedPackage(const std::string& path, const std::string& key, cons
   header.BlockSize = archive::kDefaultBlockSize;
   header.SegmentNumber = 1;
   header.HeaderFlags = archive::hfOwnArchive | archive::hfLastSegment;
-  header.SegmentSize = static_cast<int32_t>(325 + entry.DiskSize() + block.size());
+  header.SegmentSize = static_cast<int32_t>(archive::kHeaderFixedSize + entry.DiskSize() + block.size());
   header.Totals = header.SegmentTotals = TTotals::Make(1, static_cast<double>(content.size()), block.size());
   std::vector<uint8_t> bytes = archive::SerializeHeader(header);
   std::vector<uint8_t> e = archive::SerializeEntry(entry);

@@ -342,7 +342,7 @@ TEST_F(Faults, NoDescriptorOutlivesAFailure) {
     Extract(x_);
     x_.Close();
   }
-  PatchFile(package_, ReadArchiveOffset(package_) + 52, Int32Bytes(0));  // the signature
+  PatchFile(package_, ReadArchiveOffset(package_) + archive::kSignatureAt, Int32Bytes(0));
   for (int i = 0; i < 20; ++i) EXPECT_NE(FailureText([&] { x_.Open(); }), "");
   EXPECT_EQ(OpenDescriptors(), before);
 }

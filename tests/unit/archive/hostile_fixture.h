@@ -18,6 +18,13 @@
 
 namespace archive_test {
 
+// In a solid package, from the archive's start: the first block checksum of the solid
+// entry, the catalogue's only entry.
+inline int64_t SolidBlockCheckAt() {
+  return static_cast<int64_t>(archive::kHeaderFixedSize + archive::kEntryFixedSize +
+                              archive::TArchiveOptions().SolidEntryName.size() + archive::kBlockCheckAt);
+}
+
 inline std::vector<uint8_t> Int32Bytes(int64_t value) {
   std::vector<uint8_t> bytes(4);
   archive::PutInt32(bytes.data(), static_cast<int32_t>(value));

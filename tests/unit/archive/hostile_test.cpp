@@ -31,12 +31,14 @@ const std::string kUncompress = "No es posible descomprimir el bloque";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// Offsets of an entry's fields after its name, and of the header's fields.
-enum EntryField { efDate = 0, efAttributes = 10, efSegment = 14, efFileOffset = 20, efFlags = 24, efSize = 25,
-                  efStoredSize = 29, efPartStoredSize = 37, efUserTag = 41, efFirstBlock = 42 };
-enum HeaderField { hBlockSize = 64, hSegmentSize = 68, hSegmentNumber = 72, hFlags = 76, hFileCount = 77,
-                   hTotalSize = 81, hTotalStored = 91, hSegmentFileCount = 101, hSegmentStored = 115,
-                   hCommentLength = 321 };
+// The totals fields, from the header's start.
+constexpr size_t kFileCountAt = archive::kTotalsAt + archive::kTotalsFileCountAt;
+constexpr size_t kTotalSizeAt = archive::kTotalsAt + archive::kTotalsSizeAt;
+constexpr size_t kTotalStoredAt = archive::kTotalsAt + archive::kTotalsStoredSizeAt;
+constexpr size_t kSegmentFileCountAt = archive::kSegmentTotalsAt + archive::kTotalsFileCountAt;
+constexpr size_t kSegmentStoredAt = archive::kSegmentTotalsAt + archive::kTotalsStoredSizeAt;
+// An entry's first block follows its fields.
+constexpr size_t kFirstBlockAt = archive::kEntryFieldsSize;
 
 // A compressed text of five 1 KB blocks, a raw file of two blocks and an empty file, in
 // an ".EXE" with its trailer.
@@ -63,9 +65,10 @@ class HostilePackage : public ::testing::Test {
             {"vacio.txt", {}}};
   }
 
-  int64_t Header(int field) const { return start_ + field; }
-  int64_t Entry(size_t index, int field) const {
-    return start_ + entries_[index].EntryOffset + 4 + static_cast<int64_t>(entries_[index].Name.size()) + field;
+  int64_t Header(size_t field) const { return start_ + static_cast<int64_t>(field); }
+  int64_t Entry(size_t index, size_t field) const {
+    return start_ + entries_[index].EntryOffset +
+           static_cast<int64_t>(archive::kEntryNameAt + entries_[index].Name.size() + field);
   }
   int64_t FileSize() const { return static_cast<int64_t>(original_.size()); }
   std::string ReadError() const { return os::SysErrorMessage(os::kErrorHandleEof) + " (" + path_ + ")"; }
@@ -106,70 +109,70 @@ TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
   };
   const Case cases[] = {
       // Header.
-      {"BlockSize 0", Header(hBlockSize), Int32Bytes(0), "open", kBadCRC},
-      {"BlockSize -1", Header(hBlockSize), Int32Bytes(-1), "open", kBadCRC},
-      {"BlockSize 0x7FFFFFFF", Header(hBlockSize), Int32Bytes(0x7FFFFFFF), "open", kBadCRC},
-      {"SegmentSize 0", Header(hSegmentSize), Int32Bytes(0), "open", kBadCRC},
-      {"SegmentSize -1", Header(hSegmentSize), Int32Bytes(-1), "open", kBadCRC},
-      {"SegmentSize inside the header", Header(hSegmentSize), Int32Bytes(324), "open", kBadCRC},
-      {"SegmentSize 0x7FFFFFFF", Header(hSegmentSize), Int32Bytes(0x7FFFFFFF), "open", ReadError()},
-      {"SegmentSize one byte past the file", Header(hSegmentSize), Int32Bytes(FileSize() - start_ + 1), "open",
+      {"BlockSize 0", Header(archive::kBlockSizeAt), Int32Bytes(0), "open", kBadCRC},
+      {"BlockSize -1", Header(archive::kBlockSizeAt), Int32Bytes(-1), "open", kBadCRC},
+      {"BlockSize 0x7FFFFFFF", Header(archive::kBlockSizeAt), Int32Bytes(0x7FFFFFFF), "open", kBadCRC},
+      {"SegmentSize 0", Header(archive::kSegmentSizeAt), Int32Bytes(0), "open", kBadCRC},
+      {"SegmentSize -1", Header(archive::kSegmentSizeAt), Int32Bytes(-1), "open", kBadCRC},
+      {"SegmentSize inside the header", Header(archive::kSegmentSizeAt), Int32Bytes(324), "open", kBadCRC},
+      {"SegmentSize 0x7FFFFFFF", Header(archive::kSegmentSizeAt), Int32Bytes(0x7FFFFFFF), "open", ReadError()},
+      {"SegmentSize one byte past the file", Header(archive::kSegmentSizeAt), Int32Bytes(FileSize() - start_ + 1), "open",
        ReadError()},
-      {"SegmentNumber 0", Header(hSegmentNumber), Int32Bytes(0), "header", wrongSegment},
-      {"no last-segment flag", Header(hFlags), {archive::hfOwnArchive}, "open", noLastSegment},
-      {"CommentLength -1", Header(hCommentLength), Int32Bytes(-1), "open", ReadError()},
-      {"CommentLength 0x7FFFFFFF", Header(hCommentLength), Int32Bytes(0x7FFFFFFF), "open", ReadError()},
-      {"CommentLength past the file", Header(hCommentLength), Int32Bytes(FileSize() - Header(325) + 1), "open",
+      {"SegmentNumber 0", Header(archive::kSegmentNumberAt), Int32Bytes(0), "header", wrongSegment},
+      {"no last-segment flag", Header(archive::kHeaderFlagsAt), {archive::hfOwnArchive}, "open", noLastSegment},
+      {"CommentLength -1", Header(archive::kCommentLengthAt), Int32Bytes(-1), "open", ReadError()},
+      {"CommentLength 0x7FFFFFFF", Header(archive::kCommentLengthAt), Int32Bytes(0x7FFFFFFF), "open", ReadError()},
+      {"CommentLength past the file", Header(archive::kCommentLengthAt), Int32Bytes(FileSize() - Header(archive::kHeaderFixedSize) + 1), "open",
        ReadError()},
-      {"CommentLength past the segment", Header(hCommentLength), Int32Bytes(segmentSize_ - 325 + 1), "open",
+      {"CommentLength past the segment", Header(archive::kCommentLengthAt), Int32Bytes(segmentSize_ - static_cast<int32_t>(archive::kHeaderFixedSize) + 1), "open",
        kBadCRC},
       // Totals only drive the progress bar: the catalogue decides what is extracted.
-      {"FileCount 0", Header(hFileCount), Int32Bytes(0), "done", ""},
-      {"FileCount -1", Header(hFileCount), Int32Bytes(-1), "done", ""},
-      {"FileCount 0x7FFFFFFF", Header(hFileCount), Int32Bytes(0x7FFFFFFF), "done", ""},
-      {"TotalSize NaN", Header(hTotalSize), ExtendedBytes(kNaN), "done", ""},
-      {"TotalStoredSize 0", Header(hTotalStored), ExtendedBytes(0), "done", ""},
-      {"TotalStoredSize -1", Header(hTotalStored), ExtendedBytes(-1), "done", ""},
-      {"TotalStoredSize 1", Header(hTotalStored), ExtendedBytes(1), "done", ""},
-      {"TotalStoredSize NaN", Header(hTotalStored), ExtendedBytes(kNaN), "done", ""},
-      {"TotalStoredSize infinite", Header(hTotalStored), ExtendedBytes(kInfinity), "done", ""},
-      {"TotalStoredSize 1e300", Header(hTotalStored), ExtendedBytes(1e300), "done", ""},
-      {"SegmentTotals FileCount -1", Header(hSegmentFileCount), Int32Bytes(-1), "done", ""},
-      {"SegmentTotals stored NaN", Header(hSegmentStored), ExtendedBytes(kNaN), "done", ""},
+      {"FileCount 0", Header(kFileCountAt), Int32Bytes(0), "done", ""},
+      {"FileCount -1", Header(kFileCountAt), Int32Bytes(-1), "done", ""},
+      {"FileCount 0x7FFFFFFF", Header(kFileCountAt), Int32Bytes(0x7FFFFFFF), "done", ""},
+      {"TotalSize NaN", Header(kTotalSizeAt), ExtendedBytes(kNaN), "done", ""},
+      {"TotalStoredSize 0", Header(kTotalStoredAt), ExtendedBytes(0), "done", ""},
+      {"TotalStoredSize -1", Header(kTotalStoredAt), ExtendedBytes(-1), "done", ""},
+      {"TotalStoredSize 1", Header(kTotalStoredAt), ExtendedBytes(1), "done", ""},
+      {"TotalStoredSize NaN", Header(kTotalStoredAt), ExtendedBytes(kNaN), "done", ""},
+      {"TotalStoredSize infinite", Header(kTotalStoredAt), ExtendedBytes(kInfinity), "done", ""},
+      {"TotalStoredSize 1e300", Header(kTotalStoredAt), ExtendedBytes(1e300), "done", ""},
+      {"SegmentTotals FileCount -1", Header(kSegmentFileCountAt), Int32Bytes(-1), "done", ""},
+      {"SegmentTotals stored NaN", Header(kSegmentStoredAt), ExtendedBytes(kNaN), "done", ""},
       // The first entry.
       {"NameLength -1", nameAt, Int32Bytes(-1), "catalogue", kBadCRC},
       {"NameLength 0x7FFFFFFF", nameAt, Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
       {"NameLength past the segment", nameAt, Int32Bytes(segmentEnd - nameAt - 4 - 42 + 1), "catalogue", kBadCRC},
       {"NameLength larger than the file", nameAt, Int32Bytes(FileSize()), "catalogue", kBadCRC},
-      {"PartStoredSize -1", Entry(0, efPartStoredSize), Int32Bytes(-1), "catalogue", kBadCRC},
-      {"PartStoredSize 0x7FFFFFFF", Entry(0, efPartStoredSize), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
-      {"PartStoredSize past the segment", Entry(0, efPartStoredSize),
-       Int32Bytes(segmentEnd - Entry(0, efFirstBlock) + 1), "catalogue", kBadCRC},
-      {"PartStoredSize 0 for a file with data", Entry(0, efPartStoredSize), Int32Bytes(0), "file", kBadCRC},
-      {"PartStoredSize one byte short", Entry(0, efPartStoredSize), Int32Bytes(text.PartStoredSize - 1), "file",
+      {"PartStoredSize -1", Entry(0, archive::kEntryPartStoredSizeAt), Int32Bytes(-1), "catalogue", kBadCRC},
+      {"PartStoredSize 0x7FFFFFFF", Entry(0, archive::kEntryPartStoredSizeAt), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
+      {"PartStoredSize past the segment", Entry(0, archive::kEntryPartStoredSizeAt),
+       Int32Bytes(segmentEnd - Entry(0, kFirstBlockAt) + 1), "catalogue", kBadCRC},
+      {"PartStoredSize 0 for a file with data", Entry(0, archive::kEntryPartStoredSizeAt), Int32Bytes(0), "file", kBadCRC},
+      {"PartStoredSize one byte short", Entry(0, archive::kEntryPartStoredSizeAt), Int32Bytes(text.PartStoredSize - 1), "file",
        kBadCRC},
-      {"Size -1", Entry(0, efSize), Int32Bytes(-1), "catalogue", kBadCRC},
-      {"Size 0 with stored bytes", Entry(0, efSize), Int32Bytes(0), "catalogue", kBadCRC},
-      {"Size 0x7FFFFFFF", Entry(0, efSize), Int32Bytes(0x7FFFFFFF), "file", kBadCRC},
-      {"Size one byte short of the data", Entry(0, efSize), Int32Bytes(text.Size - 1), "file", kBadCRC},
-      {"FileOffset -1", Entry(0, efFileOffset), Int32Bytes(-1), "catalogue", kBadCRC},
-      {"FileOffset 0x7FFFFFFF", Entry(0, efFileOffset), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
-      {"FileOffset 1 on a first part", Entry(0, efFileOffset), Int32Bytes(1), "file", kBadCRC},
-      {"folder flag on a file with data", Entry(0, efFlags), {archive::efOwnEntry | archive::efFolder}, "catalogue",
+      {"Size -1", Entry(0, archive::kEntrySizeAt), Int32Bytes(-1), "catalogue", kBadCRC},
+      {"Size 0 with stored bytes", Entry(0, archive::kEntrySizeAt), Int32Bytes(0), "catalogue", kBadCRC},
+      {"Size 0x7FFFFFFF", Entry(0, archive::kEntrySizeAt), Int32Bytes(0x7FFFFFFF), "file", kBadCRC},
+      {"Size one byte short of the data", Entry(0, archive::kEntrySizeAt), Int32Bytes(text.Size - 1), "file", kBadCRC},
+      {"FileOffset -1", Entry(0, archive::kEntryFileOffsetAt), Int32Bytes(-1), "catalogue", kBadCRC},
+      {"FileOffset 0x7FFFFFFF", Entry(0, archive::kEntryFileOffsetAt), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
+      {"FileOffset 1 on a first part", Entry(0, archive::kEntryFileOffsetAt), Int32Bytes(1), "file", kBadCRC},
+      {"folder flag on a file with data", Entry(0, archive::kEntryFlagsAt), {archive::efOwnEntry | archive::efFolder}, "catalogue",
        kBadCRC},
-      {"no last-part flag in the last segment", Entry(0, efFlags), {archive::efOwnEntry}, "file", kBadCRC},
+      {"no last-part flag in the last segment", Entry(0, archive::kEntryFlagsAt), {archive::efOwnEntry}, "file", kBadCRC},
       // Fields the extractor does not read (Segment and EntryOffset are never trusted).
-      {"Segment -1, EntryOffset 0x7FFFFFFF", Entry(0, efSegment), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "done", ""},
-      {"StoredSize and PartSize -1", Entry(0, efStoredSize), std::vector<uint8_t>(8, 0xFF), "done", ""},
-      {"UserTag 0xFF", Entry(0, efUserTag), {0xFF}, "done", ""},
-      {"Attributes -1", Entry(0, efAttributes), Int32Bytes(-1), "done", ""},
-      {"Attributes: a folder", Entry(0, efAttributes), Int32Bytes(0x10), "done", ""},
-      {"Attributes 0", Entry(0, efAttributes), Int32Bytes(0), "done", ""},
+      {"Segment -1, EntryOffset 0x7FFFFFFF", Entry(0, archive::kEntrySegmentAt), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "done", ""},
+      {"StoredSize and PartSize -1", Entry(0, archive::kEntryStoredSizeAt), std::vector<uint8_t>(8, 0xFF), "done", ""},
+      {"UserTag 0xFF", Entry(0, archive::kEntryUserTagAt), {0xFF}, "done", ""},
+      {"Attributes -1", Entry(0, archive::kEntryAttributesAt), Int32Bytes(-1), "done", ""},
+      {"Attributes: a folder", Entry(0, archive::kEntryAttributesAt), Int32Bytes(0x10), "done", ""},
+      {"Attributes 0", Entry(0, archive::kEntryAttributesAt), Int32Bytes(0), "done", ""},
       // The first block.
-      {"BlockLength 0, checksum 0", Entry(0, efFirstBlock), std::vector<uint8_t>(8, 0), "file", kUncompress},
-      {"BlockLength -1", Entry(0, efFirstBlock), Int32Bytes(-1), "file", kBadCRC},
-      {"BlockLength 0x7FFFFFFF", Entry(0, efFirstBlock), Int32Bytes(0x7FFFFFFF), "file", kBadCRC},
-      {"BlockLength -0x80000000", Entry(0, efFirstBlock), Int32Bytes(INT32_MIN), "file", kBadCRC},
+      {"BlockLength 0, checksum 0", Entry(0, kFirstBlockAt), std::vector<uint8_t>(8, 0), "file", kUncompress},
+      {"BlockLength -1", Entry(0, kFirstBlockAt), Int32Bytes(-1), "file", kBadCRC},
+      {"BlockLength 0x7FFFFFFF", Entry(0, kFirstBlockAt), Int32Bytes(0x7FFFFFFF), "file", kBadCRC},
+      {"BlockLength -0x80000000", Entry(0, kFirstBlockAt), Int32Bytes(INT32_MIN), "file", kBadCRC},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,7 +213,7 @@ TEST_F(HostilePackage, FileDatesOutsideTheCalendar) {
   for (double date : dates) {
     SCOPED_TRACE(date);
     WriteFile(path_, original_);
-    PatchFile(path_, Entry(0, efDate), ExtendedBytes(date));
+    PatchFile(path_, Entry(0, archive::kEntryDateAt), ExtendedBytes(date));
     testing_support::RemoveTree(dir_ / "dest");
     TExtractor x;
     Prepare(x);
@@ -597,9 +600,9 @@ TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
     std::string text;   // Open's failure; "" when it opens
   };
   std::string longSegment = innerBytes, selfSolid = innerBytes;
-  archive::PutInt32(reinterpret_cast<uint8_t*>(longSegment.data()) + hSegmentSize,
+  archive::PutInt32(reinterpret_cast<uint8_t*>(longSegment.data()) + archive::kSegmentSizeAt,
                     static_cast<int32_t>(innerBytes.size() + 1));
-  selfSolid[hFlags] = static_cast<char>(selfSolid[hFlags] | archive::hfSolid);
+  selfSolid[archive::kHeaderFlagsAt] = static_cast<char>(selfSolid[archive::kHeaderFlagsAt] | archive::hfSolid);
   const Case cases[] = {
       {"no archive", std::string(400, 'x'), "Firma Erronea: el archivo \"%s\" no es valido"},
       {"segment past the end of the inner file", longSegment, "%r"},
@@ -609,7 +612,7 @@ TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
     SCOPED_TRACE(c.what);
     const std::string package = dir / "SOLIDO.EXE";
     WritePackage(package, {{"SOLIDO.ARC", c.bytes}});
-    PatchFile(package, hFlags, {archive::hfOwnArchive | archive::hfLastSegment | archive::hfSolid});
+    PatchFile(package, archive::kHeaderFlagsAt, {archive::hfOwnArchive | archive::hfLastSegment | archive::hfSolid});
     TSolidView x;
     std::string temp;
     x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };
@@ -690,7 +693,7 @@ TEST(HostileSolid, UnpackFailureGoesThroughTheErrorDispatch) {
   options.Solid = true;
   WritePackage(package, {{"uno.txt", "uno"}}, options);
   // The solid entry's first block checksum.
-  PatchFile(package, ReadArchiveOffset(package) + 325 + 46 + 10 + 4, {0, 0, 0, 0});
+  PatchFile(package, ReadArchiveOffset(package) + SolidBlockCheckAt(), {0, 0, 0, 0});
   struct Case {
     std::string what;
     bool handler;         // an OnError that answers Action

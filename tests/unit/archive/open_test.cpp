@@ -237,10 +237,11 @@ TEST(Close, CreateReadOnlyRewritesTheHeaderFlag) {
   }
   const std::string after = ReadFile(path);
   ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(static_cast<uint8_t>(after[start + 76]), static_cast<uint8_t>(before[start + 76]) | archive::hfReadOnly);
+  const size_t flags = start + archive::kHeaderFlagsAt;
+  EXPECT_EQ(static_cast<uint8_t>(after[flags]), static_cast<uint8_t>(before[flags]) | archive::hfReadOnly);
   // Only the flag changed: the package's UserData and everything else stay.
   std::string expected = before;
-  expected[start + 76] = after[start + 76];
+  expected[flags] = after[flags];
   EXPECT_EQ(after, expected);
 }
 

@@ -66,10 +66,10 @@ TEST_F(Segments, WriterNamesAndHeaders) {
     const std::string bytes = ReadFile(files_[i]);
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     const int64_t start = i == 0 ? ReadArchiveOffset(first_) : 0;
-    EXPECT_EQ(archive::GetInt32(p + start + 60), 27229046);                        // ArchiveId
-    EXPECT_LE(archive::GetInt32(p + start + 68), 9000);                            // SegmentSize
-    EXPECT_EQ(archive::GetInt32(p + start + 72), static_cast<int32_t>(i + 1));    // SegmentNumber
-    EXPECT_EQ((p[start + 76] & archive::hfLastSegment) != 0, i == 2);
+    EXPECT_EQ(archive::GetInt32(p + start + archive::kArchiveIdAt), 27229046);
+    EXPECT_LE(archive::GetInt32(p + start + archive::kSegmentSizeAt), 9000);
+    EXPECT_EQ(archive::GetInt32(p + start + archive::kSegmentNumberAt), static_cast<int32_t>(i + 1));
+    EXPECT_EQ((p[start + archive::kHeaderFlagsAt] & archive::hfLastSegment) != 0, i == 2);
   }
   // Only the first file, the installer, carries the trailer.
   EXPECT_NE(ReadArchiveOffset(first_), 0);
@@ -149,7 +149,7 @@ TEST_F(Segments, MissingSegmentIsAskedForByFile) {
 
 TEST_F(Segments, ContinuationOfAnotherFileIsRefused) {
   // The continuation entry at the start of segment 2 names another file.
-  PatchFile(files_[1], 325 + 4, Bytes("G"));
+  PatchFile(files_[1], archive::kHeaderFixedSize + archive::kEntryNameAt, Bytes("G"));
   x_.SetErrorAction(eaAbort);
   x_.OnError = nullptr;
   x_.Open();
@@ -273,7 +273,7 @@ TEST_F(Solid, NoTemporaryFileRemainsAfterAFailure) {
   // A damaged solid entry fails the unpack itself, told through OnError.
   x_.OnAfterOpen = nullptr;
   temp_.clear();
-  PatchFile(package_, ReadArchiveOffset(package_) + 325 + 46 + 10 + 4, {0x00, 0x00, 0x00, 0x00});
+  PatchFile(package_, ReadArchiveOffset(package_) + SolidBlockCheckAt(), {0x00, 0x00, 0x00, 0x00});
   EXPECT_THROW(x_.Open(), EAbort);
   EXPECT_EQ(log_.Count("error CRC incorrecto: los datos dentro del archivo estan corrompidos"), 1u);
   ASSERT_FALSE(temp_.empty());

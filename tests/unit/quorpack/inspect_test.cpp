@@ -124,9 +124,9 @@ const TDamage kDamages[] = {
        PatchFile(path, static_cast<int64_t>(original.size()) - 8, {0, 0, 0, 0});
      },
      BadSignature},
-    {"wrong signature", [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + 52, {0x39}); },
+    {"wrong signature", [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + archive::kSignatureAt, {0x39}); },
      BadSignature},
-    {"version 2", [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + 56, {2}); },
+    {"version 2", [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + archive::kVersionAt, {2}); },
      [](const std::string&) { return TMessages().UnknownVersion; }},
     {"damaged block",
      [](const std::string& path, int64_t S, const std::string& original) {
@@ -204,7 +204,8 @@ TEST(Test, SizeThatDisagreesWithTheBlocksIsReported) {
   TempDir dir;
   const std::string path = dir / "P.EXE";
   const int64_t S = WritePackage(path, {{"a.txt", std::string(5000, 'a')}});
-  PatchFile(path, S + 325 + 4 + 5 + 25, {0x10, 0x27});  // Size 5000 -> 10000
+  // "a.txt" is the first entry: its Size 5000 becomes 10000.
+  PatchFile(path, S + archive::kHeaderFixedSize + archive::kEntryNameAt + 5 + archive::kEntrySizeAt, {0x10, 0x27});
   TRun run = Invoke(RunTest, {path});
   EXPECT_EQ(run.Code, 1);
   EXPECT_EQ(run.Err, Line(TExtrMessages().BadCRC));

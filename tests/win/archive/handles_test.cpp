@@ -68,7 +68,8 @@ TEST(Handles, AThousandExtractionsKeepTheCountFlat) {
       {"uno.txt", "uno"}, {"datos\\dos.txt", std::string(100000, 'd')}, {"datos\\tres.txt", "tres"}};
   WritePackage(package, files);
   WritePackage(damaged, files);
-  PatchFile(damaged, 325 + 4 + 7 + 42 + 4, {0x00, 0x00});  // the first block's checksum
+  // The first block's checksum, after "uno.txt"'s entry.
+  PatchFile(damaged, archive::kHeaderFixedSize + archive::kEntryFixedSize + 7 + archive::kBlockCheckAt, {0x00, 0x00});
   WriteFile(foreign, std::string(400, 'x'));                 // no archive at all
   WriteFile(dir / "bloqueo", "");                            // a file where a folder must go
 
