@@ -59,7 +59,7 @@ class TDialogTemplate {
   INT_PTR Run(DLGPROC procedure, void* state) const {
     INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(Words.data()),
                                              GetActiveWindow(), procedure, reinterpret_cast<LPARAM>(state));
-    if (result == -1) throw Exception(os::SysErrorMessage(GetLastError()));
+    if (result == -1) os::RaiseLastOsError();
     return result;
   }
 

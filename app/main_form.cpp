@@ -64,7 +64,7 @@ std::string TypedFolder(const ui::TEdit& edit) {
 std::string OwnExecutablePath() {
   std::wstring path(32768, L'\0');
   DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  if (length == 0 || length >= path.size()) throw Exception(os::SysErrorMessage(GetLastError()));
+  if (length == 0 || length >= path.size()) os::RaiseLastOsError();
   path.resize(length);
   std::string text;
   if (!os::win32::PathText(path, text))

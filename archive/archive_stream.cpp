@@ -84,5 +84,5 @@ void TArchiveStream::SeekTo(int64_t position) {
 
 void TArchiveStream::ThrowReadError() const {
   os::SetLastError(os::kErrorHandleEof);
-  throw EReadError(os::SysErrorMessage(os::kErrorHandleEof) + " (" + file_.Path() + ")", os::kErrorHandleEof);
+  os::RaiseOsError<EReadError>(os::kErrorHandleEof, file_.Path());
 }

@@ -45,12 +45,6 @@ bool NamesItsOwnPlace(const std::string& p) {
   return StartsWithNetworkPrefix(p) || p.find(':') != std::string::npos;
 }
 
-// The system's text for the last error followed by " (path)".
-[[noreturn]] void ThrowSystemError(const std::string& path) {
-  const uint32_t code = os::LastError();
-  throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
-}
-
 // Path made absolute. A drive or share prefix is absolute on every platform: on POSIX,
 // where it names nothing, it is kept rather than taken as a name in the current folder.
 std::string Absolute(const std::string& path) {
@@ -313,7 +307,7 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   // (and given back when the rename fails).
   const uint32_t attributes = exists ? folder.GetAttributes(name) : os::kInvalidAttributes;
   const bool readOnly = attributes != os::kInvalidAttributes && (attributes & os::faReadOnly);
-  if (readOnly && !folder.SetAttributes(name, attributes & ~os::faReadOnly)) ThrowSystemError(target);
+  if (readOnly && !folder.SetAttributes(name, attributes & ~os::faReadOnly)) os::RaiseLastOsError(target);
   if (!folder.Replace(pending.Name(), name)) {
     if (readOnly) folder.SetAttributes(name, attributes);
     throw refusal;

@@ -29,10 +29,8 @@ bool TPendingFile::Create(const std::string& target) {
 
 void TPendingFile::Reopen() {
   // Our own name in a folder held since it was created.
-  if (!file_.Open(folder_.Path() + name_, os::Access::ReadWrite, os::Share::DenyWrite, os::Disposition::OpenExisting)) {
-    const uint32_t code = os::LastError();
-    throw EOSError(os::SysErrorMessage(code) + " (" + target_ + ")", code);
-  }
+  if (!file_.Open(folder_.Path() + name_, os::Access::ReadWrite, os::Share::DenyWrite, os::Disposition::OpenExisting))
+    os::RaiseLastOsError(target_);
 }
 
 bool TPendingFile::RenameOver(const std::string& name) {

@@ -104,10 +104,8 @@ TTrailerLocation LocateTrailer(int64_t fileSize, const TReadAt& readAt) {
 archive::TTrailerLocation ReadTrailerLocation(const std::string& fileName) {
   const std::string name = os::CaseFoldedName(fileName);
   os::File file;
-  if (!file.Open(name, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting)) {
-    uint32_t code = os::LastError();
-    throw EOSError(os::SysErrorMessage(code) + " (" + name + ")", code);
-  }
+  if (!file.Open(name, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
+    os::RaiseLastOsError(name);
   const int64_t size = file.Size();
   return archive::LocateTrailer(size, [&](int64_t offset, uint8_t* dest, size_t count) {
     if (offset < 0 || offset > size || static_cast<int64_t>(count) > size - offset) return false;

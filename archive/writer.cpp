@@ -22,16 +22,11 @@ namespace {
 constexpr size_t kMinWriterBlockSize = 1024;
 constexpr size_t kMinKeyLength = 10;
 
-[[noreturn]] void ThrowSystemError(const std::string& path) {
-  uint32_t code = os::LastError();
-  throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
-}
-
 class TFileSource : public TDataSource {
  public:
   explicit TFileSource(const std::string& path) {
     if (!file_.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
-      ThrowSystemError(path);
+      os::RaiseLastOsError(path);
   }
   int64_t Size() override { return file_.Size(); }
   size_t Read(uint8_t* buffer, size_t count) override { return file_.Read(buffer, count); }
@@ -87,11 +82,11 @@ class TArchiveWriter::TPackageFiles {
     std::string folder = path;
     std::replace(folder.begin(), folder.end(), '/', '\\');
     folder = os::ExtractFilePath(folder);
-    if (!folder_.OpenPath(folder.empty() ? "." : folder, os::Links::Follow)) ThrowSystemError(path);
+    if (!folder_.OpenPath(folder.empty() ? "." : folder, os::Links::Follow)) os::RaiseLastOsError(path);
     // A folder in the package's place would only be found when the files are renamed.
     if (folder_.Kind(NameInFolder(path)) == os::EntryKind::Folder) {
       os::SetLastError(os::kErrorAccessDenied);
-      ThrowSystemError(path);
+      os::RaiseLastOsError(path);
     }
   }
 
@@ -99,7 +94,7 @@ class TArchiveWriter::TPackageFiles {
   // errors name Path.
   os::File& Create(const std::string& path) {
     auto pending = std::make_unique<TPendingFile>(folder_);
-    if (!pending->Create(path)) ThrowSystemError(path);
+    if (!pending->Create(path)) os::RaiseLastOsError(path);
     files_.push_back({NameInFolder(path), std::move(pending)});
     return files_.back().File->File();
   }
@@ -113,7 +108,7 @@ class TArchiveWriter::TPackageFiles {
   void Commit() {
     for (size_t i = files_.size(); i-- > 0;) {
       TStaged& staged = files_[i];
-      if (!staged.File->RenameOver(staged.Name)) ThrowSystemError(folder_.Path() + staged.Name);
+      if (!staged.File->RenameOver(staged.Name)) os::RaiseLastOsError(folder_.Path() + staged.Name);
     }
   }
   const os::Folder& Folder() const { return folder_; }
@@ -393,7 +388,7 @@ TArchiveWriter::TArchiveWriter(const std::string& path, const TArchiveOptions& o
   inner.WriteTrailer = false;
   inner.SegmentSize = 0;
   inner_ = std::make_unique<TPendingFile>(files_->Folder());
-  if (!inner_->Create(path)) ThrowSystemError(path);
+  if (!inner_->Create(path)) os::RaiseLastOsError(path);
   innerLayout_ = std::make_unique<TLayout>(files_->Folder().Path() + inner_->Name(), inner_->File(), nullptr, inner, 0);
   TArchiveOptions outer = options;
   outer.Key.clear();  // the inner archive's entries carry the cipher

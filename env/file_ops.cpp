@@ -26,8 +26,7 @@ bool Checked(const std::function<bool()>& operation, const std::string& subject,
   }
   if (done || !raiseOnError) return done;
   const uint32_t code = os::LastError();
-  const std::string reason = code == inUseCode ? inUseText : os::SysErrorMessage(code);
-  throw EOSError(reason + "\r\n" + shown, code);
+  os::RaiseOsError(code, shown, os::NamePlace::NextLine, code == inUseCode ? inUseText : std::string());
 }
 
 }  // namespace

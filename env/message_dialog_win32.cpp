@@ -44,7 +44,7 @@ using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDelete
 class MeasuringDC {
  public:
   explicit MeasuringDC(HFONT font) : Dc(CreateCompatibleDC(nullptr)) {
-    if (!Dc) throw Exception(os::SysErrorMessage(GetLastError()));
+    if (!Dc) os::RaiseLastOsError();
     Old = SelectObject(Dc, font);
   }
   ~MeasuringDC() {
@@ -175,8 +175,10 @@ void TMessageForm::RegisterClassOnce() {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kClassName;
-  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw Exception(os::SysErrorMessage(GetLastError()));
+  if (!RegisterClassExW(&wc)) {
+    const uint32_t code = os::LastError();
+    if (code != ERROR_CLASS_ALREADY_EXISTS) os::RaiseOsError(code);
+  }
   registered = true;
 }
 
@@ -220,7 +222,7 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
   std::wstring title = Wide(caption.empty() ? ApplicationTitle() : caption);
   Handle = CreateWindowExW(exStyle, kClassName, title.c_str(), style, 0, 0, frame.right - frame.left,
                            frame.bottom - frame.top, Owner, nullptr, GetModuleHandleW(nullptr), this);
-  if (!Handle) throw Exception(os::SysErrorMessage(GetLastError()));
+  if (!Handle) os::RaiseLastOsError();
   SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font.get()), FALSE);
   SetWindowContextHelpId(Handle, static_cast<DWORD>(HelpContext));
 
@@ -256,7 +258,7 @@ HWND TMessageForm::CreateChild(const wchar_t* cls, const std::wstring& text, DWO
   HWND child = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width,
                                r.Height, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr);
-  if (!child) throw Exception(os::SysErrorMessage(GetLastError()));
+  if (!child) os::RaiseLastOsError();
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(Font.get()), FALSE);
   return child;
 }

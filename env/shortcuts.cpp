@@ -32,10 +32,7 @@ std::string GetProgramGroupFolder(const std::string& programMenuRoot) {
   const std::string unaccented = root + "Quor Soluciones Tecnicas";
   const std::string group = root + Es("Quor Soluciones Técnicas");
   if (os::EntryExists(unaccented) && !os::EntryExists(group)) RenameFileChecked(unaccented, group, false);
-  if (!os::EntryExists(group) && !os::CreateDir(group)) {
-    uint32_t code = os::LastError();
-    throw EOSError(os::SysErrorMessage(code) + " (" + group + ")", code);
-  }
+  if (!os::EntryExists(group) && !os::CreateDir(group)) os::RaiseLastOsError(group);
   return os::AddBackslash(group);
 }
 

@@ -21,7 +21,7 @@ namespace win32 {
 
 namespace {
 [[noreturn]] void RaisePlatformError(HRESULT status) {
-  throw EOSError(os::SysErrorMessage(static_cast<uint32_t>(status)), static_cast<uint32_t>(status));
+  os::RaiseOsError(static_cast<uint32_t>(status));
 }
 }  // namespace
 

@@ -55,7 +55,7 @@ using TVerQueryValueW = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
 
 [[noreturn]] void RaiseVersionError(uint32_t code, const std::string& path) {
   if (code == ERROR_SUCCESS) code = ERROR_INVALID_DATA;  // never a failure told as success
-  throw EOSError(os::SysErrorMessage(code) + "\r\n\r\n" + path, code);
+  os::RaiseOsError(code, path, os::NamePlace::AfterBlankLine);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// Tick count, last-error code and the system's texts for error codes.
+// Tick count, last-error code, the system's texts for error codes, and the one way from
+// a failed call to an exception.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "os/errors.h"
 
 namespace os {
 
@@ -18,6 +21,40 @@ void SetLastError(uint32_t code);
 // Windows: FormatMessage's text. POSIX: a Spanish text for the mapped codes, strerror's
 // text for an unmapped errno.
 std::string SysErrorMessage(uint32_t code);
+
+// Where a failure's message puts the name it concerns: "reason (name)", the files' and
+// the archive's form; "reason\r\nname" and "reason\r\n\r\nname", the dialogs' forms.
+enum class NamePlace { Parenthesized, NextLine, AfterBlankLine };
+
+// Throws E (EOSError unless told) carrying Code. Its message is the system's text for
+// Code, or Reason when one is given, followed by Name as Place says; without a name, the
+// text alone.
+template <class E = EOSError>
+[[noreturn]] void RaiseOsError(uint32_t code) {
+  throw E(SysErrorMessage(code), code);
+}
+template <class E = EOSError>
+[[noreturn]] void RaiseOsError(uint32_t code, const std::string& name, NamePlace place = NamePlace::Parenthesized,
+                               const std::string& reason = std::string()) {
+  const std::string text = reason.empty() ? SysErrorMessage(code) : reason;
+  switch (place) {
+    case NamePlace::NextLine: throw E(text + "\r\n" + name, code);
+    case NamePlace::AfterBlankLine: throw E(text + "\r\n\r\n" + name, code);
+    case NamePlace::Parenthesized: break;
+  }
+  throw E(text + " (" + name + ")", code);
+}
+
+// The same for the thread's last error, read once here: nothing runs between the failed
+// call and this one that could change it.
+template <class E = EOSError>
+[[noreturn]] void RaiseLastOsError() {
+  RaiseOsError<E>(LastError());
+}
+template <class E = EOSError>
+[[noreturn]] void RaiseLastOsError(const std::string& name, NamePlace place = NamePlace::Parenthesized) {
+  RaiseOsError<E>(LastError(), name, place);
+}
 
 enum : uint32_t {
   kErrorSuccess = 0, kErrorFileNotFound = 2, kErrorPathNotFound = 3,

@@ -19,8 +19,6 @@ constexpr wchar_t kControlProp[] = L"Quor.Control";
 // The component name as a global atom: readable by automation in other processes.
 constexpr wchar_t kNameProp[] = L"Quor.Name";
 
-[[noreturn]] void RaiseLastError() { throw Exception(os::SysErrorMessage(GetLastError())); }
-
 }  // namespace
 
 TControl::TControl(TContainer* parent, std::string name, const TBounds& bounds)
@@ -55,7 +53,7 @@ void TControl::RegisterOwnClass(const wchar_t* cls, HICON icon) {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hIcon = icon;
   wc.lpszClassName = cls;
-  if (!RegisterClassExW(&wc)) RaiseLastError();
+  if (!RegisterClassExW(&wc)) os::RaiseLastOsError();
 }
 
 void TControl::CreateOwnWindow(const wchar_t* cls, DWORD style, DWORD exStyle, const std::string& text,
@@ -65,7 +63,7 @@ void TControl::CreateOwnWindow(const wchar_t* cls, DWORD style, DWORD exStyle, c
   std::wstring caption = Wide(text);
   HWND wnd = CreateWindowExW(exStyle, cls, caption.c_str(), style | (parent ? WS_CHILD : 0), r.left, r.top,
                              r.right - r.left, r.bottom - r.top, parent, nullptr, Application().Instance(), this);
-  if (!wnd) RaiseLastError();
+  if (!wnd) os::RaiseLastOsError();
 }
 
 void TControl::CreateSystemWindow(const wchar_t* cls, DWORD style, DWORD exStyle, const std::string& text) {
@@ -73,9 +71,9 @@ void TControl::CreateSystemWindow(const wchar_t* cls, DWORD style, DWORD exStyle
   std::wstring caption = Wide(text);
   HWND wnd = CreateWindowExW(exStyle, cls, caption.c_str(), style | WS_CHILD, r.left, r.top, r.right - r.left,
                              r.bottom - r.top, ParentControl->Handle(), nullptr, Application().Instance(), nullptr);
-  if (!wnd) RaiseLastError();
+  if (!wnd) os::RaiseLastOsError();
   Attach(wnd);
-  if (!SetWindowSubclass(wnd, &SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this))) RaiseLastError();
+  if (!SetWindowSubclass(wnd, &SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this))) os::RaiseLastOsError();
   Subclassed = true;
 }
 

@@ -39,10 +39,7 @@ std::string OneLine(const std::string& text) {
 TInstallLog::TInstallLog() : Clock(LocalTime) {}
 
 void TInstallLog::Open(const std::string& path) {
-  if (!file_.Open(path, os::Access::Write, os::Share::Read, os::Disposition::OpenAlways)) {
-    const uint32_t code = os::LastError();
-    throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
-  }
+  if (!file_.Open(path, os::Access::Write, os::Share::Read, os::Disposition::OpenAlways)) os::RaiseLastOsError(path);
   try {
     file_.Seek(0, os::Whence::End);
   } catch (const Exception&) {

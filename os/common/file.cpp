@@ -8,7 +8,7 @@ namespace os {
 void File::ReadExact(void* buffer, size_t count) {
   if (Read(buffer, count) != count) {
     SetLastError(kErrorHandleEof);
-    throw EReadError(SysErrorMessage(kErrorHandleEof) + " (" + path_ + ")", kErrorHandleEof);
+    RaiseOsError<EReadError>(kErrorHandleEof, path_);
   }
 }
 

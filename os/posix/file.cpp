@@ -20,13 +20,6 @@ namespace {
 
 constexpr size_t kMaxChunk = 1 << 30;  // one read or write call at most
 
-// Throws E with the last error's text followed by " (path)", and the code.
-template <class E>
-[[noreturn]] void Throw(const std::string& path) {
-  const uint32_t code = LastError();
-  throw E(SysErrorMessage(code) + " (" + path + ")", code);
-}
-
 // Without blocking: opening a FIFO waits for its other end, forever when there is none;
 // a FIFO is refused once open, and every other descriptor goes back to blocking.
 int OpenNative(const std::string& native, int flags) {
@@ -143,14 +136,14 @@ void File::Close() {
   // The descriptor is released even when close reports an error (Linux semantics).
   if (::close(fd) != 0 && written) {
     posix::SetLastErrorFromErrno(errno);
-    Throw<EWriteError>(path_);
+    RaiseLastOsError<EWriteError>(path_);
   }
 }
 
 size_t File::Read(void* buffer, size_t count) {
   if (!IsOpen()) {
     SetLastError(kErrorInvalidHandle);
-    Throw<EReadError>(path_);
+    RaiseLastOsError<EReadError>(path_);
   }
   size_t done = 0;
   char* out = static_cast<char*>(buffer);
@@ -160,7 +153,7 @@ size_t File::Read(void* buffer, size_t count) {
     if (n < 0) {
       if (errno == EINTR) continue;
       posix::SetLastErrorFromErrno(errno);
-      Throw<EReadError>(path_);
+      RaiseLastOsError<EReadError>(path_);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -171,7 +164,7 @@ size_t File::Read(void* buffer, size_t count) {
 void File::Write(const void* buffer, size_t count) {
   if (!IsOpen()) {
     SetLastError(kErrorInvalidHandle);
-    Throw<EWriteError>(path_);
+    RaiseLastOsError<EWriteError>(path_);
   }
   const char* in = static_cast<const char*>(buffer);
   size_t done = 0;
@@ -182,7 +175,7 @@ void File::Write(const void* buffer, size_t count) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       posix::SetLastErrorFromErrno(n == 0 ? ENOSPC : errno);
-      Throw<EWriteError>(path_);
+      RaiseLastOsError<EWriteError>(path_);
     }
     done += static_cast<size_t>(n);
   }
@@ -193,7 +186,7 @@ int64_t File::Seek(int64_t offset, Whence whence) {
   const off_t position = ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), how);
   if (position < 0) {
     posix::SetLastErrorFromErrno(errno);
-    Throw<EOSError>(path_);
+    RaiseLastOsError<EOSError>(path_);
   }
   return position;
 }
@@ -204,7 +197,7 @@ int64_t File::Size() {
   struct stat st{};
   if (fstat(static_cast<int>(handle_), &st) != 0) {
     posix::SetLastErrorFromErrno(errno);
-    Throw<EOSError>(path_);
+    RaiseLastOsError<EOSError>(path_);
   }
   return st.st_size;
 }
@@ -216,7 +209,7 @@ void File::SetLastWriteTime(int64_t fileTimeUtc) {
   times[1] = posix::TimespecFromFileTime(fileTimeUtc);
   if (futimens(static_cast<int>(handle_), times) != 0) {
     posix::SetLastErrorFromErrno(errno);
-    Throw<EWriteError>(path_);
+    RaiseLastOsError<EWriteError>(path_);
   }
 }
 
@@ -230,12 +223,12 @@ void File::SetAttributes(uint32_t attributes) {
   struct stat st{};
   if (fstat(fd, &st) != 0) {
     posix::SetLastErrorFromErrno(errno);
-    Throw<EWriteError>(path_);
+    RaiseLastOsError<EWriteError>(path_);
   }
   const mode_t mode = posix::ModeWithAttributes(st.st_mode, attributes);
   if (mode != (st.st_mode & 07777) && fchmod(fd, mode) != 0) {
     posix::SetLastErrorFromErrno(errno);
-    Throw<EWriteError>(path_);
+    RaiseLastOsError<EWriteError>(path_);
   }
 }
 

@@ -16,13 +16,6 @@ constexpr DWORD kMaxChunk = 1u << 30;  // one ReadFile or WriteFile call at most
 
 HANDLE H(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// Throws E with the last error's text followed by " (path)", and the code.
-template <class E>
-[[noreturn]] void Throw(const std::string& path) {
-  const uint32_t code = LastError();
-  throw E(SysErrorMessage(code) + " (" + path + ")", code);
-}
-
 DWORD DesiredAccess(Access access) {
   switch (access) {
     case Access::Read: return GENERIC_READ;
@@ -111,20 +104,20 @@ void File::Close() {
   if (handle_ == -1) return;
   const HANDLE h = H(std::exchange(handle_, -1));
   const bool written = std::exchange(written_, false);
-  if (!CloseHandle(h) && written) Throw<EWriteError>(path_);
+  if (!CloseHandle(h) && written) RaiseLastOsError<EWriteError>(path_);
 }
 
 size_t File::Read(void* buffer, size_t count) {
   if (!IsOpen()) {
     SetLastError(kErrorInvalidHandle);
-    Throw<EReadError>(path_);
+    RaiseLastOsError<EReadError>(path_);
   }
   char* out = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < count) {
     const DWORD chunk = count - done < kMaxChunk ? static_cast<DWORD>(count - done) : kMaxChunk;
     DWORD n = 0;
-    if (!ReadFile(H(handle_), out + done, chunk, &n, nullptr)) Throw<EReadError>(path_);
+    if (!ReadFile(H(handle_), out + done, chunk, &n, nullptr)) RaiseLastOsError<EReadError>(path_);
     if (n == 0) break;
     done += n;
   }
@@ -134,7 +127,7 @@ size_t File::Read(void* buffer, size_t count) {
 void File::Write(const void* buffer, size_t count) {
   if (!IsOpen()) {
     SetLastError(kErrorInvalidHandle);
-    Throw<EWriteError>(path_);
+    RaiseLastOsError<EWriteError>(path_);
   }
   const char* in = static_cast<const char*>(buffer);
   if (count > 0) written_ = true;
@@ -142,10 +135,10 @@ void File::Write(const void* buffer, size_t count) {
   while (done < count) {
     const DWORD chunk = count - done < kMaxChunk ? static_cast<DWORD>(count - done) : kMaxChunk;
     DWORD n = 0;
-    if (!WriteFile(H(handle_), in + done, chunk, &n, nullptr)) Throw<EWriteError>(path_);
+    if (!WriteFile(H(handle_), in + done, chunk, &n, nullptr)) RaiseLastOsError<EWriteError>(path_);
     if (n == 0) {  // nothing written and no error: the disk is full
       SetLastError(kErrorDiskFull);
-      Throw<EWriteError>(path_);
+      RaiseLastOsError<EWriteError>(path_);
     }
     done += n;
   }
@@ -156,7 +149,7 @@ int64_t File::Seek(int64_t offset, Whence whence) {
   LARGE_INTEGER distance{}, position{};
   distance.QuadPart = offset;
   if (!SetFilePointerEx(H(handle_), distance, &position, how))
-    Throw<EOSError>(path_);
+    RaiseLastOsError<EOSError>(path_);
   return position.QuadPart;
 }
 
@@ -164,7 +157,7 @@ int64_t File::Position() { return Seek(0, Whence::Current); }
 
 int64_t File::Size() {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(H(handle_), &size)) Throw<EOSError>(path_);
+  if (!GetFileSizeEx(H(handle_), &size)) RaiseLastOsError<EOSError>(path_);
   return size.QuadPart;
 }
 
@@ -172,7 +165,7 @@ void File::SetLastWriteTime(int64_t fileTimeUtc) {
   FILETIME ft{};
   ft.dwLowDateTime = static_cast<DWORD>(fileTimeUtc);
   ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(fileTimeUtc) >> 32);
-  if (!SetFileTime(H(handle_), nullptr, nullptr, &ft)) Throw<EWriteError>(path_);
+  if (!SetFileTime(H(handle_), nullptr, nullptr, &ft)) RaiseLastOsError<EWriteError>(path_);
 }
 
 void File::SetAttributes(uint32_t attributes) { SetLastWriteTimeAndAttributes(std::nullopt, attributes); }
@@ -186,7 +179,7 @@ void File::SetLastWriteTimeAndAttributes(std::optional<int64_t> fileTimeUtc, uin
                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   info.FileAttributes = attributes & kSettable;
   if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  if (!SetFileInformationByHandle(H(handle_), FileBasicInfo, &info, sizeof info)) Throw<EWriteError>(path_);
+  if (!SetFileInformationByHandle(H(handle_), FileBasicInfo, &info, sizeof info)) RaiseLastOsError<EWriteError>(path_);
 }
 
 }  // namespace os

@@ -85,7 +85,7 @@ class TProgressSource : public archive::TDataSource {
  public:
   TProgressSource(const std::string& path, std::function<void(size_t)> onRead) : onRead_(std::move(onRead)) {
     if (!file_.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
-      throw EOSError(os::SysErrorMessage(os::LastError()) + " (" + path + ")", os::LastError());
+      os::RaiseLastOsError(path);
   }
   int64_t Size() override { return file_.Size(); }
   size_t Read(uint8_t* buffer, size_t count) override {
@@ -103,7 +103,7 @@ class TProgressSource : public archive::TDataSource {
 std::string ReadTextFile(const std::string& path) {
   os::File file;
   if (!file.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
-    throw EOSError(os::SysErrorMessage(os::LastError()) + " (" + path + ")", os::LastError());
+    os::RaiseLastOsError(path);
   int64_t size = file.Size();
   if (size > kMaxManifestSize) throw Exception(Es("El manifiesto es demasiado grande: ") + path);
   std::string text(static_cast<size_t>(size), '\0');
@@ -131,7 +131,7 @@ int64_t ParseCount(const std::string& option, const std::string& text, int64_t l
 void CheckStub(const std::string& stub) {
   os::File file;
   if (!file.Open(stub, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
-    throw EOSError(os::SysErrorMessage(os::LastError()) + " (" + stub + ")", os::LastError());
+    os::RaiseLastOsError(stub);
   char magic[2] = {};
   if (file.Read(magic, 2) != 2 || magic[0] != 'M' || magic[1] != 'Z')
     throw Exception(Es("El programa de instalación no es un ejecutable de Windows: \"") + stub + "\"");

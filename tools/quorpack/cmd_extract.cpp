@@ -54,10 +54,7 @@ void DateFolders(TPackageReader& reader, const std::vector<std::pair<std::string
     int64_t utc = 0;
     if (packed == os::kNoFileDate || !os::FileDateToFileTimeUtc(packed, utc)) continue;
     const os::Folder parent = reader.HoldFolder(os::ExtractFilePath(path));
-    if (!parent.SetLastWriteTime(os::ExtractFileName(path), utc)) {
-      const uint32_t code = os::LastError();
-      throw EOSError(os::SysErrorMessage(code) + " (" + path + ")", code);
-    }
+    if (!parent.SetLastWriteTime(os::ExtractFileName(path), utc)) os::RaiseLastOsError(path);
   }
 }
 

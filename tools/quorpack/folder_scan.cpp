@@ -46,7 +46,7 @@ void Scan(const std::string& folder, const std::string& stored, int depth, std::
     while (finder.Next(found)) entries.push_back(found);
     uint32_t end = os::LastError();
     if (end != os::kErrorNoMoreFiles && end != os::kErrorFileNotFound)
-      throw Exception(os::SysErrorMessage(end) + " (" + folder + ")");
+      os::RaiseOsError(end, folder);
   }
   std::sort(entries.begin(), entries.end(), [](const os::FindData& a, const os::FindData& b) {
     std::string ua = os::UpperLocale(a.Name), ub = os::UpperLocale(b.Name);

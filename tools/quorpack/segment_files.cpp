@@ -61,10 +61,7 @@ std::vector<std::string> RemoveStaleSegments(const std::vector<TSegmentFile>& se
   std::vector<std::string> removed;
   for (const TSegmentFile& s : segments) {
     if (!s.Replaced || static_cast<size_t>(s.Number) <= count) continue;
-    if (!os::DeleteFile(s.Path)) {
-      const uint32_t code = os::LastError();
-      throw EOSError(os::SysErrorMessage(code) + " (" + s.Path + ")", code);
-    }
+    if (!os::DeleteFile(s.Path)) os::RaiseLastOsError(s.Path);
     removed.push_back(s.Path);
   }
   return removed;

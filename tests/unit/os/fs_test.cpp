@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "os/file.h"
@@ -131,6 +132,42 @@ TEST(System, LastErrorAndItsText) {
     EXPECT_FALSE(text.empty()) << code;
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << code;
     EXPECT_NE(text, os::SysErrorMessage(os::kErrorAlreadyExists)) << code;
+  }
+}
+
+// Every failure of the system becomes an exception the same way: its code kept, its text
+// followed by the name in the form the caller asks for.
+TEST(System, FailuresBecomeExceptionsWithTheirCodeAndName) {
+  const std::string text = os::SysErrorMessage(os::kErrorAccessDenied);
+  struct Case { const char* what; std::function<void()> raise; std::string message; };
+  const Case cases[] = {
+      {"no name", [] { os::RaiseOsError(os::kErrorAccessDenied); }, text},
+      {"in parentheses", [] { os::RaiseOsError(os::kErrorAccessDenied, "C:\\A.TXT"); }, text + " (C:\\A.TXT)"},
+      {"next line", [] { os::RaiseOsError(os::kErrorAccessDenied, "C:\\A.TXT", os::NamePlace::NextLine); },
+       text + "\r\nC:\\A.TXT"},
+      {"after a blank line",
+       [] { os::RaiseOsError(os::kErrorAccessDenied, "C:\\A.TXT", os::NamePlace::AfterBlankLine); },
+       text + "\r\n\r\nC:\\A.TXT"},
+      {"own reason", [] { os::RaiseOsError(os::kErrorAccessDenied, "A", os::NamePlace::NextLine, "En uso"); },
+       "En uso\r\nA"},
+      {"last error", [] { os::SetLastError(os::kErrorAccessDenied); os::RaiseLastOsError("A"); }, text + " (A)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.raise();
+      ADD_FAILURE() << c.what << ": nothing thrown";
+    } catch (const EOSError& e) {
+      EXPECT_EQ(e.Message, c.message) << c.what;
+      EXPECT_EQ(e.Code, os::kErrorAccessDenied) << c.what;
+    }
+  }
+  // The stream errors keep their own class.
+  try {
+    os::RaiseOsError<EReadError>(os::kErrorHandleEof, "B");
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message, os::SysErrorMessage(os::kErrorHandleEof) + " (B)");
+    EXPECT_EQ(e.Code, os::kErrorHandleEof);
   }
 }
 
