@@ -21,13 +21,14 @@ struct TRawEntry {
 // The entries of a one-segment package, walked over the raw bytes.
 std::vector<TRawEntry> RawEntries(const std::string& file, int64_t S) {
   const auto* p = reinterpret_cast<const uint8_t*>(file.data());
-  const int64_t end = S + GetInt32(p + S + 68);
+  const int64_t end = S + GetInt32(p + S + archive::kSegmentSizeAt);
   std::vector<TRawEntry> entries;
-  for (int64_t at = S + 325; at < end;) {
+  constexpr int64_t kFixed = archive::kEntryFixedSize;
+  for (int64_t at = S + static_cast<int64_t>(archive::kHeaderFixedSize); at < end;) {
     const int32_t n = GetInt32(p + at);
-    const int32_t partStored = GetInt32(p + at + 4 + n + 37);
-    entries.push_back({at - S, partStored, at + 46 + n});
-    at += 46 + n + partStored;
+    const int32_t partStored = GetInt32(p + at + archive::kEntryNameAt + n + archive::kEntryPartStoredSizeAt);
+    entries.push_back({at - S, partStored, at + kFixed + n});
+    at += kFixed + n + partStored;
   }
   return entries;
 }
@@ -39,8 +40,8 @@ TEST(Info, JsonOfTheReferenceLikePackage) {
   const std::string file = ReadFile(path);
   const int32_t segmentSize = static_cast<int32_t>(file.size() - S - 8);
   // Every stored byte is the archive less its header and the entries' fixed parts.
-  int64_t stored = segmentSize - 325;
-  for (const TReferenceFile& f : ReferenceFiles()) stored -= 46 + static_cast<int64_t>(f.Name.size());
+  int64_t stored = segmentSize - static_cast<int64_t>(archive::kHeaderFixedSize);
+  for (const TReferenceFile& f : ReferenceFiles()) stored -= static_cast<int64_t>(archive::kEntryFixedSize + f.Name.size());
   const std::string totals =
       "{\"fileCount\":5,\"totalSize\":1455993,\"totalStoredSize\":" + std::to_string(stored) + "}";
 
@@ -83,7 +84,7 @@ TEST(List, JsonOfTheReferenceLikePackage) {
                 ",\"partSize\":" + size + ",\"partStoredSize\":" + partStored + ",\"userTag\":\"R\"}";
   }
   expected += "]\n";
-  EXPECT_EQ(raw[0].Offset, 325);
+  EXPECT_EQ(raw[0].Offset, static_cast<int64_t>(archive::kHeaderFixedSize));
 
   TRun run = Invoke(RunList, {"--json", path});
   EXPECT_EQ(run.Code, 0) << run.Err;
