@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "os/errors.h"
 #include "os/system.h"
 #include "os/text.h"
+#include "os/win32/holders.h"
 #include "os/win32/wide.h"
 
 namespace {
@@ -34,30 +34,7 @@ std::array<int, kMsgDlgButtonCount>& ButtonWidthCache() {
   return widths;
 }
 
-// Owns a GDI object.
-struct GdiObjectDeleter {
-  void operator()(void* object) const { DeleteObject(static_cast<HGDIOBJ>(object)); }
-};
-using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
-
-// A memory device context with the dialog font selected, for measuring.
-class MeasuringDC {
- public:
-  explicit MeasuringDC(HFONT font) : Dc(CreateCompatibleDC(nullptr)) {
-    if (!Dc) throw Exception(os::SysErrorMessage(GetLastError()));
-    Old = SelectObject(Dc, font);
-  }
-  ~MeasuringDC() {
-    SelectObject(Dc, Old);
-    DeleteDC(Dc);
-  }
-  MeasuringDC(const MeasuringDC&) = delete;
-  MeasuringDC& operator=(const MeasuringDC&) = delete;
-  HDC Dc;
-
- private:
-  HGDIOBJ Old;
-};
+using FontHandle = os::win32::GdiObject<HFONT>;
 
 FontHandle CreateMessageFont() {
   NONCLIENTMETRICSW metrics{};
@@ -195,21 +172,23 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
   // The message is shown as it stands: '&' in a path or a message is not an accelerator.
   std::wstring message = Wide(text);
   {
-    MeasuringDC measure(Font.get());
+    os::win32::MemoryDC dc(nullptr);
+    if (!dc) throw Exception(os::SysErrorMessage(GetLastError()));
+    os::win32::SelectedObject measuringFont(dc.Get(), Font.Get());
     SIZE average{};
     const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    GetTextExtentPoint32W(measure.Dc, letters, 52, &average);
+    GetTextExtentPoint32W(dc.Get(), letters, 52, &average);
     m.CharWidth = average.cx / 52;
     m.CharHeight = average.cy;
     // Half the screen wide; the height grows with the word-wrapped lines. The terminating
     // character is measured with the text.
     RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
-    DrawTextW(measure.Dc, message.c_str(), static_cast<int>(message.size()) + 1, &textRect,
+    DrawTextW(dc.Get(), message.c_str(), static_cast<int>(message.size()) + 1, &textRect,
               DT_EXPANDTABS | DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     m.TextWidth = textRect.right - textRect.left;
     m.TextHeight = textRect.bottom - textRect.top;
     for (TMsgDlgBtn b : buttons.Members())
-      m.WidestButtonCaption = std::max(m.WidestButtonCaption, CachedButtonWidth(b, measure.Dc));
+      m.WidestButtonCaption = std::max(m.WidestButtonCaption, CachedButtonWidth(b, dc.Get()));
   }
   TMessageDialogLayout layout = LayoutMessageDialog(m, defaultIndex);
 
@@ -221,7 +200,7 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
   Handle = CreateWindowExW(exStyle, kClassName, title.c_str(), style, 0, 0, frame.right - frame.left,
                            frame.bottom - frame.top, Owner, nullptr, GetModuleHandleW(nullptr), this);
   if (!Handle) throw Exception(os::SysErrorMessage(GetLastError()));
-  SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font.get()), FALSE);
+  SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font.Get()), FALSE);
   SetWindowContextHelpId(Handle, static_cast<DWORD>(HelpContext));
 
   if (m.HasIcon) {
@@ -257,7 +236,7 @@ HWND TMessageForm::CreateChild(const wchar_t* cls, const std::wstring& text, DWO
                                r.Height, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr);
   if (!child) throw Exception(os::SysErrorMessage(GetLastError()));
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(Font.get()), FALSE);
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(Font.Get()), FALSE);
   return child;
 }
 
