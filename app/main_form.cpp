@@ -7,6 +7,7 @@
 #include "os/errors.h"
 #include "os/system.h"
 #include "os/text.h"
+#include "os/win32/holders.h"
 #include "os/win32/path_text.h"
 #include "os/win32/wide.h"
 #include "ui/application.h"
@@ -32,19 +33,16 @@ ui::TFont AnnouncementFont(bool bold, ui::TColor color) {
 
 // A path shortened to Width device pixels as the label draws it, in the label's font.
 std::string PathForLabel(const ui::TLabel& label, const std::string& path, int width) {
-  HDC dc = CreateCompatibleDC(nullptr);
+  os::win32::MemoryDC dc(nullptr);
   if (!dc) return path;
-  HGDIOBJ oldFont = SelectObject(dc, label.Font().Handle());
-  const env::TextWidth measure = [dc](const std::string& text) {
+  os::win32::SelectedObject font(dc.Get(), label.Font().Handle());
+  const env::TextWidth measure = [&dc](const std::string& text) {
     std::wstring wide = os::win32::Wide(text);
     RECT r{0, 0, 0, 0};
-    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     return static_cast<int>(r.right - r.left);
   };
-  std::string shown = env::ShortenPath(path, measure, width);
-  SelectObject(dc, oldFont);
-  DeleteDC(dc);
-  return shown;
+  return env::ShortenPath(path, measure, width);
 }
 
 // The typed folder as program text. A component with characters code page 1252 lacks
