@@ -71,7 +71,8 @@ std::string OwnExecutablePath() {
 }
 
 TForm2::TForm2(const std::string& ownPath, const std::string& folder)
-    : ui::TForm(L"TForm2", "Form2", Es(" Instalación Contabilidad Quor Windows"), 553, 401, true, true),
+    : ui::TForm(L"TForm2", "Form2", Es(" Instalación Contabilidad Quor Windows"),
+                {.ClientWidth = 553, .ClientHeight = 401, .Borderless = true, .AlphaBlend = true}),
       Panel1(this, "Panel1", {0, 0, 553, 401}, ui::TBevel::bvRaised),
       Panel2(&Panel1, "Panel2", {1, 1, 551, 399}, ui::TBevel::bvLowered),
       Image1(&Panel2, "Image1", {1, 1, 549, 397}),

@@ -36,7 +36,7 @@ TEST(Paint, AFailingPaintGivesBackItsMemoryDcAndBitmap) {
   std::vector<std::string> errors;
   ui::Application().OnException = [&errors](const std::exception& e) { errors.push_back(e.what()); };
   {
-    ui::TForm form(L"TPaintForm", "PaintForm", "", 120, 80, false, false);
+    ui::TForm form(L"TPaintForm", "PaintForm", "", {.ClientWidth = 120, .ClientHeight = 80});
     FailingPanel panel(&form, "Panel", {10, 10, 60, 40});
     form.Show();
     InvalidateRect(panel.Handle(), nullptr, TRUE);
