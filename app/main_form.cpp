@@ -164,14 +164,14 @@ void TForm2::FormCreate() {
 }
 
 int TForm2::Ask(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons) {
-  return ShowMessageDialog(text, kind, buttons, 0, Handle(), false, Es(kDialogCaption), 0);
+  return ShowMessageDialog(text, kind, buttons, {.Owner = Handle(), .Caption = Es(kDialogCaption)});
 }
 
 bool TForm2::Confirm(const std::string& text) { return Ask(text, mtConfirmation, {mbOK, mbCancel}) == mrOk; }
 
 // A file that cannot be written: the error's text, titled with the application's title.
 void TForm2::ShowFileError(const std::string& text) {
-  ShowMessageDialog(text, mtError, {mbOK}, 0, Handle(), false, "", 0);
+  ShowMessageDialog(text, mtError, {mbOK}, {.Owner = Handle()});
 }
 
 void TForm2::RequestAbort() {

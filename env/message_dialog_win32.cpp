@@ -106,8 +106,8 @@ class OwnerTopmostLowered {
 
 class TMessageForm {
  public:
-  TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
-               HWND owner, bool f10MeansYes, const std::string& caption, int defaultIndex);
+  TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
+               const TMessageDialogOptions& options);
   ~TMessageForm() {
     if (Handle) DestroyWindow(Handle);
   }
@@ -137,7 +137,7 @@ class TMessageForm {
   HWND Handle = nullptr;
   FontHandle Font;
   std::vector<ButtonDialog> Buttons;
-  int HelpContext;  // the dialog's help context; this program ships no help file
+  int HelpContext;
   bool F10MeansYes;
   int ModalResult = mrNone;
 };
@@ -158,12 +158,11 @@ void TMessageForm::RegisterClassOnce() {
 }
 
 TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
-                           int helpContext, HWND owner, bool f10MeansYes, const std::string& caption,
-                           int defaultIndex)
-    : Owner(owner ? GetAncestor(owner, GA_ROOT) : nullptr),
+                           const TMessageDialogOptions& options)
+    : Owner(options.Owner ? GetAncestor(options.Owner, GA_ROOT) : nullptr),
       Font(CreateMessageFont()),
-      HelpContext(helpContext),
-      F10MeansYes(f10MeansYes) {
+      HelpContext(options.HelpContext),
+      F10MeansYes(options.F10MeansYes) {
   RegisterClassOnce();
 
   TMessageDialogMetrics m;
@@ -190,13 +189,13 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
     for (TMsgDlgBtn b : buttons.Members())
       m.WidestButtonCaption = std::max(m.WidestButtonCaption, CachedButtonWidth(b, dc.Get()));
   }
-  TMessageDialogLayout layout = LayoutMessageDialog(m, defaultIndex);
+  TMessageDialogLayout layout = LayoutMessageDialog(m, options.DefaultIndex);
 
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
   RECT frame{0, 0, layout.ClientWidth, layout.ClientHeight};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  std::wstring title = Wide(caption.empty() ? ApplicationTitle() : caption);
+  std::wstring title = Wide(options.Caption.empty() ? ApplicationTitle() : options.Caption);
   Handle = CreateWindowExW(exStyle, kClassName, title.c_str(), style, 0, 0, frame.right - frame.left,
                            frame.bottom - frame.top, Owner, nullptr, GetModuleHandleW(nullptr), this);
   if (!Handle) throw Exception(os::SysErrorMessage(GetLastError()));
@@ -387,15 +386,25 @@ void SetApplicationTitle(const std::string& title) { TitleStore() = title; }
 
 std::string ApplicationTitle() { return TitleStore(); }
 
-int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons, int HelpContext,
-                      HWND Owner, bool F10MeansYes, const std::string& Caption, int DefaultIndex) {
+int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
+                      const TMessageDialogOptions& Options) {
   // Declared first, so that the owner is topmost again only after the dialog is destroyed.
-  OwnerTopmostLowered lowered(Owner ? GetAncestor(Owner, GA_ROOT) : nullptr);
+  OwnerTopmostLowered lowered(Options.Owner ? GetAncestor(Options.Owner, GA_ROOT) : nullptr);
   // The program ships no help: a "Help" button would do nothing, so it is left out like
   // the program-specific buttons the installer never shows.
   Buttons.Exclude(mbHelp);
-  TMessageForm form(Text, Kind, Buttons, HelpContext, Owner, F10MeansYes, Caption, DefaultIndex);
+  TMessageForm form(Text, Kind, Buttons, Options);
   return form.ShowModal();
+}
+
+int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons, int HelpContext,
+                      HWND Owner, bool F10MeansYes, const std::string& Caption, int DefaultIndex) {
+  return ShowMessageDialog(Text, Kind, Buttons,
+                           {.Owner = Owner,
+                            .Caption = Caption,
+                            .F10MeansYes = F10MeansYes,
+                            .DefaultIndex = DefaultIndex,
+                            .HelpContext = HelpContext});
 }
 
 void ShowErrorBox(const std::string& text) {
