@@ -25,6 +25,11 @@ constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kDefaultButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
 
+// A control's place in dialog units, as {left, top, width, height}.
+struct TDialogBox {
+  short Left, Top, Width, Height;
+};
+
 // A dialog template built in memory, in dialog units of the dialog font: the dialog
 // manager then creates every control as a child window and handles Tab, Enter and Escape.
 class TDialogTemplate {
@@ -42,11 +47,11 @@ class TDialogTemplate {
     PutText(L"MS Shell Dlg");
   }
 
-  void Add(WORD cls, const std::string& text, DWORD style, short x, short y, short width, short height, int id = -1) {
+  void Add(WORD cls, const std::string& text, DWORD style, const TDialogBox& box, int id = -1) {
     if (Words.size() % 2) Words.push_back(0);  // every control starts on a DWORD
     PutDword(style);
     PutDword(0);
-    PutShorts({x, y, width, height});
+    PutShorts({box.Left, box.Top, box.Width, box.Height});
     Words.push_back(static_cast<WORD>(id));
     Words.push_back(0xFFFF);
     Words.push_back(cls);
@@ -135,11 +140,11 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 bool RunPrompt(const TDialogTexts& texts, const std::string& caption, const std::string& prompt, std::string& value,
                bool masked) {
   TDialogTemplate dialog(caption, 190, 60);
-  dialog.Add(kStaticClass, prompt, kLabelStyle, 7, 7, 176, 9);
+  dialog.Add(kStaticClass, prompt, kLabelStyle, {7, 7, 176, 9});
   const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-  dialog.Add(kEditClass, "", editStyle | (masked ? ES_PASSWORD : 0), 7, 19, 176, 12, kEditId);
-  dialog.Add(kButtonClass, texts.Ok, kDefaultButtonStyle, 79, 39, 50, 14, IDOK);
-  dialog.Add(kButtonClass, texts.Cancel, kButtonStyle, 133, 39, 50, 14, IDCANCEL);
+  dialog.Add(kEditClass, "", editStyle | (masked ? ES_PASSWORD : 0), {7, 19, 176, 12}, kEditId);
+  dialog.Add(kButtonClass, texts.Ok, kDefaultButtonStyle, {79, 39, 50, 14}, IDOK);
+  dialog.Add(kButtonClass, texts.Cancel, kButtonStyle, {133, 39, 50, 14}, IDCANCEL);
   TDialogState state;
   state.HasEdit = true;
   state.Value = Wide(value);
@@ -150,9 +155,9 @@ bool RunPrompt(const TDialogTexts& texts, const std::string& caption, const std:
 
 // The name (shortened) and the size and date of a file, as two lines under a label.
 void AddFileLines(TDialogTemplate& dialog, const TDialogFile& file, short top) {
-  dialog.Add(kStaticClass, archive::ShortenDialogPath(file.Name), kLabelStyle, 15, top, 228, 9);
-  dialog.Add(kStaticClass, archive::DialogSizeAndDate(file.Size, file.Date), kLabelStyle, 15,
-             static_cast<short>(top + 10), 228, 9);
+  dialog.Add(kStaticClass, archive::ShortenDialogPath(file.Name), kLabelStyle, {15, top, 228, 9});
+  dialog.Add(kStaticClass, archive::DialogSizeAndDate(file.Size, file.Date), kLabelStyle,
+             {15, static_cast<short>(top + 10), 228, 9});
 }
 
 TDialogAnswer AnswerOf(INT_PTR id) {
@@ -176,28 +181,28 @@ bool TWin32EngineDialogs::InputPassword(const std::string& caption, const std::s
 
 TDialogAnswer TWin32EngineDialogs::AskOverwrite(const TDialogFile& existing, const TDialogFile& incoming) {
   TDialogTemplate dialog(Texts.ConfirmFileOverwrite, 250, 102);
-  dialog.Add(kStaticClass, Texts.ReplaceFile, kLabelStyle, 7, 7, 236, 9);
+  dialog.Add(kStaticClass, Texts.ReplaceFile, kLabelStyle, {7, 7, 236, 9});
   AddFileLines(dialog, existing, 18);
-  dialog.Add(kStaticClass, Texts.WithFile, kLabelStyle, 7, 42, 236, 9);
+  dialog.Add(kStaticClass, Texts.WithFile, kLabelStyle, {7, 42, 236, 9});
   AddFileLines(dialog, incoming, 53);
-  dialog.Add(kButtonClass, Texts.Yes, kDefaultButtonStyle, 7, 81, 54, 14, IDYES);
-  dialog.Add(kButtonClass, Texts.YesToAll, kButtonStyle, 65, 81, 58, 14, kYesToAllId);
-  dialog.Add(kButtonClass, Texts.No, kButtonStyle, 127, 81, 54, 14, IDNO);
-  dialog.Add(kButtonClass, Texts.Cancel, kButtonStyle, 185, 81, 54, 14, IDCANCEL);
+  dialog.Add(kButtonClass, Texts.Yes, kDefaultButtonStyle, {7, 81, 54, 14}, IDYES);
+  dialog.Add(kButtonClass, Texts.YesToAll, kButtonStyle, {65, 81, 58, 14}, kYesToAllId);
+  dialog.Add(kButtonClass, Texts.No, kButtonStyle, {127, 81, 54, 14}, IDNO);
+  dialog.Add(kButtonClass, Texts.Cancel, kButtonStyle, {185, 81, 54, 14}, IDCANCEL);
   TDialogState state;
   return AnswerOf(dialog.Run(&DialogProcedure, &state));
 }
 
 TDialogAnswer TWin32EngineDialogs::AskContinue(const std::string& errorMessage, const TDialogFile& entry) {
   TDialogTemplate dialog(Texts.Confirmation, 250, 124);
-  dialog.Add(kStaticClass, Texts.Error + " :", kLabelStyle, 7, 7, 236, 9);
-  dialog.Add(kStaticClass, errorMessage, kLabelStyle | SS_EDITCONTROL, 15, 18, 228, 32);
-  dialog.Add(kStaticClass, Texts.AFile + " :", kLabelStyle, 7, 54, 236, 9);
+  dialog.Add(kStaticClass, Texts.Error + " :", kLabelStyle, {7, 7, 236, 9});
+  dialog.Add(kStaticClass, errorMessage, kLabelStyle | SS_EDITCONTROL, {15, 18, 228, 32});
+  dialog.Add(kStaticClass, Texts.AFile + " :", kLabelStyle, {7, 54, 236, 9});
   AddFileLines(dialog, entry, 65);
-  dialog.Add(kStaticClass, Texts.CanContinue, kLabelStyle, 7, 89, 236, 9);
-  dialog.Add(kButtonClass, Texts.Yes, kDefaultButtonStyle, 67, 103, 54, 14, IDYES);
-  dialog.Add(kButtonClass, Texts.YesToAll, kButtonStyle, 125, 103, 58, 14, kYesToAllId);
-  dialog.Add(kButtonClass, Texts.No, kButtonStyle, 187, 103, 54, 14, IDNO);
+  dialog.Add(kStaticClass, Texts.CanContinue, kLabelStyle, {7, 89, 236, 9});
+  dialog.Add(kButtonClass, Texts.Yes, kDefaultButtonStyle, {67, 103, 54, 14}, IDYES);
+  dialog.Add(kButtonClass, Texts.YesToAll, kButtonStyle, {125, 103, 58, 14}, kYesToAllId);
+  dialog.Add(kButtonClass, Texts.No, kButtonStyle, {187, 103, 54, 14}, IDNO);
   TDialogState state;
   // Closing the dialog (Escape, the close box) answers No.
   TDialogAnswer answer = AnswerOf(dialog.Run(&DialogProcedure, &state));

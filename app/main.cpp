@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include "app/logic/command_line.h"
 #include "app/logic/unattended.h"
@@ -11,6 +10,7 @@
 #include "env/utils.h"
 #include "os/path.h"
 #include "os/text.h"
+#include "os/win32/holders.h"
 #include "os/win32/wide.h"
 #include "ui/application.h"
 
@@ -26,19 +26,6 @@ void RestrictDllSearch() {
       reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
   if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
-
-class ComApartment {
- public:
-  ComApartment() : Initialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (Initialized) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool Initialized;
-};
 
 // A program of the window subsystem has no console of its own: it writes to its
 // redirected output, or to the console of the program that started it. False when there
@@ -101,7 +88,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   SetApplicationTitle(Es("Instalación Rurar Quor"));
   const app::TCommandLine arguments = app::ParseCommandLine(os::win32::Narrow(GetCommandLineW()));
   if (arguments.Help || (!arguments.Error.empty() && !arguments.Silent)) return ShowUsage(arguments);
-  ComApartment com;
+  os::win32::ComApartment com;
   if (arguments.Silent) {
     if (!arguments.Error.empty()) ShowUsage(arguments);
     return RunSilent(arguments);

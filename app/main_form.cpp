@@ -7,6 +7,7 @@
 #include "os/errors.h"
 #include "os/system.h"
 #include "os/text.h"
+#include "os/win32/holders.h"
 #include "os/win32/path_text.h"
 #include "os/win32/wide.h"
 #include "ui/application.h"
@@ -32,19 +33,16 @@ ui::TFont AnnouncementFont(bool bold, ui::TColor color) {
 
 // A path shortened to Width device pixels as the label draws it, in the label's font.
 std::string PathForLabel(const ui::TLabel& label, const std::string& path, int width) {
-  HDC dc = CreateCompatibleDC(nullptr);
+  os::win32::MemoryDC dc(nullptr);
   if (!dc) return path;
-  HGDIOBJ oldFont = SelectObject(dc, label.Font().Handle());
-  const env::TextWidth measure = [dc](const std::string& text) {
+  os::win32::SelectedObject font(dc.Get(), label.Font().Handle());
+  const env::TextWidth measure = [&dc](const std::string& text) {
     std::wstring wide = os::win32::Wide(text);
     RECT r{0, 0, 0, 0};
-    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     return static_cast<int>(r.right - r.left);
   };
-  std::string shown = env::ShortenPath(path, measure, width);
-  SelectObject(dc, oldFont);
-  DeleteDC(dc);
-  return shown;
+  return env::ShortenPath(path, measure, width);
 }
 
 // The typed folder as program text. A component with characters code page 1252 lacks
@@ -73,7 +71,8 @@ std::string OwnExecutablePath() {
 }
 
 TForm2::TForm2(const std::string& ownPath, const std::string& folder)
-    : ui::TForm(L"TForm2", "Form2", Es(" Instalación Contabilidad Quor Windows"), 553, 401, true, true),
+    : ui::TForm(L"TForm2", "Form2", Es(" Instalación Contabilidad Quor Windows"),
+                {.ClientWidth = 553, .ClientHeight = 401, .Borderless = true, .AlphaBlend = true}),
       Panel1(this, "Panel1", {0, 0, 553, 401}, ui::TBevel::bvRaised),
       Panel2(&Panel1, "Panel2", {1, 1, 551, 399}, ui::TBevel::bvLowered),
       Image1(&Panel2, "Image1", {1, 1, 549, 397}),
@@ -165,14 +164,14 @@ void TForm2::FormCreate() {
 }
 
 int TForm2::Ask(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons) {
-  return ShowMessageDialog(text, kind, buttons, 0, Handle(), false, Es(kDialogCaption), 0);
+  return ShowMessageDialog(text, kind, buttons, {.Owner = Handle(), .Caption = Es(kDialogCaption)});
 }
 
 bool TForm2::Confirm(const std::string& text) { return Ask(text, mtConfirmation, {mbOK, mbCancel}) == mrOk; }
 
 // A file that cannot be written: the error's text, titled with the application's title.
 void TForm2::ShowFileError(const std::string& text) {
-  ShowMessageDialog(text, mtError, {mbOK}, 0, Handle(), false, "", 0);
+  ShowMessageDialog(text, mtError, {mbOK}, {.Owner = Handle()});
 }
 
 void TForm2::RequestAbort() {

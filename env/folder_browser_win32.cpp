@@ -4,6 +4,7 @@
 
 #include "os/errors.h"
 #include "os/text.h"
+#include "os/win32/holders.h"
 #include "os/win32/path_text.h"
 
 namespace {
@@ -27,19 +28,6 @@ class ShellMemory {
   void* Block;
 };
 
-class ComRef {
- public:
-  explicit ComRef(IUnknown* object) : Object(object) {}
-  ~ComRef() {
-    if (Object) Object->Release();
-  }
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-
- private:
-  IUnknown* Object;
-};
-
 }  // namespace
 
 int CALLBACK BrowseCallback(HWND Wnd, UINT Msg, LPARAM Param, LPARAM Data) {
@@ -55,24 +43,22 @@ int CALLBACK BrowseCallback(HWND Wnd, UINT Msg, LPARAM Param, LPARAM Data) {
 
 bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, bool NewStyle,
                      const std::string& Root) {
-  IMalloc* malloc = nullptr;
-  if (FAILED(SHGetMalloc(&malloc)) || !malloc) return false;
-  ComRef mallocRef(malloc);
-  ShellMemory displayName(malloc, malloc->Alloc(MAX_PATH * sizeof(wchar_t)));
+  os::win32::ComPtr<IMalloc> malloc;
+  if (FAILED(SHGetMalloc(malloc.Receive())) || !malloc) return false;
+  ShellMemory displayName(malloc.Get(), malloc->Alloc(MAX_PATH * sizeof(wchar_t)));
   if (!displayName.Get()) return false;
 
   PIDLIST_ABSOLUTE rootList = nullptr;
   if (!Root.empty()) {
-    IShellFolder* desktop = nullptr;
-    if (SUCCEEDED(SHGetDesktopFolder(&desktop)) && desktop) {
-      ComRef desktopRef(desktop);
+    os::win32::ComPtr<IShellFolder> desktop;
+    if (SUCCEEDED(SHGetDesktopFolder(desktop.Receive())) && desktop) {
       std::wstring root = os::win32::Wide(Root);
       PIDLIST_RELATIVE parsed = nullptr;
       if (SUCCEEDED(desktop->ParseDisplayName(Owner, nullptr, root.data(), nullptr, &parsed, nullptr)))
         rootList = reinterpret_cast<PIDLIST_ABSOLUTE>(parsed);
     }
   }
-  ShellMemory rootMemory(malloc, rootList);
+  ShellMemory rootMemory(malloc.Get(), rootList);
 
   std::wstring title = os::win32::Wide(Title);
   std::wstring start = os::win32::Wide(Folder);
@@ -89,7 +75,7 @@ bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, 
 
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
   if (!chosen) return false;
-  ShellMemory chosenMemory(malloc, chosen);
+  ShellMemory chosenMemory(malloc.Get(), chosen);
   wchar_t* path = static_cast<wchar_t*>(displayName.Get());
   if (!SHGetPathFromIDListW(chosen, path)) return false;
   std::string text;

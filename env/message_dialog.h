@@ -14,10 +14,23 @@
 void SetApplicationTitle(const std::string& title);
 std::string ApplicationTitle();
 
-// Shows the dialog modally, centred on Owner, and returns the modal result of the button
-// that closed it, or mrCancel (2) when it was closed by its close box. An empty Caption
-// gives the application's title. F10MeansYes turns the (otherwise swallowed) F10 key into
-// mrYes. DefaultIndex > 0 also makes the button created after that many others a default.
+// How a message dialog is shown beyond its text, kind and buttons, named at the call:
+// {.Owner = Handle(), .Caption = "..."}.
+struct TMessageDialogOptions {
+  HWND Owner = nullptr;  // the dialog is centred on it and modal to its thread's windows
+  std::string Caption;   // empty: the application's title
+  // Turns the (otherwise swallowed) F10 key into mrYes.
+  bool F10MeansYes = false;
+  // > 0 also makes the button created after that many others a default.
+  int DefaultIndex = 0;
+  int HelpContext = 0;  // the dialog's help context; this program ships no help file
+};
+
+// Shows the dialog modally and returns the modal result of the button that closed it, or
+// mrCancel (2) when it was closed by its close box.
+int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
+                      const TMessageDialogOptions& Options = {});
+// The same with every option in its historical place.
 int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
                       int HelpContext, HWND Owner, bool F10MeansYes, const std::string& Caption,
                       int DefaultIndex);

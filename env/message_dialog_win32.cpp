@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "os/errors.h"
 #include "os/system.h"
 #include "os/text.h"
+#include "os/win32/holders.h"
 #include "os/win32/wide.h"
 
 namespace {
@@ -34,30 +34,7 @@ std::array<int, kMsgDlgButtonCount>& ButtonWidthCache() {
   return widths;
 }
 
-// Owns a GDI object.
-struct GdiObjectDeleter {
-  void operator()(void* object) const { DeleteObject(static_cast<HGDIOBJ>(object)); }
-};
-using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
-
-// A memory device context with the dialog font selected, for measuring.
-class MeasuringDC {
- public:
-  explicit MeasuringDC(HFONT font) : Dc(CreateCompatibleDC(nullptr)) {
-    if (!Dc) os::RaiseLastOsError();
-    Old = SelectObject(Dc, font);
-  }
-  ~MeasuringDC() {
-    SelectObject(Dc, Old);
-    DeleteDC(Dc);
-  }
-  MeasuringDC(const MeasuringDC&) = delete;
-  MeasuringDC& operator=(const MeasuringDC&) = delete;
-  HDC Dc;
-
- private:
-  HGDIOBJ Old;
-};
+using FontHandle = os::win32::GdiObject<HFONT>;
 
 FontHandle CreateMessageFont() {
   NONCLIENTMETRICSW metrics{};
@@ -129,8 +106,8 @@ class OwnerTopmostLowered {
 
 class TMessageForm {
  public:
-  TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
-               HWND owner, bool f10MeansYes, const std::string& caption, int defaultIndex);
+  TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
+               const TMessageDialogOptions& options);
   ~TMessageForm() {
     if (Handle) DestroyWindow(Handle);
   }
@@ -160,7 +137,7 @@ class TMessageForm {
   HWND Handle = nullptr;
   FontHandle Font;
   std::vector<ButtonDialog> Buttons;
-  int HelpContext;  // the dialog's help context; this program ships no help file
+  int HelpContext;
   bool F10MeansYes;
   int ModalResult = mrNone;
 };
@@ -183,12 +160,11 @@ void TMessageForm::RegisterClassOnce() {
 }
 
 TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
-                           int helpContext, HWND owner, bool f10MeansYes, const std::string& caption,
-                           int defaultIndex)
-    : Owner(owner ? GetAncestor(owner, GA_ROOT) : nullptr),
+                           const TMessageDialogOptions& options)
+    : Owner(options.Owner ? GetAncestor(options.Owner, GA_ROOT) : nullptr),
       Font(CreateMessageFont()),
-      HelpContext(helpContext),
-      F10MeansYes(f10MeansYes) {
+      HelpContext(options.HelpContext),
+      F10MeansYes(options.F10MeansYes) {
   RegisterClassOnce();
 
   TMessageDialogMetrics m;
@@ -197,33 +173,35 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
   // The message is shown as it stands: '&' in a path or a message is not an accelerator.
   std::wstring message = Wide(text);
   {
-    MeasuringDC measure(Font.get());
+    os::win32::MemoryDC dc(nullptr);
+    if (!dc) os::RaiseLastOsError();
+    os::win32::SelectedObject measuringFont(dc.Get(), Font.Get());
     SIZE average{};
     const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    GetTextExtentPoint32W(measure.Dc, letters, 52, &average);
+    GetTextExtentPoint32W(dc.Get(), letters, 52, &average);
     m.CharWidth = average.cx / 52;
     m.CharHeight = average.cy;
     // Half the screen wide; the height grows with the word-wrapped lines. The terminating
     // character is measured with the text.
     RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
-    DrawTextW(measure.Dc, message.c_str(), static_cast<int>(message.size()) + 1, &textRect,
+    DrawTextW(dc.Get(), message.c_str(), static_cast<int>(message.size()) + 1, &textRect,
               DT_EXPANDTABS | DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     m.TextWidth = textRect.right - textRect.left;
     m.TextHeight = textRect.bottom - textRect.top;
     for (TMsgDlgBtn b : buttons.Members())
-      m.WidestButtonCaption = std::max(m.WidestButtonCaption, CachedButtonWidth(b, measure.Dc));
+      m.WidestButtonCaption = std::max(m.WidestButtonCaption, CachedButtonWidth(b, dc.Get()));
   }
-  TMessageDialogLayout layout = LayoutMessageDialog(m, defaultIndex);
+  TMessageDialogLayout layout = LayoutMessageDialog(m, options.DefaultIndex);
 
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
   RECT frame{0, 0, layout.ClientWidth, layout.ClientHeight};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  std::wstring title = Wide(caption.empty() ? ApplicationTitle() : caption);
+  std::wstring title = Wide(options.Caption.empty() ? ApplicationTitle() : options.Caption);
   Handle = CreateWindowExW(exStyle, kClassName, title.c_str(), style, 0, 0, frame.right - frame.left,
                            frame.bottom - frame.top, Owner, nullptr, GetModuleHandleW(nullptr), this);
   if (!Handle) os::RaiseLastOsError();
-  SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font.get()), FALSE);
+  SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font.Get()), FALSE);
   SetWindowContextHelpId(Handle, static_cast<DWORD>(HelpContext));
 
   if (m.HasIcon) {
@@ -259,7 +237,7 @@ HWND TMessageForm::CreateChild(const wchar_t* cls, const std::wstring& text, DWO
                                r.Height, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr);
   if (!child) os::RaiseLastOsError();
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(Font.get()), FALSE);
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(Font.Get()), FALSE);
   return child;
 }
 
@@ -410,15 +388,25 @@ void SetApplicationTitle(const std::string& title) { TitleStore() = title; }
 
 std::string ApplicationTitle() { return TitleStore(); }
 
-int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons, int HelpContext,
-                      HWND Owner, bool F10MeansYes, const std::string& Caption, int DefaultIndex) {
+int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
+                      const TMessageDialogOptions& Options) {
   // Declared first, so that the owner is topmost again only after the dialog is destroyed.
-  OwnerTopmostLowered lowered(Owner ? GetAncestor(Owner, GA_ROOT) : nullptr);
+  OwnerTopmostLowered lowered(Options.Owner ? GetAncestor(Options.Owner, GA_ROOT) : nullptr);
   // The program ships no help: a "Help" button would do nothing, so it is left out like
   // the program-specific buttons the installer never shows.
   Buttons.Exclude(mbHelp);
-  TMessageForm form(Text, Kind, Buttons, HelpContext, Owner, F10MeansYes, Caption, DefaultIndex);
+  TMessageForm form(Text, Kind, Buttons, Options);
   return form.ShowModal();
+}
+
+int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons, int HelpContext,
+                      HWND Owner, bool F10MeansYes, const std::string& Caption, int DefaultIndex) {
+  return ShowMessageDialog(Text, Kind, Buttons,
+                           {.Owner = Owner,
+                            .Caption = Caption,
+                            .F10MeansYes = F10MeansYes,
+                            .DefaultIndex = DefaultIndex,
+                            .HelpContext = HelpContext});
 }
 
 void ShowErrorBox(const std::string& text) {

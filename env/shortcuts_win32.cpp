@@ -26,9 +26,10 @@ namespace {
 }  // namespace
 
 TShellLink::TShellLink() {
-  HRESULT status = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link_.Receive());
+  HRESULT status =
+      CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link_.ReceiveAny());
   if (FAILED(status)) RaisePlatformError(status);
-  status = link_->QueryInterface(IID_IPersistFile, file_.Receive());
+  status = link_->QueryInterface(IID_IPersistFile, file_.ReceiveAny());
   if (FAILED(status)) RaisePlatformError(status);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "env/utils_win32.h"
+#include "os/win32/holders.h"
 
 namespace env::win32 {
 
@@ -30,8 +31,8 @@ class TShellLink {
   std::string Description() const;
 
  private:
-  TComPtr<IShellLinkW> link_;
-  TComPtr<IPersistFile> file_;
+  os::win32::ComPtr<IShellLinkW> link_;
+  os::win32::ComPtr<IPersistFile> file_;
 };
 
 }  // namespace env::win32

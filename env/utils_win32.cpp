@@ -8,6 +8,7 @@
 #include "os/errors.h"
 #include "os/system.h"
 #include "os/text.h"
+#include "os/win32/holders.h"
 #include "os/win32/path_text.h"
 
 namespace env {
@@ -66,12 +67,11 @@ int32_t GetWindowsPlatform() {
 }
 
 std::string GetSpecialFolderPath(int csidl) {
-  PIDLIST_ABSOLUTE items = nullptr;
-  SHGetSpecialFolderLocation(nullptr, csidl, &items);
+  os::win32::TaskMemory<PIDLIST_ABSOLUTE> items;
+  SHGetSpecialFolderLocation(nullptr, csidl, items.Receive());
   if (!items) return std::string();  // only the item list decides, not the status
   wchar_t path[MAX_PATH] = {};
-  SHGetPathFromIDListW(items, path);  // a virtual folder leaves the path empty
-  CoTaskMemFree(items);
+  SHGetPathFromIDListW(items.Get(), path);  // a virtual folder leaves the path empty
   std::string text;
   if (!os::win32::PathText(path, text)) {
     const char* what = csidl == kCsidlDesktopDirectory ? "La carpeta del Escritorio" : "La carpeta del menú Inicio";

@@ -13,21 +13,6 @@ namespace {
 // Pictures the program makes or loads are small; a larger size is a damaged picture.
 constexpr int kMaxSide = 8192;
 
-class MemoryDC {
- public:
-  MemoryDC(HDC like, HBITMAP bitmap) : Dc(CreateCompatibleDC(like)), Old(SelectObject(Dc, bitmap)) {}
-  ~MemoryDC() {
-    SelectObject(Dc, Old);
-    DeleteDC(Dc);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC Dc;
-
- private:
-  HGDIOBJ Old;
-};
-
 }  // namespace
 
 TBitmap::TBitmap(int width, int height) {
@@ -41,7 +26,7 @@ TBitmap::TBitmap(int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  Handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  Handle.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!Handle || !bits) throw Exception(Es("No hay memoria suficiente para la imagen"));
   Bits = static_cast<uint32_t*>(bits);
   W = width;
@@ -55,7 +40,7 @@ TBitmap::TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
   if (this != &other) {
     Release();
-    Handle = std::exchange(other.Handle, nullptr);
+    Handle = std::move(other.Handle);
     Bits = std::exchange(other.Bits, nullptr);
     W = std::exchange(other.W, 0);
     H = std::exchange(other.H, 0);
@@ -64,31 +49,22 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
 }
 
 void TBitmap::Release() {
-  if (Handle) DeleteObject(Handle);
-  Handle = nullptr;
+  Handle.Reset();
   Bits = nullptr;
   W = H = 0;
 }
 
 TBitmap TBitmap::FromResource(HINSTANCE instance, const wchar_t* name) {
-  HBITMAP loaded = static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  os::win32::GdiObject<HBITMAP> loaded(
+      static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   if (!loaded) throw Exception(Es("Falta la imagen del programa"));
   DIBSECTION section{};
-  bool ok = GetObjectW(loaded, sizeof(section), &section) == sizeof(section) && section.dsBm.bmBitsPixel == 32 &&
-            section.dsBm.bmBits;
-  if (!ok) {
-    DeleteObject(loaded);
-    throw Exception(Es("Imagen del programa no válida"));
-  }
+  bool ok = GetObjectW(loaded.Get(), sizeof(section), &section) == sizeof(section) &&
+            section.dsBm.bmBitsPixel == 32 && section.dsBm.bmBits;
+  if (!ok) throw Exception(Es("Imagen del programa no válida"));
   const int width = section.dsBm.bmWidth;
   const int height = section.dsBm.bmHeight;
-  TBitmap result;
-  try {
-    result = TBitmap(width, height);
-  } catch (...) {
-    DeleteObject(loaded);
-    throw;
-  }
+  TBitmap result(width, height);
   // Resource bitmaps are stored bottom-up; alpha is straight and is premultiplied here.
   const auto* source = static_cast<const uint32_t*>(section.dsBm.bmBits);
   for (int y = 0; y < height; ++y)
@@ -98,7 +74,6 @@ TBitmap TBitmap::FromResource(HINSTANCE instance, const wchar_t* name) {
       auto channel = [&](int shift) { return ((p >> shift & 0xFF) * a + 127) / 255 << shift; };
       result.Bits[y * width + x] = a << 24 | channel(16) | channel(8) | channel(0);
     }
-  DeleteObject(loaded);
   return result;
 }
 
@@ -119,21 +94,23 @@ TBitmap TBitmap::Grayed() const {
 
 void TBitmap::Draw(HDC dc, int x, int y, int width, int height) const {
   if (!Handle) return;
-  MemoryDC source(dc, Handle);
+  os::win32::MemoryDC source(dc);
+  os::win32::SelectedObject picture(source.Get(), Handle.Get());
   if (width == W && height == H) {
-    BitBlt(dc, x, y, W, H, source.Dc, 0, 0, SRCCOPY);
+    BitBlt(dc, x, y, W, H, source.Get(), 0, 0, SRCCOPY);
   } else {
     int oldMode = SetStretchBltMode(dc, HALFTONE);
-    StretchBlt(dc, x, y, width, height, source.Dc, 0, 0, W, H, SRCCOPY);
+    StretchBlt(dc, x, y, width, height, source.Get(), 0, 0, W, H, SRCCOPY);
     SetStretchBltMode(dc, oldMode);
   }
 }
 
 void TBitmap::DrawAlpha(HDC dc, int x, int y, int width, int height) const {
   if (!Handle) return;
-  MemoryDC source(dc, Handle);
+  os::win32::MemoryDC source(dc);
+  os::win32::SelectedObject picture(source.Get(), Handle.Get());
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, x, y, width, height, source.Dc, 0, 0, W, H, blend);
+  GdiAlphaBlend(dc, x, y, width, height, source.Get(), 0, 0, W, H, blend);
 }
 
 }  // namespace ui

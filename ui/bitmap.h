@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "os/win32/holders.h"
 #include "ui/types.h"
 
 namespace ui {
@@ -17,7 +18,7 @@ class TBitmap {
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  bool Empty() const { return Handle == nullptr; }
+  bool Empty() const { return !Handle; }
   int Width() const { return W; }
   int Height() const { return H; }
   uint32_t* Pixels() const { return Bits; }  // W * H values 0xAARRGGBB
@@ -34,7 +35,7 @@ class TBitmap {
 
  private:
   void Release();
-  HBITMAP Handle = nullptr;
+  os::win32::GdiObject<HBITMAP> Handle;
   uint32_t* Bits = nullptr;
   int W = 0;
   int H = 0;

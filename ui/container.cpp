@@ -7,9 +7,7 @@ namespace ui {
 TContainer::TContainer(TContainer* parent, std::string name, const TBounds& bounds)
     : TControl(parent, std::move(name), bounds), UsesParentColor(parent != nullptr) {}
 
-TContainer::~TContainer() {
-  if (Brush) DeleteObject(Brush);
-}
+TContainer::~TContainer() = default;
 
 TColor TContainer::Color() const { return UsesParentColor && Parent() ? Parent()->Color() : OwnColor; }
 
@@ -22,11 +20,10 @@ void TContainer::SetColor(TColor color) {
 HBRUSH TContainer::BackgroundBrush() {
   COLORREF rgb = ColorToRGB(Color());
   if (!Brush || BrushColor != rgb) {
-    if (Brush) DeleteObject(Brush);
-    Brush = CreateSolidBrush(rgb);
+    Brush.Reset(CreateSolidBrush(rgb));
     BrushColor = rgb;
   }
-  return Brush;
+  return Brush.Get();
 }
 
 void TContainer::PaintBackground(HDC dc, const RECT& client) { FillRect(dc, &client, BackgroundBrush()); }

@@ -1,6 +1,7 @@
 // A control that holds other controls: it paints its own background, hands its children's
 // notifications back to them, and paints what lies under a transparent child.
 #pragma once
+#include "os/win32/holders.h"
 #include "ui/control.h"
 
 namespace ui {
@@ -31,7 +32,7 @@ class TContainer : public TControl {
  private:
   TColor OwnColor = clBtnFace;
   bool UsesParentColor = true;
-  HBRUSH Brush = nullptr;
+  os::win32::GdiObject<HBRUSH> Brush;
   COLORREF BrushColor = 0;
 };
 

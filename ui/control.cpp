@@ -6,6 +6,7 @@
 
 #include "os/errors.h"
 #include "os/system.h"
+#include "os/win32/holders.h"
 #include "ui/application.h"
 #include "ui/container.h"
 #include "ui/dpi.h"
@@ -143,15 +144,12 @@ namespace {
 void PaintBuffered(HWND wnd, HDC target, const RECT& update, const std::function<void(HDC)>& paint) {
   RECT client;
   GetClientRect(wnd, &client);
-  HDC memory = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  paint(memory);
-  BitBlt(target, update.left, update.top, update.right - update.left, update.bottom - update.top, memory, update.left,
-         update.top, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  os::win32::MemoryDC memory(target);
+  os::win32::GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, client.right, client.bottom));
+  os::win32::SelectedObject selected(memory.Get(), bitmap.Get());
+  paint(memory.Get());
+  BitBlt(target, update.left, update.top, update.right - update.left, update.bottom - update.top, memory.Get(),
+         update.left, update.top, SRCCOPY);
 }
 
 }  // namespace
@@ -163,10 +161,8 @@ bool TControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
         result = 1;  // painted with the rest in WM_PAINT
         return true;
       case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(Wnd, &ps);
-        PaintBuffered(Wnd, dc, ps.rcPaint, [this](HDC memory) { Paint(memory); });
-        EndPaint(Wnd, &ps);
+        os::win32::PaintDC dc(Wnd);
+        PaintBuffered(Wnd, dc.Get(), dc.Update(), [this](HDC memory) { Paint(memory); });
         result = 0;
         return true;
       }

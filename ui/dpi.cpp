@@ -1,5 +1,7 @@
 #include "ui/dpi.h"
 
+#include "os/win32/holders.h"
+
 namespace ui {
 
 namespace {
@@ -14,9 +16,8 @@ int& DpiStore() {
 int ScreenDpi() {
   int& dpi = DpiStore();
   if (dpi == 0) {
-    HDC screen = GetDC(nullptr);
-    dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
+    os::win32::WindowDC screen(nullptr);
+    dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
     if (dpi <= 0) dpi = 96;
   }
   return dpi;

@@ -3,6 +3,7 @@
 #include <map>
 #include <tuple>
 
+#include "os/win32/holders.h"
 #include "ui/dpi.h"
 
 namespace ui {
@@ -11,13 +12,10 @@ namespace {
 
 class FontCache {
  public:
-  ~FontCache() {
-    for (auto& entry : Fonts) DeleteObject(entry.second);
-  }
   HFONT Get(const TFont& font) {
     auto key = std::make_tuple(font.Name, font.Height, font.Bold, ScreenDpi());
     auto it = Fonts.find(key);
-    if (it != Fonts.end()) return it->second;
+    if (it != Fonts.end()) return it->second.Get();
     LOGFONTW lf{};
     lf.lfHeight = Scale(font.Height);
     lf.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
@@ -27,12 +25,12 @@ class FontCache {
     lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
     HFONT handle = CreateFontIndirectW(&lf);
     if (!handle) handle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    Fonts.emplace(key, handle);
+    Fonts.emplace(key, os::win32::GdiObject<HFONT>(handle));
     return handle;
   }
 
  private:
-  std::map<std::tuple<std::string, int, bool, int>, HFONT> Fonts;
+  std::map<std::tuple<std::string, int, bool, int>, os::win32::GdiObject<HFONT>> Fonts;
 };
 
 }  // namespace

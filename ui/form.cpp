@@ -9,15 +9,14 @@
 
 namespace ui {
 
-TForm::TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, int ClientWidth,
-             int ClientHeight, bool Borderless, bool AlphaBlend)
-    : TContainer(nullptr, std::move(Name), {0, 0, ClientWidth, ClientHeight}), Layered(AlphaBlend) {
+TForm::TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, const TFormStyle& Style)
+    : TContainer(nullptr, std::move(Name), {0, 0, Style.ClientWidth, Style.ClientHeight}), Layered(Style.AlphaBlend) {
   HICON icon = LoadIconW(Application().Instance(), MAKEINTRESOURCEW(1));
   RegisterOwnClass(ClassName, icon);
   DWORD style = WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX |
-                (Borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_BORDER);
-  DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW | (AlphaBlend ? WS_EX_LAYERED : 0);
-  RECT r{0, 0, Scale(ClientWidth), Scale(ClientHeight)};
+                (Style.Borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_BORDER);
+  DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW | (Style.AlphaBlend ? WS_EX_LAYERED : 0);
+  RECT r{0, 0, Scale(Style.ClientWidth), Scale(Style.ClientHeight)};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   OffsetRect(&r, -r.left, -r.top);
   CreateOwnWindow(ClassName, style, exStyle, Caption, &r);

@@ -11,11 +11,18 @@ namespace ui {
 class TButton;
 class TTimer;
 
+// A form's size and frame, named at the call: {.ClientWidth = 553, .ClientHeight = 401, ...}.
+struct TFormStyle {
+  int ClientWidth = 0;  // the client area, in the 96-DPI layout
+  int ClientHeight = 0;
+  bool Borderless = false;
+  bool AlphaBlend = false;  // layered, see SetAlphaBlendValue
+};
+
 class TForm : public TContainer {
  public:
-  // ClassName is the form's window class; ClientWidth and ClientHeight are in the 96-DPI layout.
-  TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, int ClientWidth,
-        int ClientHeight, bool Borderless, bool AlphaBlend);
+  // ClassName is the form's window class.
+  TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, const TFormStyle& Style);
   ~TForm() override;
 
   void Show();

@@ -1,5 +1,6 @@
 #include "ui/group_box.h"
 
+#include "os/win32/holders.h"
 #include "ui/dpi.h"
 
 namespace ui {
@@ -12,7 +13,7 @@ TGroupBox::TGroupBox(TContainer* Parent, std::string Name, const TBounds& Bounds
 
 void TGroupBox::PaintBackground(HDC dc, const RECT& client) {
   TContainer::PaintBackground(dc, client);
-  HGDIOBJ oldFont = SelectObject(dc, Font().Handle());
+  os::win32::SelectedObject font(dc, Font().Handle());
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   // The frame runs through the middle of the caption's line.
@@ -29,7 +30,6 @@ void TGroupBox::PaintBackground(HDC dc, const RECT& client) {
     SetTextColor(dc, ColorToRGB(Enabled() ? Font().Color : clGrayText));
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption, flags);
   }
-  SelectObject(dc, oldFont);
 }
 
 bool TGroupBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {

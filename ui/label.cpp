@@ -1,5 +1,6 @@
 #include "ui/label.h"
 
+#include "os/win32/holders.h"
 #include "ui/container.h"
 
 namespace ui {
@@ -16,7 +17,7 @@ void TLabel::Paint(HDC dc) {
   RECT client;
   GetClientRect(Handle(), &client);
   Parent()->PaintBackgroundUnder(*this, dc);
-  HGDIOBJ oldFont = SelectObject(dc, Font().Handle());
+  os::win32::SelectedObject font(dc, Font().Handle());
   SetBkMode(dc, TRANSPARENT);
   UINT flags = DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE;
   flags |= Alignment == TAlignment::taCenter ? DT_CENTER : Alignment == TAlignment::taRightJustify ? DT_RIGHT : DT_LEFT;
@@ -34,7 +35,6 @@ void TLabel::Paint(HDC dc) {
     SetTextColor(dc, ColorToRGB(clBtnShadow));
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, flags);
   }
-  SelectObject(dc, oldFont);
 }
 
 bool TLabel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -18,7 +18,7 @@ int main() {
   InitCommonControlsEx(&controls);
   SetApplicationTitle(Es("Instalación Rurar Quor"));
   ui::Application().OnException = [](const std::exception& e) { ShowException(e); };
-  ui::TForm form(L"TPruebaErrores", "PruebaErrores", "Errores", 240, 60, false, false);
+  ui::TForm form(L"TPruebaErrores", "PruebaErrores", "Errores", {.ClientWidth = 240, .ClientHeight = 60});
   ui::TButton fail(&form, "bFallo", {10, 15, 100, 25}, "Fallo");
   ui::TButton abort(&form, "bAbortar", {130, 15, 100, 25}, "Abortar");
   fail.OnClick = [](ui::TControl&) { throw Exception(Es("No se puede escribir el archivo C:\\Año\\a.txt")); };

@@ -15,7 +15,7 @@ TEST(Scaling, PositionsSizesAndFontsFollowTheDpi) {
     ~DpiFor144() { ui::SetScreenDpi(96); }
   } dpi;
   {
-    ui::TForm form(L"TScalingForm", "ScalingForm", "", 200, 100, true, false);
+    ui::TForm form(L"TScalingForm", "ScalingForm", "", {.ClientWidth = 200, .ClientHeight = 100, .Borderless = true});
     ui::TPanel panel(&form, "Panel", {10, 20, 101, 51});
     ui::TLabel label(&panel, "Label", {3, 3, 40, 13}, "Texto");
     RECT r;
