@@ -29,6 +29,8 @@
 #include "fuzz/package_files.h"
 #include "os/errors.h"
 #include "os/text.h"
+#include "tests/support/content.h"
+#include "tests/support/test_package.h"
 #include "tests/unit/archive/deflate_streams.h"
 #include "tests/unit/archive/signed_image.h"
 
@@ -140,17 +142,12 @@ std::vector<TSeed> PathDisplaySeeds() {
 
 // ---- the archive engine's targets: bytes written by the engine's own writer ----------
 
-std::string TextContent(size_t size, uint32_t seed) {
-  static const char* const words[] = {"modelo ", "390 ", "IVA ", "resumen ", "anual ", "\r\n", "base ", "cuota "};
-  std::string out;
-  uint32_t state = seed;
-  while (out.size() < size) {
-    state = state * 1103515245u + 12345u;
-    out += words[(state >> 16) % 8];
-  }
-  out.resize(size);
-  return out;
-}
+std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The seeds' vocabulary, which the committed seeds were written with.
+const char* const kSeedWords[] = {"modelo ", "390 ", "IVA ", "resumen ", "anual ", "\r\n", "base ", "cuota "};
+
+std::string TextContent(size_t size, uint32_t seed) { return AsString(test_support::TextContent(size, seed, kSeedWords)); }
 
 // Numbered lines: compresses to about a tenth, blocks of 4096 bytes included.
 std::string LinesContent(size_t size) {
@@ -164,17 +161,7 @@ std::string LinesContent(size_t size) {
   return out;
 }
 
-std::string NoiseContent(size_t size, uint32_t seed) {
-  std::string out(size, '\0');
-  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-  for (char& c : out) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    c = static_cast<char>(state);
-  }
-  return out;
-}
+std::string NoiseContent(size_t size, uint32_t seed) { return AsString(test_support::NoiseContent(size, seed)); }
 
 // 10 January 2013 11:52:54, the date of the product's packages.
 constexpr TDateTime kFileDate = 41284.49506944444;
@@ -234,20 +221,13 @@ std::vector<std::string> PackageFiles(const archive::TArchiveOptions& options, c
   fs::create_directories(folder);
   std::vector<std::string> written;
   try {
-    {
-      archive::TArchiveWriter writer((folder / fuzz::PackageFileName(0)).string(), options);
-      for (const TPackageFile& file : files) {
-        archive::TEntryOptions entry;
-        entry.Name = file.Name;
-        entry.FileDate = kFileDate;
-        entry.Attributes = file.Attributes;
-        entry.UserTag = file.UserTag;
-        if (file.Folder) writer.AddFolder(entry);
-        else writer.AddData(entry, std::vector<uint8_t>(file.Content.begin(), file.Content.end()));
-      }
-      writer.Finish();
-      for (const std::string& path : writer.SegmentFiles()) written.push_back(ReadWhole(path));
-    }
+    std::vector<test_support::TTestEntry> entries;
+    for (const TPackageFile& file : files)
+      entries.push_back({file.Name, std::vector<uint8_t>(file.Content.begin(), file.Content.end()), file.Attributes,
+                         file.UserTag, file.Folder});
+    const std::string first = (folder / fuzz::PackageFileName(0)).string();
+    for (const std::string& path : test_support::WriteTestPackage(first, options, entries, kFileDate).Files)
+      written.push_back(ReadWhole(path));
   } catch (...) {
     fs::remove_all(folder);
     throw;

@@ -2,29 +2,7 @@
 // prefix. It reads one command per line on standard input (fields separated by tabs, text in
 // UTF-8) and answers each with one line of JSON on standard output. Every wait has a timeout.
 //
-//   start <exe> [<arguments>] [<folder>] [<output file>] [detached]   -> {"pid":N}
-//                              detached: no console and no standard handles of the driver
-//   find <class> <title> <pid> <ms>        -> {"hwnd":N}      a visible top-level window
-//   window <hwnd>                          -> its class, text, rectangles, styles, alpha
-//   controls <hwnd>                        -> {"controls":[...]} every child window
-//   click <hwnd>                           -> a button click (BM_CLICK), or a mouse click
-//   key <hwnd> <virtual-key>               -> the key, posted to the focused control
-//   mouse <hwnd> <x> <y> <button> <down|up|move>   real input at client coordinates
-//                                          (screen coordinates when hwnd is 0)
-//   settext <hwnd> <text> | gettext <hwnd>
-//   focus <hwnd>                           -> the focused and the active window of its thread,
-//                                             and its state flags (moving, menus)
-//   post <hwnd> <message> <wparam> <lparam>
-//   send <hwnd> <message> <wparam> <lparam> -> {"result":N}
-//   textsize <hwnd> <face> <height> <0|1 bold> -> {"width","height","face"}: its text on one
-//                                             line in that font, and the face matched
-//   treeselection <hwnd>                   -> {"text":...}: the selected item of a tree view
-//   wait_gone <hwnd> <ms> | wait_exit <pid> <ms> | kill <pid>
-//   suspend <pid> | resume <pid>           every thread of the process: messages posted
-//                                          meanwhile wait in its queue together
-//   sample_alpha <hwnd> <pid> <ms> [<stop>] -> the alpha values seen until the process ends
-//                                             (or the alpha reaches stop)
-//   quit
+// The commands, their arguments and answers: kCommands below.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -36,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -153,7 +132,6 @@ BOOL CALLBACK FindTop(HWND w, LPARAM param) {
 std::map<DWORD, HANDLE> Processes;
 
 std::string Start(const std::vector<std::string>& args) {
-  if (args.size() < 2) return Error("start needs an executable");
   std::wstring exe = Wide(args[1]);
   std::wstring line = std::wstring(L"\"") + exe + L"\"";
   if (args.size() > 2 && !args[2].empty()) {
@@ -194,7 +172,6 @@ std::string Start(const std::vector<std::string>& args) {
 }
 
 std::string Find(const std::vector<std::string>& args) {
-  if (args.size() < 5) return Error("find <class> <title> <pid> <ms>");
   FindRequest request{Wide(args[1]), Wide(args[2]), static_cast<DWORD>(std::stoul(args[3]))};
   bool found = WaitFor(static_cast<DWORD>(std::stoul(args[4])), [&] {
     request.Found = nullptr;
@@ -356,7 +333,6 @@ std::string Key(HWND w, UINT vk) {
 // Real input, as a person's mouse: moves the pointer to the client point and presses or
 // releases a button there.
 std::string Mouse(const std::vector<std::string>& args) {
-  if (args.size() < 6) return Error("mouse <hwnd> <x> <y> <left|right|middle> <down|up|move>");
   HWND w = ToHandle(args[1]);
   POINT p{std::stoi(args[2]), std::stoi(args[3])};
   if (w) ClientToScreen(w, &p);
@@ -449,74 +425,130 @@ std::vector<std::string> Split(const std::string& line) {
   return fields;
 }
 
-std::string Run(const std::vector<std::string>& a) {
-  const std::string& c = a[0];
-  auto need = [&](size_t n) {
-    if (a.size() < n) throw std::invalid_argument(std::string(c) + " needs " + std::to_string(n - 1) + " arguments");
-  };
-  if (c == "start") return Start(a);
-  if (c == "find") return Find(a);
-  if (c == "window") return need(2), WindowInfo(ToHandle(a[1]));
-  if (c == "controls") return need(2), Controls(ToHandle(a[1]));
-  if (c == "click") return need(2), Click(ToHandle(a[1]));
-  if (c == "textsize") return need(5), TextSize(ToHandle(a[1]), Wide(a[2]), std::stoi(a[3]), a[4] == "1");
-  if (c == "treeselection") return need(2), TreeSelection(ToHandle(a[1]));
-  if (c == "send") {
-    need(5);
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])), static_cast<WPARAM>(std::stoull(a[3])),
-                             static_cast<LPARAM>(std::stoll(a[4])), SMTO_ABORTIFHUNG, 3000, &result))
-      return Error("the message timed out");
-    return std::string("{\"result\":") + Number(static_cast<long long>(result)) + "}";
+std::string Send(const std::vector<std::string>& a) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])), static_cast<WPARAM>(std::stoull(a[3])),
+                           static_cast<LPARAM>(std::stoll(a[4])), SMTO_ABORTIFHUNG, 3000, &result))
+    return Error("the message timed out");
+  return std::string("{\"result\":") + Number(static_cast<long long>(result)) + "}";
+}
+
+std::string SetText(const std::vector<std::string>& a) {
+  std::wstring text = Wide(a[2]);
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(ToHandle(a[1]), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                           3000, &result))
+    return Error("WM_SETTEXT timed out");
+  return "{\"ok\":true}";
+}
+
+std::string Focus(const std::vector<std::string>& a) {
+  HWND active = nullptr;
+  DWORD flags = 0;
+  HWND focus = FocusOf(ToHandle(a[1]), &active, &flags);
+  return std::string("{\"focus\":") + Number(HandleValue(focus)) + ",\"active\":" + Number(HandleValue(active)) +
+         ",\"foreground\":" + Number(HandleValue(GetForegroundWindow())) + ",\"flags\":" + Number(flags) + "}";
+}
+
+std::string Post(const std::vector<std::string>& a) {
+  PostMessageW(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])), static_cast<WPARAM>(std::stoull(a[3])),
+               static_cast<LPARAM>(std::stoll(a[4])));
+  return "{\"ok\":true}";
+}
+
+std::string WaitGone(const std::vector<std::string>& a) {
+  HWND w = ToHandle(a[1]);
+  if (!WaitFor(static_cast<DWORD>(std::stoul(a[2])), [&] { return !IsWindow(w) || !IsWindowVisible(w); }))
+    return Error("timeout");
+  return "{\"gone\":true}";
+}
+
+std::string Kill(const std::vector<std::string>& a) {
+  auto it = Processes.find(static_cast<DWORD>(std::stoul(a[1])));
+  if (it == Processes.end()) return Error("no such process");
+  TerminateProcess(it->second, 99);
+  WaitForSingleObject(it->second, 5000);
+  return "{\"ok\":true}";
+}
+
+using TArgs = std::vector<std::string>;
+
+// A command: its name, what it does with its fields (the name first) and its arguments,
+// which also say how many fields it needs: one per <argument> outside [optional] ones.
+struct TCommand {
+  const char* Name;
+  std::string (*Handler)(const TArgs&);
+  const char* Usage;
+};
+
+const TCommand kCommands[] = {
+    // -> {"pid":N}; detached: no console and no standard handles of the driver
+    {"start", Start, "<exe> [<arguments>] [<folder>] [<output file>] [detached]"},
+    // -> {"hwnd":N}: a visible top-level window
+    {"find", Find, "<class> <title> <pid> <ms>"},
+    // -> its class, text, rectangles, styles, alpha
+    {"window", [](const TArgs& a) { return WindowInfo(ToHandle(a[1])); }, "<hwnd>"},
+    // -> {"controls":[...]}: every child window
+    {"controls", [](const TArgs& a) { return Controls(ToHandle(a[1])); }, "<hwnd>"},
+    // a button click (BM_CLICK), or a mouse click
+    {"click", [](const TArgs& a) { return Click(ToHandle(a[1])); }, "<hwnd>"},
+    // -> {"width","height","face"}: its text on one line in that font, and the face matched
+    {"textsize", [](const TArgs& a) { return TextSize(ToHandle(a[1]), Wide(a[2]), std::stoi(a[3]), a[4] == "1"); },
+     "<hwnd> <face> <height> <0|1 bold>"},
+    // -> {"text":...}: the selected item of a tree view
+    {"treeselection", [](const TArgs& a) { return TreeSelection(ToHandle(a[1])); }, "<hwnd>"},
+    // -> {"result":N}
+    {"send", Send, "<hwnd> <message> <wparam> <lparam>"},
+    // every thread of the process: messages posted meanwhile wait in its queue together
+    {"suspend", [](const TArgs& a) { return SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), true); }, "<pid>"},
+    {"resume", [](const TArgs& a) { return SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), false); }, "<pid>"},
+    // the key, posted to the focused control
+    {"key", [](const TArgs& a) { return Key(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2]))); },
+     "<hwnd> <virtual-key>"},
+    // real input at client coordinates (screen coordinates when hwnd is 0)
+    {"mouse", Mouse, "<hwnd> <x> <y> <left|right|middle> <down|up|move>"},
+    {"settext", SetText, "<hwnd> <text>"},
+    {"gettext", [](const TArgs& a) { return std::string("{\"text\":") + Quote(Utf8(TextOf(ToHandle(a[1])))) + "}"; },
+     "<hwnd>"},
+    // the focused and the active window of its thread, and its state flags (moving, menus)
+    {"focus", Focus, "<hwnd>"},
+    {"post", Post, "<hwnd> <message> <wparam> <lparam>"},
+    {"wait_gone", WaitGone, "<hwnd> <ms>"},
+    {"wait_exit",
+     [](const TArgs& a) { return WaitExit(static_cast<DWORD>(std::stoul(a[1])), static_cast<DWORD>(std::stoul(a[2]))); },
+     "<pid> <ms>"},
+    // -> the alpha values seen until the process ends (or the alpha reaches stop)
+    {"sample_alpha",
+     [](const TArgs& a) {
+       return SampleAlpha(ToHandle(a[1]), static_cast<DWORD>(std::stoul(a[2])), static_cast<DWORD>(std::stoul(a[3])),
+                          a.size() > 4 ? std::stoi(a[4]) : -1);
+     },
+     "<hwnd> <pid> <ms> [<stop>]"},
+    {"kill", Kill, "<pid>"},
+    // and "quit", which main handles
+};
+
+// The fields a usage asks for, the command's name included.
+size_t FieldsNeeded(const char* usage) {
+  size_t fields = 1;
+  int optional = 0;
+  for (const char* c = usage; *c; ++c) {
+    if (*c == '[') ++optional;
+    else if (*c == ']') --optional;
+    else if (*c == '<' && optional == 0) ++fields;
   }
-  if (c == "suspend" || c == "resume")
-    return need(2), SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), c == "suspend");
-  if (c == "key") return need(3), Key(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])));
-  if (c == "mouse") return Mouse(a);
-  if (c == "settext") {
-    need(3);
-    std::wstring text = Wide(a[2]);
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(ToHandle(a[1]), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
-                             3000, &result))
-      return Error("WM_SETTEXT timed out");
-    return "{\"ok\":true}";
+  return fields;
+}
+
+std::string Run(const TArgs& a) {
+  for (const TCommand& command : kCommands) {
+    if (a[0] != command.Name) continue;
+    if (a.size() < FieldsNeeded(command.Usage))
+      throw std::invalid_argument(a[0] + " needs " + std::to_string(FieldsNeeded(command.Usage) - 1) +
+                                  " arguments: " + a[0] + " " + command.Usage);
+    return command.Handler(a);
   }
-  if (c == "gettext") return need(2), std::string("{\"text\":") + Quote(Utf8(TextOf(ToHandle(a[1])))) + "}";
-  if (c == "focus") {
-    need(2);
-    HWND active = nullptr;
-    DWORD flags = 0;
-    HWND focus = FocusOf(ToHandle(a[1]), &active, &flags);
-    return std::string("{\"focus\":") + Number(HandleValue(focus)) + ",\"active\":" + Number(HandleValue(active)) +
-           ",\"foreground\":" + Number(HandleValue(GetForegroundWindow())) + ",\"flags\":" + Number(flags) + "}";
-  }
-  if (c == "post") {
-    need(5);
-    PostMessageW(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2])), static_cast<WPARAM>(std::stoull(a[3])),
-                 static_cast<LPARAM>(std::stoll(a[4])));
-    return "{\"ok\":true}";
-  }
-  if (c == "wait_gone") {
-    need(3);
-    HWND w = ToHandle(a[1]);
-    if (!WaitFor(static_cast<DWORD>(std::stoul(a[2])), [&] { return !IsWindow(w) || !IsWindowVisible(w); }))
-      return Error("timeout");
-    return "{\"gone\":true}";
-  }
-  if (c == "wait_exit") return need(3), WaitExit(static_cast<DWORD>(std::stoul(a[1])), static_cast<DWORD>(std::stoul(a[2])));
-  if (c == "sample_alpha")
-    return need(4), SampleAlpha(ToHandle(a[1]), static_cast<DWORD>(std::stoul(a[2])), static_cast<DWORD>(std::stoul(a[3])),
-                                a.size() > 4 ? std::stoi(a[4]) : -1);
-  if (c == "kill") {
-    need(2);
-    auto it = Processes.find(static_cast<DWORD>(std::stoul(a[1])));
-    if (it == Processes.end()) return Error("no such process");
-    TerminateProcess(it->second, 99);
-    WaitForSingleObject(it->second, 5000);
-    return "{\"ok\":true}";
-  }
-  return Error(std::string("unknown command ") + c);
+  return Error(std::string("unknown command ") + a[0]);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "archive/writer.h"
 #include "os/datetime.h"
 #include "os/file.h"
+#include "tests/support/content.h"
+#include "tests/support/test_package.h"
 #include "tests/unit/os/temp_dir.h"
 
 namespace archive_test {
@@ -29,30 +31,8 @@ inline std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<
 inline std::string ReadAll(const std::string& path) { return ReadFile(path); }
 
 // Deterministic contents: text-like (compresses well) or noise (does not compress).
-inline std::vector<uint8_t> TextContent(size_t size, uint32_t seed) {
-  static const char* words[] = {"modelo ", "390 ", "IVA ", "declaración ", "resumen ", "anual ", "\r\n", "base ", "cuota "};
-  std::vector<uint8_t> out;
-  out.reserve(size);
-  uint32_t state = seed;
-  while (out.size() < size) {
-    state = state * 1103515245u + 12345u;
-    const char* word = words[(state >> 16) % 9];
-    for (const char* c = word; *c && out.size() < size; ++c) out.push_back(static_cast<uint8_t>(*c));
-  }
-  return out;
-}
-
-inline std::vector<uint8_t> NoiseContent(size_t size, uint32_t seed) {
-  std::vector<uint8_t> out(size);
-  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-  for (uint8_t& b : out) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    b = static_cast<uint8_t>(state);
-  }
-  return out;
-}
+using test_support::NoiseContent;
+using test_support::TextContent;
 
 inline TDateTime DateTime(int year, int month, int day, int hour, int minute, int second) {
   os::DateTimeParts parts{year, month, day, hour, minute, second, 0};
@@ -102,30 +82,35 @@ inline archive::TArchiveOptions ReferenceOptions() {
 // Writes the reference-like package (or a variant of its options) and returns its start S.
 inline int64_t WriteReferencePackage(const std::string& path,
                                      const archive::TArchiveOptions& options = ReferenceOptions()) {
-  archive::TArchiveWriter writer(path, options);
-  for (const TReferenceFile& file : ReferenceFiles()) {
-    archive::TEntryOptions entry;
-    entry.Name = file.Name;
-    entry.FileDate = ReferenceFileDate();
-    entry.Attributes = file.Attributes;
-    entry.UserTag = static_cast<uint8_t>(file.UserTag);
-    writer.AddData(entry, file.Content);
-  }
-  return writer.Finish();
+  std::vector<test_support::TTestEntry> entries;
+  for (const TReferenceFile& file : ReferenceFiles())
+    entries.push_back({file.Name, file.Content, file.Attributes, static_cast<uint8_t>(file.UserTag)});
+  return test_support::WriteTestPackage(path, options, entries, ReferenceFileDate()).Start;
 }
 
-// Writes a package of the given files (name -> content), all dated ReferenceFileDate().
+// Writes a package of the given files (name -> content), all dated ReferenceFileDate() and
+// tagged 'R'.
 inline int64_t WritePackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files,
                             archive::TArchiveOptions options = archive::TArchiveOptions()) {
-  archive::TArchiveWriter writer(path, options);
-  for (const auto& [name, content] : files) {
-    archive::TEntryOptions entry;
-    entry.Name = name;
-    entry.FileDate = ReferenceFileDate();
-    entry.UserTag = 'R';
-    writer.AddData(entry, Bytes(content));
-  }
-  return writer.Finish();
+  std::vector<test_support::TTestEntry> entries;
+  for (const auto& [name, content] : files) entries.push_back({name, Bytes(content), 0x20, 'R'});
+  return test_support::WriteTestPackage(path, options, entries, ReferenceFileDate()).Start;
+}
+
+using TFileContents = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+// Writes a package of the given files (name -> bytes), all dated ReferenceFileDate():
+// its archive start and its files, first file first.
+inline test_support::TWrittenPackage WriteFiles(const std::string& path, const TFileContents& files,
+                                                const archive::TArchiveOptions& options) {
+  std::vector<test_support::TTestEntry> entries;
+  for (const auto& [name, content] : files) entries.push_back({name, content});
+  return test_support::WriteTestPackage(path, options, entries, ReferenceFileDate());
+}
+
+inline int64_t WriteFilesPackage(const std::string& path, const TFileContents& files,
+                                 const archive::TArchiveOptions& options = archive::TArchiveOptions()) {
+  return WriteFiles(path, files, options).Start;
 }
 
 // Answers the engine's prompts from a script and records what it was asked.

@@ -37,22 +37,6 @@ inline std::vector<uint8_t> ExtendedBytes(double value) {
   return bytes;
 }
 
-using TFileContents = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
-
-// Writes a package of the given files (name -> bytes), all dated ReferenceFileDate(), and
-// returns its archive start.
-inline int64_t WriteFilesPackage(const std::string& path, const TFileContents& files,
-                                 const archive::TArchiveOptions& options = archive::TArchiveOptions()) {
-  archive::TArchiveWriter writer(path, options);
-  archive::TEntryOptions entry;
-  entry.FileDate = ReferenceFileDate();
-  for (const auto& [name, content] : files) {
-    entry.Name = name;
-    writer.AddData(entry, content);
-  }
-  return writer.Finish();
-}
-
 // Every file and folder below Folder, as paths relative to it ("a\b.txt", "a\").
 inline std::set<std::string> ListTree(const std::string& folder, const std::string& prefix = "") {
   std::set<std::string> out;

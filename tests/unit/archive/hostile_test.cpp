@@ -543,16 +543,11 @@ TEST(HostileDestination, ThePackageItselfIsNeverATarget) {
   archive::TArchiveOptions options;
   options.BlockSize = 4096;
   options.SegmentSize = 9000;
-  {
-    archive::TArchiveWriter writer(first, options);
-    archive::TEntryOptions entry;
-    entry.FileDate = ReferenceFileDate();
-    for (const char* name : {"DATOS.EXE", "DATOS.001", "grande.bin", "datos.002"}) {
-      entry.Name = name;
-      writer.AddData(entry, std::string(name) == "grande.bin" ? NoiseContent(12000, 5) : Bytes("sustituto"));
-    }
-    writer.Finish();
-  }
+  WriteFilesPackage(first, {{"DATOS.EXE", Bytes("sustituto")},
+                            {"DATOS.001", Bytes("sustituto")},
+                            {"grande.bin", NoiseContent(12000, 5)},
+                            {"datos.002", Bytes("sustituto")}},
+                    options);
   ASSERT_TRUE(os::FileExists(dir / "DATOS.001"));
   std::vector<std::pair<std::string, std::string>> segments;
   for (const char* name : {"DATOS.EXE", "DATOS.001", "DATOS.002"})

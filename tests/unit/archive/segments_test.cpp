@@ -23,15 +23,7 @@ class Segments : public ::testing::Test {
     archive::TArchiveOptions options = ReferenceOptions();
     options.BlockSize = 4096;
     options.SegmentSize = 9000;
-    archive::TArchiveWriter writer(first_, options);
-    archive::TEntryOptions entry;
-    entry.FileDate = ReferenceFileDate();
-    for (const auto& [name, content] : Files()) {
-      entry.Name = name;
-      writer.AddData(entry, content);
-    }
-    writer.Finish();
-    files_ = writer.SegmentFiles();
+    files_ = WriteFiles(first_, Files(), options).Files;
 
     log_.Attach(x_);
     x_.OnSegmentChanged = [this](TObject*) { ++segmentChanges_; };

@@ -23,15 +23,7 @@ class VerifyFirst : public ::testing::Test {
                const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files = Files()) {
     // A package name with "-digits": its segment 1 is not named by the segments' rule.
     package_ = dir_ / "INSTALAR-1005.EXE";
-    archive::TArchiveWriter writer(package_, options);
-    archive::TEntryOptions entry;
-    entry.FileDate = ReferenceFileDate();
-    for (const auto& [name, content] : files) {
-      entry.Name = name;
-      writer.AddData(entry, content);
-    }
-    writer.Finish();
-    segments_ = writer.SegmentFiles();
+    segments_ = WriteFiles(package_, files, options).Files;
     log_.Attach(x_);
     x_.SetFileName(package_);
     x_.SetStartOffset(ReadArchiveOffset(package_));
