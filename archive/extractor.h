@@ -3,7 +3,8 @@
 // file. TCustomExtractor holds the extraction; TExtractor adds the inflate (inflate.h) and the cipher.
 //
 // Sources: extractor.cpp (catalogue, blocks, totals, enumeration), extraction.cpp
-// (ExtractAll), segments.cpp (segment changes), solid.cpp (solid archives).
+// (ExtractAll), verification.cpp (the check before writing), segments.cpp (segment
+// changes), solid.cpp (solid archives); the state they share is in reader_state.h.
 #pragma once
 #include <cstdint>
 #include <functional>
