@@ -309,10 +309,10 @@ void TForm2::Install() {
     ShowInstalling(packagePath);
   };
   switch (Installation.Install(TypedFolder(FramePrograma().eDirPrograma), steps)) {
-    case 1:
+    case orCompleted:
       Ask(Es("Instalación Finalizada"), mtConfirmation, {mbOK});
       break;
-    case -1:
+    case orFailed:
       Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
       break;
   }
@@ -370,5 +370,5 @@ void TForm2::Extractor1FinishOperation(TObject*) {
   // the installation goes on after it, so the flag stays set and a cancel still aborts.
   if (!Installation.Extracting()) return;
   Installing = false;
-  if (Extractor1.OperationResult() == -1) Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
+  if (Extractor1.OperationResult() == orFailed) Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
 }

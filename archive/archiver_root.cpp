@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "archive/exceptions.h"
+#include "archive/scope_guards.h"
 #include "os/fs.h"
 #include "os/path.h"
-#include "os/system.h"
 
 using archive::FormatText;
 
@@ -20,9 +20,9 @@ TArchiverRoot::TArchiverRoot(TObject* owner) : owner_(owner) {
 }
 
 TArchiverRoot::~TArchiverRoot() {
-  destroying_ = true;
+  archive_.Destroying = true;
   try {
-    if (operationDepth_ == 0) Close();
+    if (operation_.Depth == 0) Close();
   } catch (...) {
     // A destructor reports nothing; the stream is released by its own destructor.
   }
@@ -33,10 +33,10 @@ void TArchiverRoot::SetBlockSize(int32_t size) {
 }
 
 void TArchiverRoot::SetFileName(const std::string& fileName) {
-  if (fileName == fileName_) return;
+  if (fileName == archive_.FileName) return;
   if (RefuseWhenBusy()) return;  // the running operation keeps its archive
   Close();
-  fileName_ = fileName;
+  archive_.FileName = fileName;
   SplitFileName();
 }
 
@@ -78,21 +78,21 @@ TDialogTexts TArchiverRoot::DialogTexts() const {
 
 // ---- file name and segments -------------------------------------------------------
 
-void TArchiverRoot::SplitFileName() { nameParts_ = archive::SplitSegmentName(fileName_); }
+void TArchiverRoot::SplitFileName() { archive_.NameParts = archive::SplitSegmentName(archive_.FileName); }
 
 std::string TArchiverRoot::SegmentFileName(int k) {
-  currentSegment_ = k;
-  return archive::SegmentName(nameParts_, k);
+  archive_.CurrentSegment = k;
+  return archive::SegmentName(archive_.NameParts, k);
 }
 
 int64_t TArchiverRoot::ArchiveStartFor(const std::string& fileName) const {
-  return archive::HasExeExtension(fileName) && startOffset_ > 0 ? startOffset_ : 0;
+  return archive::HasExeExtension(fileName) && archive_.StartOffset > 0 ? archive_.StartOffset : 0;
 }
 
 void TArchiverRoot::UpdateStartOffset(const std::string& fileName) {
   if (sfxGenerator_ && archive::HasExeExtension(fileName))
-    startOffset_ = sfxGenerator_->SFXCodeSize() + sfxGenerator_->TagInfoSize();
-  stream_.SetStart(ArchiveStartFor(fileName));
+    archive_.StartOffset = sfxGenerator_->SFXCodeSize() + sfxGenerator_->TagInfoSize();
+  archive_.Stream.SetStart(ArchiveStartFor(fileName));
 }
 
 // ---- header -----------------------------------------------------------------------
@@ -120,12 +120,13 @@ bool TArchiverRoot::ReadHeader(TArchiveStream& stream, TArchiveHeader& header) {
 }
 
 void TArchiverRoot::ReadCurrentHeader() {
-  stream_.SeekTo(stream_.Start());
-  if (!ReadHeader(stream_, header_)) throw EArchiver(FormatText(messages_->BadSignature, {fileName_}));
+  archive_.Stream.SeekTo(archive_.Stream.Start());
+  if (!ReadHeader(archive_.Stream, archive_.Header))
+    throw EArchiver(FormatText(messages_->BadSignature, {archive_.FileName}));
 }
 
 void TArchiverRoot::WriteHeader() {
-  TArchiveHeader header = header_;
+  TArchiveHeader header = archive_.Header;
   // The packages' own data stays unless the application fills it anew.
   if (OnWriteUserData) {
     header.UserData.fill(0);
@@ -133,12 +134,12 @@ void TArchiverRoot::WriteHeader() {
   }
   std::vector<uint8_t> bytes = archive::SerializeHeader(header);
   os::File file;
-  if (!file.Open(fileName_, os::Access::ReadWrite, os::Share::None, os::Disposition::OpenExisting))
-    throw EArchiver(FormatText(messages_->CannotCreateFile, {fileName_}));
-  file.Seek(stream_.Start(), os::Whence::Begin);
+  if (!file.Open(archive_.FileName, os::Access::ReadWrite, os::Share::None, os::Disposition::OpenExisting))
+    throw EArchiver(FormatText(messages_->CannotCreateFile, {archive_.FileName}));
+  file.Seek(archive_.Stream.Start(), os::Whence::Begin);
   file.Write(bytes.data(), bytes.size());
   file.Close();
-  header_ = header;
+  archive_.Header = header;
   AfterHeaderUpdate();
 }
 
@@ -149,80 +150,70 @@ void TArchiverRoot::AfterHeaderUpdate() {
 // ---- open and close ---------------------------------------------------------------
 
 bool TArchiverRoot::RefuseWhenBusy() {
-  if (operationDepth_ == 0) return false;
+  if (operation_.Depth == 0) return false;
   if (options_.Contains(oShowBusyMessage))
     ShowMessageBox(FormatText(messages_->ArchiverBusy, {ClassName()}), TMessageKind::Warning);
   return true;
 }
 
 void TArchiverRoot::OpenArchiveStream() {
-  UpdateStartOffset(fileName_);
-  if (!stream_.Open(fileName_)) {
-    bool readOnly = (os::GetAttributes(fileName_) & os::faReadOnly) != 0;
-    if (readOnly || !stream_.Open(fileName_))
-      throw EArchiver(FormatText(messages_->CannotCreateFile, {fileName_}));
+  UpdateStartOffset(archive_.FileName);
+  if (!archive_.Stream.Open(archive_.FileName)) {
+    bool readOnly = (os::GetAttributes(archive_.FileName) & os::faReadOnly) != 0;
+    if (readOnly || !archive_.Stream.Open(archive_.FileName))
+      throw EArchiver(FormatText(messages_->CannotCreateFile, {archive_.FileName}));
   }
   ReadOpenedHeader();
 }
 
 void TArchiverRoot::AdoptArchiveStream(os::File file) {
-  UpdateStartOffset(fileName_);
-  stream_.Adopt(std::move(file));
+  UpdateStartOffset(archive_.FileName);
+  archive_.Stream.Adopt(std::move(file));
   ReadOpenedHeader();
 }
 
 void TArchiverRoot::ReadOpenedHeader() {
-  try {
-    ReadCurrentHeader();
-  } catch (...) {
-    stream_.Close();
-    throw;
-  }
+  archive::TOnFailure closeStream([this] { archive_.Stream.Close(); });
+  ReadCurrentHeader();
 }
 
 void TArchiverRoot::CreateArchive() { throw EArchiver(messages_->CanNotCreateArchive); }
 
 void TArchiverRoot::Open() {
   if (RefuseWhenBusy()) return;
-  if (open_) {
-    if (stream_.IsOpen()) return;
+  if (archive_.Open) {
+    if (archive_.Stream.IsOpen()) return;
     // Open archive whose stream was closed: only reopen it.
-    if (!solid_) fileName_ = SegmentFileName(header_.SegmentNumber);
+    if (!archive_.Solid) archive_.FileName = SegmentFileName(archive_.Header.SegmentNumber);
     OpenArchiveStream();
     return;
   }
-  opening_ = true;
+  archive::TFlagScope opening(archive_.Opening);
+  archive_.CurrentSegment = 1;
+  BeforeOpen();
+  if (archive_.FileName.empty()) throw EArchiver(messages_->FileNameNeeded);
+  if (!os::FileExists(archive_.FileName)) CreateArchive();
+  OpenArchiveStream();
+  operation_.FilesDone = 0;
   try {
-    currentSegment_ = 1;
-    BeforeOpen();
-    if (fileName_.empty()) throw EArchiver(messages_->FileNameNeeded);
-    if (!os::FileExists(fileName_)) CreateArchive();
-    OpenArchiveStream();
-    filesDone_ = 0;
-    try {
-      bool accept = true;
-      if (OnAcceptArchive) OnAcceptArchive(this, header_, accept);
-      if (!accept) throw EArchiver(messages_->AcceptArchiveFailed);
-      ComputeTotals();
-      open_ = true;
-      AllocateBuffers();
-      AfterOpen();
-    } catch (...) {
-      opening_ = false;
-      Close();
-      throw;
-    }
+    bool accept = true;
+    if (OnAcceptArchive) OnAcceptArchive(this, archive_.Header, accept);
+    if (!accept) throw EArchiver(messages_->AcceptArchiveFailed);
+    ComputeTotals();
+    archive_.Open = true;
+    AllocateBuffers();
+    AfterOpen();
   } catch (...) {
-    opening_ = false;
+    // Not a guard: Close runs the application's events, which may throw.
+    Close();
     throw;
   }
-  opening_ = false;
 }
 
 void TArchiverRoot::BeforeOpen() {
   ClearFileList();
-  savedFileName_ = fileName_;
-  savedOptions_ = options_;
+  archive_.SavedFileName = archive_.FileName;
+  archive_.SavedOptions = options_;
   if (OnBeforeOpen) OnBeforeOpen(this);
 }
 
@@ -232,23 +223,17 @@ void TArchiverRoot::AfterOpen() {
 
 void TArchiverRoot::Close() {
   if (RefuseWhenBusy()) return;
-  closing_ = true;
-  try {
-    if (open_) {
-      BeforeClose();
-      CloseStream();
-      ForgetKey();
-      open_ = false;
-      FreeBuffers();
-      AfterClose();
-    } else {
-      CloseStream();
-    }
-  } catch (...) {
-    closing_ = false;
-    throw;
+  archive::TFlagScope closing(archive_.Closing);
+  if (!archive_.Open) {
+    CloseStream();
+    return;
   }
-  closing_ = false;
+  BeforeClose();
+  CloseStream();
+  cryptKey_.Forget();
+  archive_.Open = false;
+  buffers_.Free();
+  AfterClose();
 }
 
 void TArchiverRoot::BeforeClose() {
@@ -256,139 +241,122 @@ void TArchiverRoot::BeforeClose() {
 }
 
 void TArchiverRoot::AfterClose() {
-  if (savedOptions_.Contains(oCreateSolidArchives)) {
-    fileName_ = savedFileName_;
+  if (archive_.SavedOptions.Contains(oCreateSolidArchives)) {
+    archive_.FileName = archive_.SavedFileName;
     SplitFileName();
-    options_ = savedOptions_;
+    options_ = archive_.SavedOptions;
   }
   ClearFileList();
-  if (OnAfterClose && !destroying_) OnAfterClose(this);
+  if (OnAfterClose && !archive_.Destroying) OnAfterClose(this);
 }
 
 void TArchiverRoot::CloseStream() {
-  if (!stream_.IsOpen()) return;
-  stream_.Close();
-  if (open_ && options_.Contains(oCreateReadOnly) && !(header_.HeaderFlags & archive::hfReadOnly)) {
-    header_.HeaderFlags |= archive::hfReadOnly;
+  if (!archive_.Stream.IsOpen()) return;
+  archive_.Stream.Close();
+  if (archive_.Open && options_.Contains(oCreateReadOnly) && !(archive_.Header.HeaderFlags & archive::hfReadOnly)) {
+    archive_.Header.HeaderFlags |= archive::hfReadOnly;
     WriteHeader();
   }
 }
 
 void TArchiverRoot::RequireOpenArchive() {
-  if (!open_) throw EArchiver(FormatText(messages_->CannotOpenFile, {fileName_}));
-  if (!stream_.IsOpen()) {
-    if (!solid_) fileName_ = SegmentFileName(header_.SegmentNumber);
+  if (!archive_.Open) throw EArchiver(FormatText(messages_->CannotOpenFile, {archive_.FileName}));
+  if (!archive_.Stream.IsOpen()) {
+    if (!archive_.Solid) archive_.FileName = SegmentFileName(archive_.Header.SegmentNumber);
     OpenArchiveStream();
   }
 }
 
 void TArchiverRoot::ClearFileList() {
   fileList_.clear();
-  if (OnClearFileList && !destroying_) OnClearFileList(this);
+  if (OnClearFileList && !archive_.Destroying) OnClearFileList(this);
 }
 
 // ---- operations -------------------------------------------------------------------
 
 void TArchiverRoot::AllocateBuffers() {
   // BufferSize follows the header, whose BlockSize the reader has bounded.
-  size_t size = std::max<size_t>(BufferSize(), 1);
-  inBuffer_.assign(size, 0);
-  outBuffer_.assign(size, 0);
+  buffers_.Allocate(std::max<size_t>(BufferSize(), 1));
 }
 
-void TArchiverRoot::FreeBuffers() {
-  std::vector<uint8_t>().swap(inBuffer_);
-  std::vector<uint8_t>().swap(outBuffer_);
-}
-
-void TArchiverRoot::StartOperation() {
-  if (++operationDepth_ > 1) return;
+void TArchiverRoot::RunOperation(TOperationKind kind, const std::function<void()>& body) {
+  operation_.Kind = kind;
+  // EndOperation fires OnFinishOperation, the application's, which may throw: it runs
+  // here and never in a guard's destructor, where an exception raised while another
+  // unwinds would end the program. On a failure the application's exception, if any,
+  // replaces the failure.
   try {
-    // Every operation starts from no result: a failure of the one before never reads as
-    // this one's (the unpack of a solid archive inside Open is an operation of its own).
-    operationResult_ = 0;
-    abortRequested_ = false;
-    bytesToProcess_ = 0;
-    bytesProcessed_ = 0;
-    filesDone_ = 0;
-    errorYesToAll_ = false;
-    startTick_ = os::TickCount();
-    runningSince_ = startTick_;
-    timingPauses_ = 0;
-    elapsedMs_ = 0;
-    AllocateBuffers();
-    if (OnStartOperation) OnStartOperation(this);
-    ProgressStep();
+    StartOperation();
+    body();
   } catch (...) {
     EndOperation();
     throw;
   }
+  EndOperation();
+}
+
+void TArchiverRoot::StartOperation() {
+  if (++operation_.Depth > 1) return;
+  // Every operation starts from no result: a failure of the one before never reads as
+  // this one's (the unpack of a solid archive inside Open is an operation of its own).
+  operation_.Result = orNone;
+  operation_.AbortRequested = false;
+  operation_.BytesToProcess = 0;
+  operation_.BytesProcessed = 0;
+  operation_.FilesDone = 0;
+  operation_.ErrorYesToAll = false;
+  operation_.Timing.Start();
+  AllocateBuffers();
+  if (OnStartOperation) OnStartOperation(this);
+  ProgressStep();
 }
 
 void TArchiverRoot::EndOperation() {
-  if (operationDepth_ == 0) return;
-  if (--operationDepth_ > 0) return;
-  FreeBuffers();
-  endTick_ = os::TickCount();
-  auto finish = [this] {
-    bytesToProcess_ = 0;
-    operationKind_ = TOperationKind::None;
-    if (!(header_.HeaderFlags & archive::hfKeepKey)) ForgetKey();
-  };
-  try {
-    if (OnFinishOperation) OnFinishOperation(this);
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
+  if (operation_.Depth == 0) return;
+  if (--operation_.Depth > 0) return;
+  buffers_.Free();
+  // The operation is over whatever OnFinishOperation does.
+  archive::TScopeExit finish([this] {
+    operation_.BytesToProcess = 0;
+    operation_.Kind = TOperationKind::None;
+    if (!(archive_.Header.HeaderFlags & archive::hfKeepKey)) cryptKey_.Forget();
+  });
+  if (OnFinishOperation) OnFinishOperation(this);
 }
 
 void TArchiverRoot::RequestAbort() {
-  operationResult_ = -2;
-  abortRequested_ = true;
+  operation_.Result = orAborted;
+  operation_.AbortRequested = true;
 }
 
 void TArchiverRoot::ProgressStep() {
-  if (abortRequested_) Abort();
+  if (operation_.AbortRequested) Abort();
   double percent = 0;
   if (SingleSegment()) {
-    int count = header_.SegmentTotals.FileCount();
-    percent = count > 0 ? static_cast<double>(filesDone_) / count * 100 : 0;
-  } else if (bytesToProcess_ > 0) {
-    percent = bytesProcessed_ / bytesToProcess_ * 100;
-  } else if (header_.Totals.TotalStoredSize() > 0) {
-    percent = bytesProcessed_ / header_.Totals.TotalStoredSize() * 100;
+    int count = archive_.Header.SegmentTotals.FileCount();
+    percent = count > 0 ? static_cast<double>(operation_.FilesDone) / count * 100 : 0;
+  } else if (operation_.BytesToProcess > 0) {
+    percent = operation_.BytesProcessed / operation_.BytesToProcess * 100;
+  } else if (archive_.Header.Totals.TotalStoredSize() > 0) {
+    percent = operation_.BytesProcessed / archive_.Header.Totals.TotalStoredSize() * 100;
   }
   // Totals of a damaged header must not push the bar beyond its ends.
   if (!(percent >= 0)) percent = 0;
   percent = std::min(percent, 100.0);
   int rounded = static_cast<int>(std::nearbyint(percent));  // halves to even
-  if (unpacking_) rounded /= 2;
-  else if (opening_ && operationKind_ == TOperationKind::Enumerating) rounded = rounded / 2 + 50;
-  progress_ = rounded;
+  if (operation_.Unpacking) rounded /= 2;
+  else if (archive_.Opening && operation_.Kind == TOperationKind::Enumerating) rounded = rounded / 2 + 50;
+  operation_.Progress = rounded;
   if (OnFileProgress) OnFileProgress(this, rounded);
   ShowTiming();
 }
 
-double TArchiverRoot::ElapsedMs() const {
-  if (timingPauses_ > 0) return elapsedMs_;
-  return elapsedMs_ + static_cast<uint32_t>(os::TickCount() - runningSince_);
-}
-
-void TArchiverRoot::PauseTiming() {
-  if (timingPauses_++ == 0) elapsedMs_ += static_cast<uint32_t>(os::TickCount() - runningSince_);
-}
-
-void TArchiverRoot::ResumeTiming() {
-  if (timingPauses_ > 0 && --timingPauses_ == 0) runningSince_ = os::TickCount();
-}
-
 void TArchiverRoot::ShowTiming() {
   if (!OnShowTiming) return;
-  double elapsed = ElapsedMs();
-  double speed = elapsed > 0 ? bytesProcessed_ / elapsed : bytesProcessed_;
-  double remaining = bytesToProcess_ > bytesProcessed_ && speed != 0 ? (bytesToProcess_ - bytesProcessed_) / speed : 0;
+  double elapsed = operation_.Timing.ElapsedMs();
+  double speed = elapsed > 0 ? operation_.BytesProcessed / elapsed : operation_.BytesProcessed;
+  const double toProcess = operation_.BytesToProcess, processed = operation_.BytesProcessed;
+  double remaining = toProcess > processed && speed != 0 ? (toProcess - processed) / speed : 0;
   OnShowTiming(this, elapsed / kMsPerDay, remaining / kMsPerDay);
 }
 
@@ -399,11 +367,6 @@ void TArchiverRoot::DisplayMessage(const std::string& display, const std::string
 
 // ---- keys -------------------------------------------------------------------------
 
-void TArchiverRoot::ForgetKey() {
-  key_.clear();
-  keyKnown_ = false;
-}
-
 void TArchiverRoot::RequestCryptKey() {
   std::string key;
   if (OnRequestCryptKey) {
@@ -413,8 +376,8 @@ void TArchiverRoot::RequestCryptKey() {
   }
   // Without a dialog the prompt is refused: the blocks are deciphered without a key and
   // their checksums report the wrong key.
-  key_ = key;
-  keyKnown_ = true;
+  cryptKey_.Key = key;
+  cryptKey_.Known = true;
 }
 
 std::string TArchiverRoot::EnterCryptKey() {
@@ -444,19 +407,19 @@ std::string TArchiverRoot::EnterCryptKey() {
 
 bool TArchiverRoot::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   if (!dialogs_) return false;
-  TTimingPause pause(*this);
+  archive::TTimingPause pause(operation_.Timing);
   return dialogs_->InputQuery(caption, prompt, value);
 }
 
 bool TArchiverRoot::InputPassword(const std::string& caption, const std::string& prompt, std::string& value) {
   if (!dialogs_) return false;
-  TTimingPause pause(*this);
+  archive::TTimingPause pause(operation_.Timing);
   return dialogs_->InputPassword(caption, prompt, value);
 }
 
 void TArchiverRoot::ShowMessageBox(const std::string& text, TMessageKind kind) {
   if (!dialogs_) return;
-  TTimingPause pause(*this);
+  archive::TTimingPause pause(operation_.Timing);
   dialogs_->ShowMessageBox(text, kind);
 }
 

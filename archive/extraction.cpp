@@ -9,6 +9,7 @@
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
 #include "archive/pending_file.h"
+#include "archive/scope_guards.h"
 #include "os/datetime.h"
 #include "os/folder.h"
 #include "os/fs.h"
@@ -63,13 +64,13 @@ void CopyExisting(const os::Folder& folder, const std::string& name, os::File& o
 }  // namespace
 
 std::string TCustomExtractor::ProposedFolder(const std::string& entryName) const {
-  if (!options_.Contains(oRestorePath)) return extractPath_;
+  if (!Options().Contains(oRestorePath)) return extractPath_;
   std::string p = os::ExtractFilePath(entryName);
   return NamesItsOwnPlace(p) ? p : os::AddBackslash(extractPath_) + p;
 }
 
 std::string TCustomExtractor::DestinationFolder(const std::string& entryName) const {
-  if (!options_.Contains(oRestorePath)) return extractPath_;
+  if (!Options().Contains(oRestorePath)) return extractPath_;
   std::string p = os::ExtractFilePath(entryName);
   if (!NamesItsOwnPlace(p)) return os::AddBackslash(extractPath_) + p;
   if (StartsWithNetworkPrefix(p)) {
@@ -90,21 +91,18 @@ void TCustomExtractor::ExtractAll() {
   if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
   int index = 0;
   // The folder of the files is held from one file to the next, and only while extracting.
-  struct TReleaseFolder {
-    TCustomExtractor& Owner;
-    ~TReleaseFolder() { Owner.ReleaseEntryFolder(); }
-  } releaseFolder{*this};
+  archive::TScopeExit releaseFolder([this] { heldFolder_.Release(); });
   WalkCatalogue(TOperationKind::Extracting, [&] {
-    const std::string proposal = ProposedFolder(currentEntry_.Name);
+    const std::string proposal = ProposedFolder(cursor_.Entry.Name);
     std::string destPath = proposal;
     bool accept = true;
-    if (OnExtractFile) OnExtractFile(this, currentEntry_, destPath, accept);
+    if (OnExtractFile) OnExtractFile(this, cursor_.Entry, destPath, accept);
     if (OnExtractFileByIndex) OnExtractFileByIndex(this, index, destPath, accept);
     // A drive or share that the name asks for is looked up (which may reach a server)
     // only once the application has accepted the entry and left the proposal as it was.
-    if (accept && destPath == proposal) destPath = DestinationFolder(currentEntry_.Name);
+    if (accept && destPath == proposal) destPath = DestinationFolder(cursor_.Entry.Name);
     if (accept)
-      ExtractEntry(os::AddBackslash(destPath) + os::ExtractFileName(currentEntry_.Name));
+      ExtractEntry(os::AddBackslash(destPath) + os::ExtractFileName(cursor_.Entry.Name));
     else
       SkipEntry();
     ++index;
@@ -114,47 +112,41 @@ void TCustomExtractor::ExtractAll() {
 void TCustomExtractor::VerifyAll() {
   if (RefuseWhenBusy()) return;
   WalkCatalogue(TOperationKind::Verifying, [&] {
-    std::string status = FormatText(Messages().CheckingFile, {currentEntry_.Name, int64_t{currentEntry_.Size}});
+    std::string status = FormatText(Messages().CheckingFile, {cursor_.Entry.Name, int64_t{cursor_.Entry.Size}});
     DisplayMessage(status, status);
     CopyBlocks(nullptr);
-    ++filesDone_;
+    ++Operation().FilesDone;
     NextSegmentIfAtEnd();
   });
 }
 
 void TCustomExtractor::WalkCatalogue(TOperationKind kind, const std::function<void()>& eachEntry) {
-  operationResult_ = 0;
-  operationKind_ = kind;
-  StartOperation();
-  try {
+  Operation().Result = orNone;
+  RunOperation(kind, [&] {
     RequireOpenArchive();
-    bytesToProcess_ = totalToProcess_;
+    Operation().BytesToProcess = Operation().TotalToProcess;
     if (!SingleSegment()) ChangeSegment(1);
     ReadCurrentHeader();
     WalkingEntries();
     // The check before writing runs inside the extraction's own operation (one start, one
     // key prompt, one finish), each segment as it is reached.
     const bool check = kind == TOperationKind::Extracting && verifyBeforeWriting_;
-    checkedSegment_ = 0;
+    cursor_.CheckedSegment = 0;
     while (MoreEntries()) {
       if (check) CheckSegmentBeforeWriting();
-      entrySegment_ = header_.SegmentNumber;
-      entryPosition_ = stream_.Position();
-      ReadEntry(currentEntry_);
+      cursor_.Segment = Archive().Header.SegmentNumber;
+      cursor_.Position = Archive().Stream.Position();
+      ReadEntry(cursor_.Entry);
       eachEntry();
     }
-    operationResult_ = 1;
-  } catch (...) {
-    EndOperation();
-    throw;
-  }
-  EndOperation();
+    Operation().Result = orCompleted;
+  });
 }
 
 void TCustomExtractor::WalkingEntries() {
   // A cancel requested before the first entry (in OnStartOperation or the first progress
   // step) keeps its -2: a cancelled extraction never reads as a failed one.
-  if (!abortRequested_) operationResult_ = -1;
+  if (!Operation().AbortRequested) Operation().Result = orFailed;
 }
 
 bool TCustomExtractor::ShouldWrite(const std::string& target) {
@@ -173,31 +165,31 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
       // An entry whose date is no calendar date (NaN, infinite, beyond the years 1..9999)
       // is never newer than an existing file.
       os::DateTimeParts entryDate;
-      if (!os::DecodeDateTime(currentEntry_.FileDate, entryDate)) return false;
+      if (!os::DecodeDateTime(cursor_.Entry.FileDate, entryDate)) return false;
       int32_t age = os::FileAge(target);
       return age == os::kNoFileDate ||
-             os::EarlierToTheMillisecond(os::FileDateToDateTime(age), currentEntry_.FileDate);
+             os::EarlierToTheMillisecond(os::FileDateToDateTime(age), cursor_.Entry.FileDate);
     }
     case raAsk:
       break;
   }
-  if (overwriteYesToAll_) return true;
+  if (Operation().OverwriteYesToAll) return true;
   // Without dialogs nothing is overwritten unasked.
-  if (!dialogs_) return false;
+  if (!Dialogs()) return false;
   TDialogFile existing{target, 0, os::FileDateToDateTime(os::FileAge(target))};
   // Its size as the folder lists it: opening it could wait forever on a FIFO.
   os::Finder finder(target);
   os::FindData found;
   if (finder.Next(found)) existing.Size = found.Size;
-  TDialogFile incoming{currentEntry_.Name, currentEntry_.Size, currentEntry_.FileDate};
+  TDialogFile incoming{cursor_.Entry.Name, cursor_.Entry.Size, cursor_.Entry.FileDate};
   TDialogAnswer answer;
   {
-    TTimingPause pause(*this);
-    answer = dialogs_->AskOverwrite(existing, incoming);
+    archive::TTimingPause pause(Operation().Timing);
+    answer = Dialogs()->AskOverwrite(existing, incoming);
   }
   switch (answer) {
     case TDialogAnswer::YesToAll:
-      overwriteYesToAll_ = true;
+      Operation().OverwriteYesToAll = true;
       return true;
     case TDialogAnswer::Yes:
       return true;
@@ -210,8 +202,8 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
 }
 
 void TCustomExtractor::ExtractEntry(const std::string& target) {
-  const double bytesBefore = bytesProcessed_;
-  const TFileEntry entry = currentEntry_;
+  const double bytesBefore = Operation().BytesProcessed;
+  const TFileEntry entry = cursor_.Entry;
   // A name the destination rules must not write (archive/entry_names.h) fails this file
   // before anything, the overwrite question included, touches the disk.
   if (!archive::IsWritableEntryName(entry.Name)) {
@@ -223,11 +215,11 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
     SkipEntry();
     return;
   }
-  if (unpacking_) {
+  if (Operation().Unpacking) {
     DisplayMessage(Messages().UncompressingSolidArchive, Messages().UncompressingSolidArchive);
   } else {
-    DisplayMessage(FormatText(Messages().ExtractingFile, {os::ExtractFileName(target), int64_t{currentEntry_.Size}}),
-                   FormatText(Messages().ExtractingFile, {target, int64_t{currentEntry_.Size}}));
+    DisplayMessage(FormatText(Messages().ExtractingFile, {os::ExtractFileName(target), int64_t{cursor_.Entry.Size}}),
+                   FormatText(Messages().ExtractingFile, {target, int64_t{cursor_.Entry.Size}}));
   }
   try {
     std::string folder = os::ExtractFilePath(target);
@@ -261,18 +253,13 @@ os::Folder TCustomExtractor::ForceFolders(const std::string& folder) {
 }
 
 const os::Folder& TCustomExtractor::EntryFolder(const std::string& folder) {
-  if (heldFolder_.IsOpen() && heldFolderName_ == folder && heldFolderRoot_ == extractPath_) return heldFolder_;
-  ReleaseEntryFolder();
-  heldFolder_ = ForceFolders(folder);
-  heldFolderName_ = folder;
-  heldFolderRoot_ = extractPath_;
-  return heldFolder_;
-}
-
-void TCustomExtractor::ReleaseEntryFolder() {
-  heldFolder_ = os::Folder();
-  heldFolderName_.clear();
-  heldFolderRoot_.clear();
+  if (heldFolder_.Folder.IsOpen() && heldFolder_.Name == folder && heldFolder_.Root == extractPath_)
+    return heldFolder_.Folder;
+  heldFolder_.Release();
+  heldFolder_.Folder = ForceFolders(folder);
+  heldFolder_.Name = folder;
+  heldFolder_.Root = extractPath_;
+  return heldFolder_.Folder;
 }
 
 void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& target) {
@@ -294,8 +281,8 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
     out.Seek(0, os::Whence::Begin);
   }
   CopyBlocks(&out);
-  ++filesDone_;
-  const TFileEntry& entry = currentEntry_;
+  ++Operation().FilesDone;
+  const TFileEntry& entry = cursor_.Entry;
   int32_t fileDate = os::DateTimeToFileDate(entry.FileDate);
   int64_t fileTime = 0;
   std::optional<int64_t> date;
@@ -317,11 +304,12 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
 
 bool TCustomExtractor::IsPackageFile(const os::FileIdentity& identity) {
   os::FileIdentity package;
-  if (stream_.IsOpen() && os::GetFileIdentity(stream_.Path(), package) && package == identity) return true;
-  if (os::GetFileIdentity(fileName_, package) && package == identity) return true;
+  const TArchiveStream& stream = Archive().Stream;
+  if (stream.IsOpen() && os::GetFileIdentity(stream.Path(), package) && package == identity) return true;
+  if (os::GetFileIdentity(Archive().FileName, package) && package == identity) return true;
   // The segment files, while they exist (the first may carry another name).
   for (int k = 1; k <= 0xFFFF; ++k) {
-    if (!os::GetFileIdentity(archive::SegmentName(nameParts_, k), package)) {
+    if (!os::GetFileIdentity(archive::SegmentName(Archive().NameParts, k), package)) {
       if (k > 1) break;
     } else if (package == identity) {
       return true;
@@ -331,43 +319,43 @@ bool TCustomExtractor::IsPackageFile(const os::FileIdentity& identity) {
 }
 
 void TCustomExtractor::CopyBlocks(os::File* out) {
-  if (currentEntry_.Size == 0) return;
-  TFlagScope copying(copying_);
+  if (cursor_.Entry.Size == 0) return;
+  archive::TFlagScope copying(cursor_.Copying);
   // The parts follow each other from the file's start (a part read alone, with
   // oOpenSingleSegment, may begin further on) and their data fills exactly Size bytes:
   // anything else is damage, never a file of another size reported as extracted.
-  if (currentEntry_.FileOffset != 0 && !SingleSegment()) ThrowBadCRC();
-  int64_t end = currentEntry_.FileOffset;
+  if (cursor_.Entry.FileOffset != 0 && !SingleSegment()) ThrowBadCRC();
+  int64_t end = cursor_.Entry.FileOffset;
   // Out is at its start unless the part begins further on.
   if (out && end != 0) out->Seek(end, os::Whence::Begin);
   for (;;) {
     int64_t consumed = 0;
-    while (consumed < currentEntry_.PartStoredSize) {
-      if (SingleSegment() && AtSegmentEnd()) return;
+    while (consumed < cursor_.Entry.PartStoredSize) {
+      if (SingleSegment() && Archive().AtSegmentEnd()) return;
       int64_t blockConsumed = 0;
-      TBlockData data = ReadBlock(currentEntry_.PartStoredSize - consumed, blockConsumed);
-      if (end + static_cast<int64_t>(data.Size) > currentEntry_.Size) ThrowBadCRC();
+      TBlockData data = ReadBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed);
+      if (end + static_cast<int64_t>(data.Size) > cursor_.Entry.Size) ThrowBadCRC();
       if (out) out->Write(data.Data, data.Size);
       end += static_cast<int64_t>(data.Size);
-      bytesProcessed_ += static_cast<double>(blockConsumed);
+      Operation().BytesProcessed += static_cast<double>(blockConsumed);
       ProgressStep();
       consumed += blockConsumed;
     }
-    if (archive::IsFinalPart(currentEntry_)) {
-      if (end != currentEntry_.Size) ThrowBadCRC();
+    if (archive::IsFinalPart(cursor_.Entry)) {
+      if (end != cursor_.Entry.Size) ThrowBadCRC();
       return;
     }
     if (SingleSegment()) return;
     // The next part starts the next segment with its continuation entry, where this one
     // ended.
-    if (!NextSegmentIfAtEnd() || currentEntry_.FileOffset != end) ThrowBadCRC();
+    if (!NextSegmentIfAtEnd() || cursor_.Entry.FileOffset != end) ThrowBadCRC();
   }
 }
 
 bool TCustomExtractor::DispatchError(const Exception& error, const TFileEntry& entry, double bytesBefore) {
   const TErrorDecision decision = DecideOnError(error, entry);
   if (decision.Proceed) {
-    bytesProcessed_ = bytesBefore;
+    Operation().BytesProcessed = bytesBefore;
     SkipEntry();
     return true;
   }
@@ -388,16 +376,16 @@ TCustomExtractor::TErrorDecision TCustomExtractor::DecideOnError(const Exception
     case eaAbort:
       break;
     case eaAsk:
-      if (errorYesToAll_) {
+      if (Operation().ErrorYesToAll) {
         proceed = true;
-      } else if (dialogs_) {
+      } else if (Dialogs()) {
         TDialogAnswer answer;
         {
-          TTimingPause pause(*this);
-          answer = dialogs_->AskContinue(error.Message, TDialogFile{entry.Name, entry.Size, entry.FileDate});
+          archive::TTimingPause pause(Operation().Timing);
+          answer = Dialogs()->AskContinue(error.Message, TDialogFile{entry.Name, entry.Size, entry.FileDate});
         }
         toldUser = true;
-        errorYesToAll_ = answer == TDialogAnswer::YesToAll;
+        Operation().ErrorYesToAll = answer == TDialogAnswer::YesToAll;
         proceed = answer == TDialogAnswer::Yes || answer == TDialogAnswer::YesToAll;
       }
       break;

@@ -6,6 +6,7 @@
 #include "archive/checksum.h"
 #include "archive/exceptions.h"
 #include "archive/inflate.h"
+#include "archive/scope_guards.h"
 
 using archive::FormatText;
 
@@ -16,11 +17,11 @@ constexpr int32_t kMaxNameLength = 32767;
 }  // namespace
 
 TCustomExtractor::TCustomExtractor(TObject* owner) : TArchiverRoot(owner) {
-  messages_ = CreateMessages();
+  RecreateMessages();
 }
 
 TCustomExtractor::~TCustomExtractor() {
-  destroying_ = true;
+  Archive().Destroying = true;
   try {
     if (!IsBusy()) Close();  // here, so that the solid clean-up still runs
   } catch (...) {
@@ -29,7 +30,7 @@ TCustomExtractor::~TCustomExtractor() {
 
 TDialogTexts TCustomExtractor::DialogTexts() const {
   TDialogTexts texts = TArchiverRoot::DialogTexts();
-  const auto& m = static_cast<const TExtrMessages&>(*messages_);
+  const auto& m = static_cast<const TExtrMessages&>(Texts());
   texts.ReplaceFile = m.ReplaceFile;
   texts.WithFile = m.WithFile;
   texts.ConfirmFileOverwrite = m.ConfirmFileOverwrite;
@@ -50,36 +51,36 @@ bool TCustomExtractor::ReadHeader(TArchiveStream& stream, TArchiveHeader& header
 }
 
 void TCustomExtractor::ReadCurrentHeader() {
-  TArchiveHeader previous = header_;
+  TArchiveHeader previous = Archive().Header;
   TArchiverRoot::ReadCurrentHeader();
-  if (!open_ && !opening_) return;  // a file's header read on its own
+  if (!Archive().Open && !Archive().Opening) return;  // a file's header read on its own
   // One archive has one block size (every segment's header repeats it), and the block
   // buffers hold blocks of that size: a segment that states another is damage, whichever
   // way it is reached (a segment change, the search for the last segment, a reopen). The
   // header in force stays the last sound one, so a later operation starts from there.
-  if (archiveBlockSize_ == 0) {
-    archiveBlockSize_ = header_.BlockSize;
-  } else if (header_.BlockSize != archiveBlockSize_) {
-    header_ = std::move(previous);
+  if (Archive().BlockSize == 0) {
+    Archive().BlockSize = Archive().Header.BlockSize;
+  } else if (Archive().Header.BlockSize != Archive().BlockSize) {
+    Archive().Header = std::move(previous);
     ThrowBadCRC();
   }
 }
 
 void TCustomExtractor::BeforeOpen() {
-  archiveBlockSize_ = 0;
+  Archive().BlockSize = 0;
   TArchiverRoot::BeforeOpen();
 }
 
 void TCustomExtractor::StartOperation() {
-  if (operationDepth_ == 0) overwriteYesToAll_ = false;
+  if (Operation().Depth == 0) Operation().OverwriteYesToAll = false;
   TArchiverRoot::StartOperation();
 }
 
 void TCustomExtractor::AfterOpen() {
-  if (!header_.Comment.empty() && OnShowComment) OnShowComment(this, header_.Comment);
+  if (!Archive().Header.Comment.empty() && OnShowComment) OnShowComment(this, Archive().Header.Comment);
   SolidAfterOpen();
   TArchiverRoot::AfterOpen();
-  if (options_.Contains(oEnumerateAfterOpen) || options_.Contains(oMaintainFileDirectory)) Enumerate();
+  if (Options().Contains(oEnumerateAfterOpen) || Options().Contains(oMaintainFileDirectory)) Enumerate();
 }
 
 void TCustomExtractor::BeforeClose() {
@@ -88,43 +89,44 @@ void TCustomExtractor::BeforeClose() {
 }
 
 void TCustomExtractor::ComputeTotals() {
-  elapsedMs_ = 0;
+  Operation().Timing.ClearElapsed();
   if (SingleSegment()) {
-    totalToProcess_ = 0;
-  } else if (header_.SegmentNumber == 1 &&
-             header_.SegmentTotals.TotalStoredSize() < header_.Totals.TotalStoredSize()) {
-    totalToProcess_ = header_.Totals.TotalStoredSize();
+    Operation().TotalToProcess = 0;
+  } else if (Archive().Header.SegmentNumber == 1 &&
+             Archive().Header.SegmentTotals.TotalStoredSize() < Archive().Header.Totals.TotalStoredSize()) {
+    Operation().TotalToProcess = Archive().Header.Totals.TotalStoredSize();
   } else {
-    if (!(header_.HeaderFlags & archive::hfLastSegment)) LocateLastSegment();
-    totalToProcess_ = header_.Totals.TotalStoredSize();
+    if (!(Archive().Header.HeaderFlags & archive::hfLastSegment)) LocateLastSegment();
+    Operation().TotalToProcess = Archive().Header.Totals.TotalStoredSize();
   }
 }
 
 // ---- reading ----------------------------------------------------------------------
 
 void TCustomExtractor::ThrowBadCRC() const {
-  throw EArchiverBadCRC(static_cast<const TExtrMessages&>(*messages_).BadCRC);
+  throw EArchiverBadCRC(static_cast<const TExtrMessages&>(Texts()).BadCRC);
 }
 
 void TCustomExtractor::ReadEntry(TFileEntry& entry) {
   // Every length must fit in what remains of the segment (else damage) and of the file
   // (else the read error of a truncated archive).
   auto require = [this](int64_t count) {
-    if (stream_.Position() + count > SegmentEnd()) ThrowBadCRC();
-    if (count > stream_.Remaining()) stream_.ThrowReadError();
+    if (Archive().Stream.Position() + count > Archive().SegmentEnd()) ThrowBadCRC();
+    if (count > Archive().Stream.Remaining()) Archive().Stream.ThrowReadError();
   };
   uint8_t fixed[archive::kEntryFixedSize];
   require(4);
-  stream_.Read(fixed, 4);
+  Archive().Stream.Read(fixed, 4);
   int32_t nameLength = archive::ParseEntryNameLength(fixed);
   if (nameLength < 0 || nameLength > kMaxNameLength) ThrowBadCRC();
   require(int64_t{nameLength} + archive::kEntryFixedSize - 4);
   TFileEntry read;
   read.Name.resize(static_cast<size_t>(nameLength));
-  stream_.Read(read.Name.data(), read.Name.size());
-  stream_.Read(fixed, archive::kEntryFixedSize - 4);
+  Archive().Stream.Read(read.Name.data(), read.Name.size());
+  Archive().Stream.Read(fixed, archive::kEntryFixedSize - 4);
   archive::ParseEntryFields(fixed, read);
-  if (read.PartStoredSize < 0 || stream_.Position() + read.PartStoredSize > SegmentEnd()) ThrowBadCRC();
+  if (read.PartStoredSize < 0 || Archive().Stream.Position() + read.PartStoredSize > Archive().SegmentEnd())
+    ThrowBadCRC();
   if (read.Size < 0 || read.FileOffset < 0 || read.FileOffset > read.Size) ThrowBadCRC();
   // An empty file or a folder has no blocks: stored bytes there would be read as the next
   // entry.
@@ -136,19 +138,19 @@ TCustomExtractor::TStoredBlock TCustomExtractor::ReadStoredBlock(int64_t availab
                                                                   uint8_t* dest, size_t capacity) {
   if (available < static_cast<int64_t>(archive::kBlockHeaderSize)) ThrowBadCRC();
   uint8_t head[archive::kBlockHeaderSize];
-  stream_.Read(head, sizeof head);
+  Archive().Stream.Read(head, sizeof head);
   TBlockHeader block = archive::ParseBlockHeader(head);
   int64_t stored = block.StoredLength();
   // Longer than the part or than the input buffer (BlockSize + BlockSize div 100): damage.
-  if (stored > available - static_cast<int64_t>(sizeof head) || stored > static_cast<int64_t>(inBuffer_.size()) ||
+  if (stored > available - static_cast<int64_t>(sizeof head) || stored > static_cast<int64_t>(Buffers().In.size()) ||
       stored > static_cast<int64_t>(capacity))
     ThrowBadCRC();
-  stream_.Read(dest, static_cast<size_t>(stored));
+  Archive().Stream.Read(dest, static_cast<size_t>(stored));
   consumed = static_cast<int64_t>(sizeof head) + stored;
 
   size_t plain = static_cast<size_t>(stored);
-  if (currentEntry_.Flags & archive::efEncrypted) {
-    if (!keyKnown_) RequestCryptKey();
+  if (cursor_.Entry.Flags & archive::efEncrypted) {
+    if (!CryptKey().Known) RequestCryptKey();
     plain = DecryptBlock(dest, plain);
   }
   return {plain, block.Compressed(), block.BlockCheck};
@@ -156,26 +158,26 @@ TCustomExtractor::TStoredBlock TCustomExtractor::ReadStoredBlock(int64_t availab
 
 void TCustomExtractor::ThrowBadChecksum() const {
   // An enciphered block that does not check out was deciphered with the wrong key.
-  if (currentEntry_.Flags & archive::efEncrypted)
-    throw EArchiverBadKey(static_cast<const TExtrMessages&>(*messages_).BadKey);
+  if (cursor_.Entry.Flags & archive::efEncrypted)
+    throw EArchiverBadKey(static_cast<const TExtrMessages&>(Texts()).BadKey);
   ThrowBadCRC();
 }
 
 TCustomExtractor::TStoredBlock TCustomExtractor::ReadCheckedBlock(int64_t available, int64_t& consumed) {
-  const TStoredBlock block = ReadStoredBlock(available, consumed, inBuffer_.data(), inBuffer_.size());
-  if (archive::BlockChecksum(inBuffer_.data(), block.Size) != block.Check) ThrowBadChecksum();
+  const TStoredBlock block = ReadStoredBlock(available, consumed, Buffers().In.data(), Buffers().In.size());
+  if (archive::BlockChecksum(Buffers().In.data(), block.Size) != block.Check) ThrowBadChecksum();
   return block;
 }
 
 TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
   const TStoredBlock block = ReadCheckedBlock(available, consumed);
-  if (!block.Compressed) return {inBuffer_.data(), block.Size};
+  if (!block.Compressed) return {Buffers().In.data(), block.Size};
   // The capacity handed on is the header's BlockSize and never more than the output
   // buffer holds, whatever header is in force.
-  const size_t capacity = static_cast<size_t>(header_.BlockSize);
-  if (capacity > outBuffer_.size()) ThrowBadCRC();
-  size_t produced = UncompressBlock(inBuffer_.data(), block.Size, outBuffer_.data(), capacity);
-  return {outBuffer_.data(), produced};
+  const size_t capacity = static_cast<size_t>(Archive().Header.BlockSize);
+  if (capacity > Buffers().Out.size()) ThrowBadCRC();
+  size_t produced = UncompressBlock(Buffers().In.data(), block.Size, Buffers().Out.data(), capacity);
+  return {Buffers().Out.data(), produced};
 }
 
 size_t TCustomExtractor::UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {
@@ -200,33 +202,33 @@ size_t TCustomExtractor::DecryptBlock(uint8_t* block, size_t size) {
 }
 
 bool TCustomExtractor::MoreEntries() {
-  while (AtSegmentEnd()) {
-    if ((header_.HeaderFlags & archive::hfLastSegment) || SingleSegment()) return false;
-    ChangeSegment(header_.SegmentNumber + 1);
+  while (Archive().AtSegmentEnd()) {
+    if ((Archive().Header.HeaderFlags & archive::hfLastSegment) || SingleSegment()) return false;
+    ChangeSegment(Archive().Header.SegmentNumber + 1);
   }
   return true;
 }
 
 void TCustomExtractor::SkipEntry() {
   // Back to where the current entry was read (in its first segment) and over its parts.
-  if (!SingleSegment()) ChangeSegment(entrySegment_);
-  stream_.SeekTo(entryPosition_);
-  ReadEntry(currentEntry_);
-  const TFileEntry first = currentEntry_;
+  if (!SingleSegment()) ChangeSegment(cursor_.Segment);
+  Archive().Stream.SeekTo(cursor_.Position);
+  ReadEntry(cursor_.Entry);
+  const TFileEntry first = cursor_.Entry;
   {
-    TFlagScope skipping(skipping_);
+    archive::TFlagScope skipping(cursor_.Skipping);
     for (;;) {
-      stream_.Skip(currentEntry_.PartStoredSize);
-      bytesProcessed_ += currentEntry_.PartStoredSize;
+      Archive().Stream.Skip(cursor_.Entry.PartStoredSize);
+      Operation().BytesProcessed += cursor_.Entry.PartStoredSize;
       ProgressStep();
-      if (archive::IsFinalPart(currentEntry_) || SingleSegment()) break;
+      if (archive::IsFinalPart(cursor_.Entry) || SingleSegment()) break;
       // A part that continues elsewhere ends its segment.
       if (!NextSegmentIfAtEnd()) ThrowBadCRC();
-      currentEntry_.Segment = first.Segment;
-      currentEntry_.EntryOffset = first.EntryOffset;
+      cursor_.Entry.Segment = first.Segment;
+      cursor_.Entry.EntryOffset = first.EntryOffset;
     }
   }
-  ++filesDone_;
+  ++Operation().FilesDone;
   NextSegmentIfAtEnd();
 }
 
@@ -234,31 +236,25 @@ void TCustomExtractor::SkipEntry() {
 
 void TCustomExtractor::Enumerate() {
   if (RefuseWhenBusy()) return;
-  operationKind_ = TOperationKind::Enumerating;
-  StartOperation();
-  try {
+  RunOperation(TOperationKind::Enumerating, [&] {
     RequireOpenArchive();
-    bytesToProcess_ = totalToProcess_;
-    bytesProcessed_ = 0;
+    Operation().BytesToProcess = Operation().TotalToProcess;
+    Operation().BytesProcessed = 0;
     if (!SingleSegment()) ChangeSegment(1);
     ReadCurrentHeader();
     ClearFileList();
     DisplayMessage(Messages().LoadingArchiveContnent, Messages().LoadingArchiveContnent);
     while (MoreEntries()) {
-      entrySegment_ = header_.SegmentNumber;
-      entryPosition_ = stream_.Position();
-      ReadEntry(currentEntry_);
-      const TFileEntry entry = currentEntry_;
-      if (options_.Contains(oMaintainFileDirectory)) fileList_.emplace_back(entry);
+      cursor_.Segment = Archive().Header.SegmentNumber;
+      cursor_.Position = Archive().Stream.Position();
+      ReadEntry(cursor_.Entry);
+      const TFileEntry entry = cursor_.Entry;
+      if (Options().Contains(oMaintainFileDirectory)) AddToFileList(entry);
       SkipEntry();
       bool folder = (entry.Flags & archive::efFolder) != 0;
-      if (OnEnumeration && (!folder || options_.Contains(oShowEmptyFolders))) OnEnumeration(this, entry);
+      if (OnEnumeration && (!folder || Options().Contains(oShowEmptyFolders))) OnEnumeration(this, entry);
     }
-  } catch (...) {
-    EndOperation();
-    throw;
-  }
-  EndOperation();
+  });
 }
 
 // ---- TExtractor ---------------------------------------------------------------------
@@ -269,7 +265,7 @@ TExtractor::TExtractor(TObject* owner) : TCustomExtractor(owner), cipher_(std::m
 }
 
 size_t TExtractor::BufferSize() const {
-  return static_cast<size_t>(archive::BlockCapacity(header_.BlockSize));
+  return static_cast<size_t>(archive::BlockCapacity(Archive().Header.BlockSize));
 }
 
 size_t TExtractor::UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {
@@ -286,7 +282,7 @@ size_t TExtractor::DecryptBlock(uint8_t* block, size_t size) {
   if (size < 1 || (size - 1) % cipher_->BlockLength() != 0) ThrowBadCRC();
   size_t padding = block[size - 1];
   if (padding >= cipher_->BlockLength() || padding > size - 1) ThrowBadCRC();
-  cipher_->SetKey(key_);  // scheduled again only when the key has changed
+  cipher_->SetKey(CryptKey().Key);  // scheduled again only when the key has changed
   cipher_->DecryptBuffer(block, size - 1);
   return size - 1 - padding;
 }

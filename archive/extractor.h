@@ -3,7 +3,8 @@
 // file. TCustomExtractor holds the extraction; TExtractor adds the inflate (inflate.h) and the cipher.
 //
 // Sources: extractor.cpp (catalogue, blocks, totals, enumeration), extraction.cpp
-// (ExtractAll), segments.cpp (segment changes), solid.cpp (solid archives).
+// (ExtractAll), verification.cpp (the check before writing), segments.cpp (segment
+// changes), solid.cpp (solid archives); the state they share is in reader_state.h.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,7 @@ class TCustomExtractor : public TArchiverRoot {
   ~TCustomExtractor() override;
   std::string ClassName() const override { return "TCustomExtractor"; }
 
-  TExtrMessages& Messages() { return static_cast<TExtrMessages&>(*messages_); }
+  TExtrMessages& Messages() { return static_cast<TExtrMessages&>(TArchiverRoot::Messages()); }
   const std::string& ExtractPath() const { return extractPath_; }
   void SetExtractPath(const std::string& path) { extractPath_ = path; }
   TRestoreAction RestoreAction() const { return restoreAction_; }
@@ -87,8 +88,18 @@ class TCustomExtractor : public TArchiverRoot {
   // Deciphers Size bytes of Block in place and returns the plain length.
   virtual size_t DecryptBlock(uint8_t* block, size_t size);
 
-  // Reading.
   [[noreturn]] void ThrowBadCRC() const;
+  // The folder, held: the levels it shares with ExtractPath as the system resolves them
+  // (the user's own path), every level after them entered without following a link,
+  // junction or reparse point; missing levels are created.
+  os::Folder ForceFolders(const std::string& folder);
+  // The entry being read (archive/reader_state.h).
+  const archive::TEntryCursor& Cursor() const { return cursor_; }
+  // The temporary file of a solid archive while it is open (empty otherwise).
+  const std::string& SolidTempFileName() const { return Archive().TempFileName; }
+
+ private:
+  // Reading.
   void ReadEntry(TFileEntry& entry);
   // Reads, deciphers, checks and inflates one block of the current entry, which may use
   // at most Available stored bytes. Returns the data; Consumed gets 8 + stored length.
@@ -115,23 +126,18 @@ class TCustomExtractor : public TArchiverRoot {
   void ChangeSegment(int k);
 
   // Extraction.
-  // OperationResult := -1 as the entry loop starts.
+  // OperationResult := orFailed as the entry loop starts.
   void WalkingEntries();
   // The bracket and the catalogue loop shared by ExtractAll and VerifyAll: EachEntry runs
   // with the entry read into the current entry.
   void WalkCatalogue(TOperationKind kind, const std::function<void()>& eachEntry);
   void ExtractEntry(const std::string& target);
   bool ShouldWrite(const std::string& target);
-  // The folder, held: the levels it shares with ExtractPath as the system resolves them
-  // (the user's own path), every level after them entered without following a link,
-  // junction or reparse point; missing levels are created.
-  os::Folder ForceFolders(const std::string& folder);
   // The folder of an entry (ForceFolders), held from one entry to the next during one
   // extraction: when the next entry's folder has the same name, the held folder is used
   // again instead of being walked anew (a held folder is never re-resolved by name, so no
   // link put in its place is followed).
   const os::Folder& EntryFolder(const std::string& folder);
-  void ReleaseEntryFolder();
   // Writes the current entry as Target in its Folder: under a temporary name created
   // there, renamed over the target only once every block has been read and checked.
   void WriteTarget(const os::Folder& folder, const std::string& target);
@@ -150,41 +156,6 @@ class TCustomExtractor : public TArchiverRoot {
   };
   TErrorDecision DecideOnError(const Exception& error, const TFileEntry& entry);
 
-  // Sets a status flag (copying, skipping) for a scope, whatever way it is left.
-  class TFlagScope {
-   public:
-    explicit TFlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-    ~TFlagScope() { flag_ = previous_; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-   private:
-    bool& flag_;
-    bool previous_;
-  };
-
-  std::string extractPath_;
-  TRestoreAction restoreAction_ = raAsk;
-  bool overwriteYesToAll_ = false;
-  // The current top-level entry: where it was read, so that skipping never trusts its
-  // stored offsets.
-  int entrySegment_ = 1;
-  int64_t entryPosition_ = 0;
-  bool copying_ = false;
-  bool skipping_ = false;
-  std::string tempFileName_;
-  // The block size of the open archive, for which the block buffers are sized: that of
-  // the first header read since Open (0 before it, and again for a solid archive's inner
-  // archive, which has its own).
-  int32_t archiveBlockSize_ = 0;
-  bool verifyBeforeWriting_ = false;
-  // The last segment the extraction running has checked (0: none yet).
-  int checkedSegment_ = 0;
-  // The folder of the last entry extracted, its name and the ExtractPath it was walked for.
-  os::Folder heldFolder_;
-  std::string heldFolderName_, heldFolderRoot_;
-
- private:
   // The checksum pass of an extraction (verification.cpp): the current segment from the
   // current entry to its end, once per segment and extraction; the position is kept.
   void CheckSegmentBeforeWriting();
@@ -199,6 +170,14 @@ class TCustomExtractor : public TArchiverRoot {
   std::string SearchLastSegmentOnDrive(const std::string& drive, int32_t archiveId);
   os::File CreateTempFile();
   void UnpackSolidEntry(os::File& temp);
+
+  // Published properties.
+  std::string extractPath_;
+  TRestoreAction restoreAction_ = raAsk;
+  bool verifyBeforeWriting_ = false;
+  // The extraction's state (archive/reader_state.h).
+  archive::TEntryCursor cursor_;
+  archive::THeldFolder heldFolder_;
 };
 
 class TExtractor : public TCustomExtractor {

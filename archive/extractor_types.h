@@ -4,6 +4,13 @@
 #include <initializer_list>
 #include <string>
 
+// What the running operation of the reader does.
+enum class TOperationKind { None, Extracting, Enumerating, Verifying };
+// OperationResult's values: orNone while an extraction prepares, orFailed from its entry
+// loop on (and after a failure), orCompleted after it completed, orAborted after
+// RequestAbort.
+enum TOperationResult { orAborted = -2, orFailed = -1, orNone = 0, orCompleted = 1 };
+
 enum TErrorAction { eaContinue, eaAbort, eaAsk };
 enum TRestoreAction { raOverwrite, raSkip, raUpdate, raAsk, raExistingOnly, raUpdateExisting };
 enum TLanguage {

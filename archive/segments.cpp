@@ -26,8 +26,9 @@ std::string DriveAnswer(const std::string& answer, const std::string& previous) 
 }  // namespace
 
 bool TCustomExtractor::NextSegmentIfAtEnd() {
-  if (!AtSegmentEnd() || (header_.HeaderFlags & archive::hfLastSegment) || SingleSegment()) return false;
-  ChangeSegment(header_.SegmentNumber + 1);
+  const archive::TReaderArchive& file = Archive();
+  if (!file.AtSegmentEnd() || (file.Header.HeaderFlags & archive::hfLastSegment) || SingleSegment()) return false;
+  ChangeSegment(file.Header.SegmentNumber + 1);
   return true;
 }
 
@@ -55,76 +56,82 @@ bool TCustomExtractor::IsLastSegmentOf(const std::string& fileName, int32_t arch
 }
 
 std::string TCustomExtractor::AskSegmentOnRemovable(int k, int32_t archiveId) {
+  archive::TReaderArchive& file = Archive();
   for (;;) {
-    std::string drive = nameParts_.Drive;
+    std::string drive = file.NameParts.Drive;
     if (OnInsertDisk) {
       OnInsertDisk(this, k, drive);
-    } else if (dialogs_) {
+    } else if (Dialogs()) {
       if (!InputQuery(Messages().SystemMessage, FormatText(Messages().InsertDisk, {int64_t{k}, drive}), drive)) Abort();
     } else {
-      throw EArchiver(FormatText(Messages().WrongSegment, {int64_t{k}, nameParts_.BaseName}));
+      throw EArchiver(FormatText(Messages().WrongSegment, {int64_t{k}, file.NameParts.BaseName}));
     }
-    nameParts_.Drive = DriveAnswer(drive, nameParts_.Drive);
+    file.NameParts.Drive = DriveAnswer(drive, file.NameParts.Drive);
     std::string name = SegmentFileName(k);
-    if (os::DriveSize(nameParts_.Drive) >= 0 && SegmentChecksOut(name, k, archiveId)) return name;
+    if (os::DriveSize(file.NameParts.Drive) >= 0 && SegmentChecksOut(name, k, archiveId)) return name;
   }
 }
 
 std::string TCustomExtractor::AskSegmentFile(int k, int32_t archiveId) {
+  archive::TReaderArchive& file = Archive();
   for (;;) {
     std::string name = SegmentFileName(k);
     if (OnLocateSegment) {
       OnLocateSegment(this, k, name);
-    } else if (dialogs_) {
+    } else if (Dialogs()) {
       if (!AskFileName(Messages().LocateSegment, name)) Abort();
     } else {
-      throw EArchiver(FormatText(Messages().WrongSegment, {int64_t{k}, nameParts_.BaseName}));
+      throw EArchiver(FormatText(Messages().WrongSegment, {int64_t{k}, file.NameParts.BaseName}));
     }
     if (SegmentChecksOut(name, k, archiveId)) return name;
-    ShowMessageBox(FormatText(Messages().WrongSegment, {int64_t{k}, nameParts_.BaseName}), TMessageKind::Warning);
+    ShowMessageBox(FormatText(Messages().WrongSegment, {int64_t{k}, file.NameParts.BaseName}),
+                   TMessageKind::Warning);
   }
 }
 
 void TCustomExtractor::ChangeSegment(int k) {
-  if (k == header_.SegmentNumber && stream_.IsOpen()) return;
-  TTimingPause pause(*this);
-  const int32_t archiveId = header_.ArchiveId;
-  const TFileEntry previous = currentEntry_;
-  const double knownTotal = totalToProcess_;
+  archive::TReaderArchive& file = Archive();
+  if (k == file.Header.SegmentNumber && file.Stream.IsOpen()) return;
+  archive::TTimingPause pause(Operation().Timing);
+  const int32_t archiveId = file.Header.ArchiveId;
+  const TFileEntry previous = cursor_.Entry;
+  const double knownTotal = Operation().TotalToProcess;
   CloseStream();
-  fileName_ = SegmentFileName(k);
-  if (!SegmentChecksOut(fileName_, k, archiveId))
-    fileName_ = os::IsRemovableDrive(os::ExtractFileDrive(fileName_)) ? AskSegmentOnRemovable(k, archiveId)
-                                                                      : AskSegmentFile(k, archiveId);
-  currentSegment_ = k;
+  file.FileName = SegmentFileName(k);
+  if (!SegmentChecksOut(file.FileName, k, archiveId))
+    file.FileName = os::IsRemovableDrive(os::ExtractFileDrive(file.FileName)) ? AskSegmentOnRemovable(k, archiveId)
+                                                                              : AskSegmentFile(k, archiveId);
+  file.CurrentSegment = k;
   OpenArchiveStream();
-  double total = header_.Totals.TotalStoredSize();
+  double total = file.Header.Totals.TotalStoredSize();
   if (total > knownTotal) {
-    if (bytesToProcess_ == knownTotal) bytesToProcess_ = total;
-    totalToProcess_ = total;
+    if (Operation().BytesToProcess == knownTotal) Operation().BytesToProcess = total;
+    Operation().TotalToProcess = total;
     ProgressStep();
   }
   if (OnSegmentChanged) OnSegmentChanged(this);
-  if (copying_ || skipping_) {
-    ReadEntry(currentEntry_);
-    if (!SameFile(currentEntry_, previous)) throw EArchiver(Messages().WrongNextSegment);
+  if (cursor_.Copying || cursor_.Skipping) {
+    ReadEntry(cursor_.Entry);
+    if (!SameFile(cursor_.Entry, previous)) throw EArchiver(Messages().WrongNextSegment);
   }
 }
 
 std::string TCustomExtractor::SearchLastSegmentOnDrive(const std::string& drive, int32_t archiveId) {
-  os::Finder finder(drive + nameParts_.Folder + nameParts_.BaseName + "*");
+  archive::TReaderArchive& file = Archive();
+  os::Finder finder(drive + file.NameParts.Folder + file.NameParts.BaseName + "*");
   os::FindData found;
   while (finder.Next(found)) {
-    std::string name = drive + nameParts_.Folder + found.Name;
+    std::string name = drive + file.NameParts.Folder + found.Name;
     if (!(found.Attributes & os::faDirectory) && IsLastSegmentOf(name, archiveId)) return name;
   }
   return std::string();
 }
 
 void TCustomExtractor::LocateLastSegment() {
-  TTimingPause pause(*this);
-  const int32_t archiveId = header_.ArchiveId;
-  const int first = header_.SegmentNumber;
+  archive::TReaderArchive& file = Archive();
+  archive::TTimingPause pause(Operation().Timing);
+  const int32_t archiveId = file.Header.ArchiveId;
+  const int first = file.Header.SegmentNumber;
   CloseStream();
   std::string last;
   // The following segment files, while they exist and belong to the archive.
@@ -134,26 +141,26 @@ void TCustomExtractor::LocateLastSegment() {
     if (!ProbeHeader(name, header) || header.ArchiveId != archiveId) break;
     if (header.HeaderFlags & archive::hfLastSegment) last = name;
   }
-  const std::string refusal = FormatText(Messages().LocateLastSegment, {nameParts_.BaseName});
-  if (last.empty() && os::IsRemovableDrive(os::ExtractFileDrive(fileName_))) {
+  const std::string refusal = FormatText(Messages().LocateLastSegment, {file.NameParts.BaseName});
+  if (last.empty() && os::IsRemovableDrive(os::ExtractFileDrive(file.FileName))) {
     while (last.empty()) {
-      std::string drive = nameParts_.Drive;
+      std::string drive = file.NameParts.Drive;
       if (OnInsertLastDisk) {
         OnInsertLastDisk(this, drive);
-      } else if (dialogs_) {
+      } else if (Dialogs()) {
         if (!InputQuery(Messages().SystemMessage, FormatText(Messages().InsertLastSegment, {drive}), drive)) Abort();
       } else {
         throw EArchiver(refusal);
       }
-      drive = DriveAnswer(drive, nameParts_.Drive);
+      drive = DriveAnswer(drive, file.NameParts.Drive);
       if (os::DriveSize(drive) >= 0) last = SearchLastSegmentOnDrive(drive, archiveId);
     }
   }
   while (last.empty()) {
-    std::string path = fileName_;
+    std::string path = file.FileName;
     if (OnLocateLastSegment) {
       OnLocateLastSegment(this, path);
-    } else if (dialogs_) {
+    } else if (Dialogs()) {
       if (!AskFileName(refusal, path)) Abort();
     } else {
       throw EArchiver(refusal);
@@ -161,7 +168,7 @@ void TCustomExtractor::LocateLastSegment() {
     if (IsLastSegmentOf(path, archiveId)) last = path;
     else ShowMessageBox(Messages().WrongLastSegment, TMessageKind::Warning);
   }
-  fileName_ = last;
+  file.FileName = last;
   OpenArchiveStream();
-  currentSegment_ = header_.SegmentNumber;
+  file.CurrentSegment = file.Header.SegmentNumber;
 }

@@ -4,6 +4,7 @@
 
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
+#include "archive/scope_guards.h"
 #include "os/fs.h"
 #include "os/system.h"
 
@@ -25,7 +26,7 @@ os::File TCustomExtractor::CreateTempFile() {
     // never opened) and private: the temporary folder is shared, the package may not be.
     os::File file;
     if (file.CreatePrivate(name)) {
-      tempFileName_ = name;
+      Archive().TempFileName = name;
       return file;
     }
     uint32_t error = os::LastError();
@@ -35,42 +36,41 @@ os::File TCustomExtractor::CreateTempFile() {
 }
 
 void TCustomExtractor::SolidAfterOpen() {
-  if (!(header_.HeaderFlags & archive::hfSolid)) return;
-  solid_ = true;
-  unpacking_ = true;
-  bytesProcessed_ = 0;
+  if (!(Archive().Header.HeaderFlags & archive::hfSolid)) return;
+  Archive().Solid = true;
+  Operation().BytesProcessed = 0;
   os::File temp;
-  try {
+  {
+    archive::TFlagScope unpacking(Operation().Unpacking);
+    // A failed unpack leaves no temporary file and no solid archive behind.
+    archive::TOnFailure discard([&] {
+      temp = os::File();  // closed before it is deleted
+      if (!Archive().TempFileName.empty()) os::DeleteFile(Archive().TempFileName);
+      Archive().TempFileName.clear();
+      Archive().Solid = false;
+    });
     temp = CreateTempFile();
-    if (header_.SegmentTotals.FileCount() > 0) UnpackSolidEntry(temp);
-  } catch (...) {
-    temp = os::File();  // closed before it is deleted
-    if (!tempFileName_.empty()) os::DeleteFile(tempFileName_);
-    tempFileName_.clear();
-    unpacking_ = false;
-    solid_ = false;
-    throw;
+    if (Archive().Header.SegmentTotals.FileCount() > 0) UnpackSolidEntry(temp);
   }
-  unpacking_ = false;
   CloseStream();
-  options_.Exclude(oCreateSolidArchives).Exclude(oCompress).Exclude(oCrypt).Exclude(oWriteSFXCode);
-  fileName_ = tempFileName_;  // without closing the archive
+  SetOptions(
+      TOptions(Options()).Exclude(oCreateSolidArchives).Exclude(oCompress).Exclude(oCrypt).Exclude(oWriteSFXCode));
+  Archive().FileName = Archive().TempFileName;  // without closing the archive
   // The inner archive is read through the handle that wrote it, never by opening its name
   // again, and has a block size of its own.
-  archiveBlockSize_ = 0;
+  Archive().BlockSize = 0;
   AdoptArchiveStream(std::move(temp));
   ComputeTotals();
 }
 
 void TCustomExtractor::UnpackSolidEntry(os::File& temp) {
-  StartOperation();
-  try {
-    bytesToProcess_ = totalToProcess_;
+  RunOperation(TOperationKind::None, [&] {
+    Operation().BytesToProcess = Operation().TotalToProcess;
     if (!SingleSegment()) ChangeSegment(1);
     ReadCurrentHeader();
-    entrySegment_ = header_.SegmentNumber;
-    entryPosition_ = stream_.Position();
-    ReadEntry(currentEntry_);
+    cursor_.Segment = Archive().Header.SegmentNumber;
+    cursor_.Position = Archive().Stream.Position();
+    ReadEntry(cursor_.Entry);
     DisplayMessage(Messages().UncompressingSolidArchive, Messages().UncompressingSolidArchive);
     try {
       CopyBlocks(&temp);
@@ -80,27 +80,23 @@ void TCustomExtractor::UnpackSolidEntry(os::File& temp) {
       // The entry's failure goes through the error dispatch as in an extraction. The inner
       // archive is nothing without its one entry, so there is nothing to go on with: the
       // unpack ends quietly when the user has been told, else with the failure itself.
-      if (DecideOnError(error, currentEntry_).Told) Abort();
+      if (DecideOnError(error, cursor_.Entry).Told) Abort();
       throw;
     }
-  } catch (...) {
-    EndOperation();
-    throw;
-  }
-  EndOperation();
-  bytesProcessed_ = 0;
-  bytesToProcess_ = 0;
+  });
+  Operation().BytesProcessed = 0;
+  Operation().BytesToProcess = 0;
 }
 
 void TCustomExtractor::SolidBeforeClose() {
-  if (!solid_) return;
+  if (!Archive().Solid) return;
   CloseStream();
-  fileName_ = savedFileName_;
+  Archive().FileName = Archive().SavedFileName;
   SplitFileName();
-  options_ = savedOptions_;
-  solid_ = false;
-  std::string temp = std::move(tempFileName_);
-  tempFileName_.clear();
+  SetOptions(Archive().SavedOptions);
+  Archive().Solid = false;
+  std::string temp = std::move(Archive().TempFileName);
+  Archive().TempFileName.clear();
   if (temp.empty()) return;
   // Cleanup only: whatever was read from the file has been read, so a file that cannot be
   // deleted now (held by a scanner, say) never fails the close; it goes at the next start.

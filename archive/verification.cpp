@@ -56,20 +56,20 @@ class TCheckBatch {
 };
 
 void TCustomExtractor::CheckSegmentBeforeWriting() {
-  if (header_.SegmentNumber <= checkedSegment_) return;
-  checkedSegment_ = header_.SegmentNumber;
-  const int64_t resume = stream_.Position();
+  if (Archive().Header.SegmentNumber <= cursor_.CheckedSegment) return;
+  cursor_.CheckedSegment = Archive().Header.SegmentNumber;
+  const int64_t resume = Archive().Stream.Position();
   TCheckBatch batch;
-  while (!AtSegmentEnd()) {
-    ReadEntry(currentEntry_);
-    const TFileEntry entry = currentEntry_;
-    const int64_t partEnd = stream_.Position() + entry.PartStoredSize;
+  while (!Archive().AtSegmentEnd()) {
+    ReadEntry(cursor_.Entry);
+    const TFileEntry entry = cursor_.Entry;
+    const int64_t partEnd = Archive().Stream.Position() + entry.PartStoredSize;
     const std::string status = archive::FormatText(Messages().CheckingFile, {entry.Name, int64_t{entry.Size}});
     DisplayMessage(status, status);
     try {
       CheckBlocks(batch);
       // A part that continues the file elsewhere ends its segment.
-      if (!archive::IsFinalPart(entry) && !SingleSegment() && !AtSegmentEnd()) ThrowBadCRC();
+      if (!archive::IsFinalPart(entry) && !SingleSegment() && !Archive().AtSegmentEnd()) ThrowBadCRC();
     } catch (const EAbort&) {
       throw;
     } catch (const Exception& error) {
@@ -81,16 +81,16 @@ void TCustomExtractor::CheckSegmentBeforeWriting() {
         if (decision.Told) Abort();
         throw;
       }
-      stream_.SeekTo(partEnd);
+      Archive().Stream.SeekTo(partEnd);
     }
   }
-  stream_.SeekTo(resume);
+  Archive().Stream.SeekTo(resume);
 }
 
 void TCustomExtractor::CheckBlocks(TCheckBatch& batch) {
-  if (currentEntry_.Size == 0) return;
+  if (cursor_.Entry.Size == 0) return;
   // Only a segment's first part may continue a file, and the check starts after it.
-  if (currentEntry_.FileOffset != 0 && !SingleSegment()) ThrowBadCRC();
+  if (cursor_.Entry.FileOffset != 0 && !SingleSegment()) ThrowBadCRC();
   // The blocks of the part are read into the batch and checked together; a failure to
   // read a later block is reported after the blocks before it have been checked, so the
   // first failure in the package's order is the one reported.
@@ -98,20 +98,22 @@ void TCustomExtractor::CheckBlocks(TCheckBatch& batch) {
     if (!batch.Flush()) ThrowBadChecksum();
   };
   int64_t consumed = 0;
-  while (consumed < currentEntry_.PartStoredSize) {
-    if (SingleSegment() && AtSegmentEnd()) break;
-    if (batch.Capacity() != inBuffer_.size()) {
+  while (consumed < cursor_.Entry.PartStoredSize) {
+    if (SingleSegment() && Archive().AtSegmentEnd()) break;
+    if (batch.Capacity() != Buffers().In.size()) {
       flush();
-      batch.Resize(inBuffer_.size());
+      batch.Resize(Buffers().In.size());
     }
     int64_t blockConsumed = 0;
     try {
-      const TStoredBlock block = ReadStoredBlock(currentEntry_.PartStoredSize - consumed, blockConsumed, batch.Next(),
+      const TStoredBlock block = ReadStoredBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed, batch.Next(),
                                                  batch.Capacity());
       batch.Add(block.Size, block.Check);
     } catch (const EAbort&) {
       throw;
     } catch (...) {
+      // Not a guard: the flush throws when an earlier block fails, and that failure,
+      // first in the package's order, replaces this one.
       flush();
       throw;
     }

@@ -73,7 +73,7 @@ int TInstallation::Install(const std::string& typedFolder, const TInstallSteps& 
   }
   extracting_ = false;
   const int result = extractor_.OperationResult();
-  if (result == 1) {
+  if (result == orCompleted) {
     extractor_.Close();
     environment_.CreatePackageShortcuts(announcement_.TargetModule, installFolder_);
   }

@@ -73,7 +73,7 @@ class TUnattended {
     };
     extractor_.OnRequestCryptKey = [this](TObject*, std::string& key) { AnswerKey(key); };
     extractor_.OnFinishOperation = [this](TObject*) {
-      if (extractor_.OperationResult() == -1) log_.Line(Es("Instalación Incorrecta"));
+      if (extractor_.OperationResult() == orFailed) log_.Line(Es("Instalación Incorrecta"));
     };
   }
 
@@ -151,11 +151,11 @@ class TUnattended {
       return extracting_ ? FailureCode(e) : kExitFailed;
     }
     switch (result) {
-      case 1:
+      case orCompleted:
         LogShortcuts();
         log_.Line(Es("Instalación Finalizada"));
         return kExitInstalled;
-      case -2:
+      case orAborted:
         return kExitCancelled;
       default:
         return failure_ ? failure_ : kExitFailed;

@@ -54,7 +54,7 @@ TPackageReader::TPackageReader(const std::string& path) {
 
 TArchiveHeader TPackageReader::ReadFileHeader() {
   OpenArchiveStream();
-  TArchiveHeader header = header_;
+  TArchiveHeader header = Header();
   CloseStream();
   return header;
 }

@@ -17,7 +17,7 @@ class TPackageReader : public TExtractor {
   std::string ClassName() const override { return "TExtractor"; }
 
   // The entry the running operation is at (announced by its status text).
-  const TFileEntry& CurrentEntry() const { return currentEntry_; }
+  const TFileEntry& CurrentEntry() const { return Cursor().Entry; }
 
   // The archive offset of the trailer, 0 without one.
   int32_t ArchiveOffset() const { return trailer_.ArchiveOffset; }

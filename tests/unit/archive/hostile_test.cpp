@@ -576,7 +576,7 @@ TEST(HostileDestination, ThePackageItselfIsNeverATarget) {
 // The extractor with the temporary file of a solid archive in view.
 class TSolidView : public TExtractor {
  public:
-  const std::string& TempFileName() const { return tempFileName_; }
+  const std::string& TempFileName() const { return SolidTempFileName(); }
 };
 
 // A solid package whose one entry holds hostile bytes: the unpacked inner archive gets the

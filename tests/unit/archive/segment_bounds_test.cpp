@@ -138,7 +138,7 @@ TEST(SegmentBlockSizes, ExtractAllAndVerifyAllEndInTheEngineText) {
 // The extractor with the temporary file of a solid archive in view.
 class TSolidBounds : public TExtractor {
  public:
-  const std::string& TempFileName() const { return tempFileName_; }
+  const std::string& TempFileName() const { return SolidTempFileName(); }
 };
 
 // The solid unpack inside Open reads the outer archive's segments: the same rule holds,

@@ -202,7 +202,7 @@ TEST_F(Segments, PartsReadAloneContinueTheFileThere) {
 // The extractor with its temporary file's name in view.
 class TSolidExtractor : public TExtractor {
  public:
-  const std::string& TempFileName() const { return tempFileName_; }
+  const std::string& TempFileName() const { return SolidTempFileName(); }
 };
 
 class Solid : public ::testing::Test {
