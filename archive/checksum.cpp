@@ -20,10 +20,10 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 // The 32-bit value read at byte offset I of the table's little-endian byte image. Only
 // offsets 0..255 occur, so only the first 259 bytes take part.
 constexpr std::array<uint32_t, 256> MakeByteOffsetTable() {
-  constexpr std::array<uint32_t, 256> crc = MakeCrcTable();
+  constexpr std::array<uint32_t, 256> kCrc = MakeCrcTable();
   std::array<uint8_t, 1024> bytes{};
   for (size_t n = 0; n < 256; ++n)
-    for (size_t k = 0; k < 4; ++k) bytes[n * 4 + k] = static_cast<uint8_t>(crc[n] >> (8 * k));
+    for (size_t k = 0; k < 4; ++k) bytes[n * 4 + k] = static_cast<uint8_t>(kCrc[n] >> (8 * k));
   std::array<uint32_t, 256> table{};
   for (size_t i = 0; i < 256; ++i)
     table[i] = bytes[i] | (uint32_t{bytes[i + 1]} << 8) | (uint32_t{bytes[i + 2]} << 16) |

@@ -189,8 +189,8 @@ class TArchiveWriter::TLayout {
       TPart& part = parts.back();
       part.Entry.PartSize += static_cast<int32_t>(chunkSize_);
       part.Entry.PartStoredSize += static_cast<int32_t>(block_.size());
-      segment().Size += static_cast<double>(chunkSize_);
-      segment().Stored += static_cast<double>(block_.size());
+      CurrentSegment().Size += static_cast<double>(chunkSize_);
+      CurrentSegment().Stored += static_cast<double>(block_.size());
       written += static_cast<int64_t>(chunkSize_);
       fileStored += static_cast<int64_t>(block_.size());
       haveBlock = NextBlock(source);
@@ -255,7 +255,7 @@ class TArchiveWriter::TLayout {
     std::vector<uint8_t> Bytes;
   };
 
-  TSegment& segment() { return segments_.back(); }
+  TSegment& CurrentSegment() { return segments_.back(); }
 
   // FNV-1a over what identifies the content (64 bits, folded into a positive int32).
   void Mix(const uint8_t* data, size_t size) {
@@ -306,11 +306,11 @@ class TArchiveWriter::TLayout {
   }
 
   void EndSegment(bool last) {
-    segment().End = position_;
+    CurrentSegment().End = position_;
     if (segments_.size() == 1 && options_.WriteTrailer) {
       uint8_t trailer[8];
       PutInt32(trailer, kTrailerMagic);
-      PutInt32(trailer + 4, static_cast<int32_t>(segment().Start));
+      PutInt32(trailer + 4, static_cast<int32_t>(CurrentSegment().Start));
       Write(trailer, sizeof trailer);
     }
     if (!last) file_->Close();
@@ -337,21 +337,21 @@ class TArchiveWriter::TLayout {
   // Room for an entry with its first block, in this segment or in a new one.
   void Reserve(size_t size) {
     if (Fits(size)) return;
-    if (position_ - segment().Start > static_cast<int64_t>(header_.Size())) NewSegment();
+    if (position_ - CurrentSegment().Start > static_cast<int64_t>(header_.Size())) NewSegment();
     if (!Fits(size)) throw Exception(Es("El tamaño de segmento es demasiado pequeño"));
   }
 
   void StartPart(TFileEntry& entry, std::vector<TPart>& parts) {
     if (parts.empty()) {
       entry.Segment = static_cast<int16_t>(segments_.size());
-      entry.EntryOffset = static_cast<int32_t>(position_ - segment().Start);
+      entry.EntryOffset = static_cast<int32_t>(position_ - CurrentSegment().Start);
     }
     entry.PartSize = 0;
     entry.PartStoredSize = 0;
     parts.push_back({segments_.size() - 1, position_, entry});
     std::vector<uint8_t> bytes = SerializeEntry(entry);
     Write(bytes.data(), bytes.size());
-    ++segment().Files;
+    ++CurrentSegment().Files;
   }
 
   bool NextBlock(TDataSource*) { return encoder_.Next(block_, chunkSize_); }

@@ -8,7 +8,7 @@
 
 #include "os/text.h"
 
-int TMsgDlgButtons::Count() const { return std::popcount(Bits); }
+int TMsgDlgButtons::Count() const { return std::popcount(bits_); }
 
 std::vector<TMsgDlgBtn> TMsgDlgButtons::Members() const {
   std::vector<TMsgDlgBtn> members;
@@ -60,7 +60,7 @@ TMsgDlgBtn CancelButtonOf(TMsgDlgButtons buttons) {
   return mbOK;
 }
 
-TMessageDialogLayout LayoutMessageDialog(const TMessageDialogMetrics& m, int DefaultIndex) {
+TMessageDialogLayout LayoutMessageDialog(const TMessageDialogMetrics& m, int defaultIndex) {
   const int horzMargin = MulDivRound(8, m.CharWidth, 4);
   const int vertMargin = MulDivRound(8, m.CharHeight, 8);
   const int horzSpacing = MulDivRound(10, m.CharWidth, 4);
@@ -91,7 +91,7 @@ TMessageDialogLayout LayoutMessageDialog(const TMessageDialogMetrics& m, int Def
   const int y = iconTextHeight + vertMargin + vertSpacing;
   int created = 0;
   for (TMsgDlgBtn b : m.Buttons.Members()) {
-    bool isDefault = b == defaultButton || (DefaultIndex > 0 && created == DefaultIndex);
+    bool isDefault = b == defaultButton || (defaultIndex > 0 && created == defaultIndex);
     layout.Buttons.push_back({b, {x, y, buttonWidth, buttonHeight}, isDefault, b == cancelButton});
     x += buttonWidth + buttonSpacing;
     ++created;

@@ -24,16 +24,16 @@ class TMsgDlgButtons {
  public:
   constexpr TMsgDlgButtons() = default;
   constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
-    for (TMsgDlgBtn b : buttons) Bits |= 1u << b;
+    for (TMsgDlgBtn b : buttons) bits_ |= 1u << b;
   }
-  constexpr bool Contains(TMsgDlgBtn b) const { return (Bits >> b) & 1u; }
-  constexpr void Include(TMsgDlgBtn b) { Bits |= 1u << b; }
-  constexpr void Exclude(TMsgDlgBtn b) { Bits &= ~(1u << b); }
+  constexpr bool Contains(TMsgDlgBtn b) const { return (bits_ >> b) & 1u; }
+  constexpr void Include(TMsgDlgBtn b) { bits_ |= 1u << b; }
+  constexpr void Exclude(TMsgDlgBtn b) { bits_ &= ~(1u << b); }
   int Count() const;
   std::vector<TMsgDlgBtn> Members() const;  // ascending
 
  private:
-  uint32_t Bits = 0;
+  uint32_t bits_ = 0;
 };
 
 // One row of the button table: component name, caption (code page 1252), modal result.
@@ -86,6 +86,6 @@ struct TMessageDialogLayout {
 
 constexpr int kMsgDlgIconSize = 32;
 
-// Places icon, text and buttons. DefaultIndex > 0 also makes the button created after
+// Places icon, text and buttons. defaultIndex > 0 also makes the button created after
 // that many others a default button.
-TMessageDialogLayout LayoutMessageDialog(const TMessageDialogMetrics& m, int DefaultIndex = 0);
+TMessageDialogLayout LayoutMessageDialog(const TMessageDialogMetrics& m, int defaultIndex = 0);
