@@ -38,7 +38,8 @@ int64_t FindHeader(os::File& file, int64_t fileSize) {
     file.Seek(at, os::Whence::Begin);
     const size_t n = file.Read(buffer.data(), static_cast<size_t>(std::min<int64_t>(buffer.size(), end - at)));
     const auto found = std::search(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(n), mark, mark + 8);
-    if (found != buffer.begin() + static_cast<ptrdiff_t>(n)) return at + (found - buffer.begin()) - static_cast<int64_t>(archive::kSignatureAt);
+    if (found != buffer.begin() + static_cast<ptrdiff_t>(n))
+      return at + (found - buffer.begin()) - static_cast<int64_t>(archive::kSignatureAt);
     if (n < buffer.size()) break;
   }
   return -1;

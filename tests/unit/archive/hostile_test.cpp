@@ -31,6 +31,11 @@ const std::string kUncompress = "No es posible descomprimir el bloque";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// The header's and the entry's fields.
+using archive::kBlockSizeAt, archive::kCommentLengthAt, archive::kEntryAttributesAt, archive::kEntryDateAt,
+    archive::kEntryFileOffsetAt, archive::kEntryFlagsAt, archive::kEntryNameAt, archive::kEntryPartStoredSizeAt,
+    archive::kEntrySegmentAt, archive::kEntrySizeAt, archive::kEntryStoredSizeAt, archive::kEntryUserTagAt,
+    archive::kHeaderFixedSize, archive::kHeaderFlagsAt, archive::kSegmentNumberAt, archive::kSegmentSizeAt;
 // The totals fields, from the header's start.
 constexpr size_t kFileCountAt = archive::kTotalsAt + archive::kTotalsFileCountAt;
 constexpr size_t kTotalSizeAt = archive::kTotalsAt + archive::kTotalsSizeAt;
@@ -68,7 +73,7 @@ class HostilePackage : public ::testing::Test {
   int64_t Header(size_t field) const { return start_ + static_cast<int64_t>(field); }
   int64_t Entry(size_t index, size_t field) const {
     return start_ + entries_[index].EntryOffset +
-           static_cast<int64_t>(archive::kEntryNameAt + entries_[index].Name.size() + field);
+           static_cast<int64_t>(kEntryNameAt + entries_[index].Name.size() + field);
   }
   int64_t FileSize() const { return static_cast<int64_t>(original_.size()); }
   std::string ReadError() const { return os::SysErrorMessage(os::kErrorHandleEof) + " (" + path_ + ")"; }
@@ -109,23 +114,23 @@ TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
   };
   const Case cases[] = {
       // Header.
-      {"BlockSize 0", Header(archive::kBlockSizeAt), Int32Bytes(0), "open", kBadCRC},
-      {"BlockSize -1", Header(archive::kBlockSizeAt), Int32Bytes(-1), "open", kBadCRC},
-      {"BlockSize 0x7FFFFFFF", Header(archive::kBlockSizeAt), Int32Bytes(0x7FFFFFFF), "open", kBadCRC},
-      {"SegmentSize 0", Header(archive::kSegmentSizeAt), Int32Bytes(0), "open", kBadCRC},
-      {"SegmentSize -1", Header(archive::kSegmentSizeAt), Int32Bytes(-1), "open", kBadCRC},
-      {"SegmentSize inside the header", Header(archive::kSegmentSizeAt), Int32Bytes(324), "open", kBadCRC},
-      {"SegmentSize 0x7FFFFFFF", Header(archive::kSegmentSizeAt), Int32Bytes(0x7FFFFFFF), "open", ReadError()},
-      {"SegmentSize one byte past the file", Header(archive::kSegmentSizeAt), Int32Bytes(FileSize() - start_ + 1), "open",
+      {"BlockSize 0", Header(kBlockSizeAt), Int32Bytes(0), "open", kBadCRC},
+      {"BlockSize -1", Header(kBlockSizeAt), Int32Bytes(-1), "open", kBadCRC},
+      {"BlockSize 0x7FFFFFFF", Header(kBlockSizeAt), Int32Bytes(0x7FFFFFFF), "open", kBadCRC},
+      {"SegmentSize 0", Header(kSegmentSizeAt), Int32Bytes(0), "open", kBadCRC},
+      {"SegmentSize -1", Header(kSegmentSizeAt), Int32Bytes(-1), "open", kBadCRC},
+      {"SegmentSize inside the header", Header(kSegmentSizeAt), Int32Bytes(324), "open", kBadCRC},
+      {"SegmentSize 0x7FFFFFFF", Header(kSegmentSizeAt), Int32Bytes(0x7FFFFFFF), "open", ReadError()},
+      {"SegmentSize one byte past the file", Header(kSegmentSizeAt), Int32Bytes(FileSize() - start_ + 1), "open",
        ReadError()},
-      {"SegmentNumber 0", Header(archive::kSegmentNumberAt), Int32Bytes(0), "header", wrongSegment},
-      {"no last-segment flag", Header(archive::kHeaderFlagsAt), {archive::hfOwnArchive}, "open", noLastSegment},
-      {"CommentLength -1", Header(archive::kCommentLengthAt), Int32Bytes(-1), "open", ReadError()},
-      {"CommentLength 0x7FFFFFFF", Header(archive::kCommentLengthAt), Int32Bytes(0x7FFFFFFF), "open", ReadError()},
-      {"CommentLength past the file", Header(archive::kCommentLengthAt), Int32Bytes(FileSize() - Header(archive::kHeaderFixedSize) + 1), "open",
-       ReadError()},
-      {"CommentLength past the segment", Header(archive::kCommentLengthAt), Int32Bytes(segmentSize_ - static_cast<int32_t>(archive::kHeaderFixedSize) + 1), "open",
-       kBadCRC},
+      {"SegmentNumber 0", Header(kSegmentNumberAt), Int32Bytes(0), "header", wrongSegment},
+      {"no last-segment flag", Header(kHeaderFlagsAt), {archive::hfOwnArchive}, "open", noLastSegment},
+      {"CommentLength -1", Header(kCommentLengthAt), Int32Bytes(-1), "open", ReadError()},
+      {"CommentLength 0x7FFFFFFF", Header(kCommentLengthAt), Int32Bytes(0x7FFFFFFF), "open", ReadError()},
+      {"CommentLength past the file", Header(kCommentLengthAt), Int32Bytes(FileSize() - Header(kHeaderFixedSize) + 1),
+       "open", ReadError()},
+      {"CommentLength past the segment", Header(kCommentLengthAt),
+       Int32Bytes(segmentSize_ - static_cast<int32_t>(kHeaderFixedSize) + 1), "open", kBadCRC},
       // Totals only drive the progress bar: the catalogue decides what is extracted.
       {"FileCount 0", Header(kFileCountAt), Int32Bytes(0), "done", ""},
       {"FileCount -1", Header(kFileCountAt), Int32Bytes(-1), "done", ""},
@@ -144,30 +149,32 @@ TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
       {"NameLength 0x7FFFFFFF", nameAt, Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
       {"NameLength past the segment", nameAt, Int32Bytes(segmentEnd - nameAt - 4 - 42 + 1), "catalogue", kBadCRC},
       {"NameLength larger than the file", nameAt, Int32Bytes(FileSize()), "catalogue", kBadCRC},
-      {"PartStoredSize -1", Entry(0, archive::kEntryPartStoredSizeAt), Int32Bytes(-1), "catalogue", kBadCRC},
-      {"PartStoredSize 0x7FFFFFFF", Entry(0, archive::kEntryPartStoredSizeAt), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
-      {"PartStoredSize past the segment", Entry(0, archive::kEntryPartStoredSizeAt),
+      {"PartStoredSize -1", Entry(0, kEntryPartStoredSizeAt), Int32Bytes(-1), "catalogue", kBadCRC},
+      {"PartStoredSize 0x7FFFFFFF", Entry(0, kEntryPartStoredSizeAt), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
+      {"PartStoredSize past the segment", Entry(0, kEntryPartStoredSizeAt),
        Int32Bytes(segmentEnd - Entry(0, kFirstBlockAt) + 1), "catalogue", kBadCRC},
-      {"PartStoredSize 0 for a file with data", Entry(0, archive::kEntryPartStoredSizeAt), Int32Bytes(0), "file", kBadCRC},
-      {"PartStoredSize one byte short", Entry(0, archive::kEntryPartStoredSizeAt), Int32Bytes(text.PartStoredSize - 1), "file",
+      {"PartStoredSize 0 for a file with data", Entry(0, kEntryPartStoredSizeAt), Int32Bytes(0), "file", kBadCRC},
+      {"PartStoredSize one byte short", Entry(0, kEntryPartStoredSizeAt), Int32Bytes(text.PartStoredSize - 1), "file",
        kBadCRC},
-      {"Size -1", Entry(0, archive::kEntrySizeAt), Int32Bytes(-1), "catalogue", kBadCRC},
-      {"Size 0 with stored bytes", Entry(0, archive::kEntrySizeAt), Int32Bytes(0), "catalogue", kBadCRC},
-      {"Size 0x7FFFFFFF", Entry(0, archive::kEntrySizeAt), Int32Bytes(0x7FFFFFFF), "file", kBadCRC},
-      {"Size one byte short of the data", Entry(0, archive::kEntrySizeAt), Int32Bytes(text.Size - 1), "file", kBadCRC},
-      {"FileOffset -1", Entry(0, archive::kEntryFileOffsetAt), Int32Bytes(-1), "catalogue", kBadCRC},
-      {"FileOffset 0x7FFFFFFF", Entry(0, archive::kEntryFileOffsetAt), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
-      {"FileOffset 1 on a first part", Entry(0, archive::kEntryFileOffsetAt), Int32Bytes(1), "file", kBadCRC},
-      {"folder flag on a file with data", Entry(0, archive::kEntryFlagsAt), {archive::efOwnEntry | archive::efFolder}, "catalogue",
+      {"Size -1", Entry(0, kEntrySizeAt), Int32Bytes(-1), "catalogue", kBadCRC},
+      {"Size 0 with stored bytes", Entry(0, kEntrySizeAt), Int32Bytes(0), "catalogue", kBadCRC},
+      {"Size 0x7FFFFFFF", Entry(0, kEntrySizeAt), Int32Bytes(0x7FFFFFFF), "file", kBadCRC},
+      {"Size one byte short of the data", Entry(0, kEntrySizeAt), Int32Bytes(text.Size - 1), "file", kBadCRC},
+      {"FileOffset -1", Entry(0, kEntryFileOffsetAt), Int32Bytes(-1), "catalogue", kBadCRC},
+      {"FileOffset 0x7FFFFFFF", Entry(0, kEntryFileOffsetAt), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
+      {"FileOffset 1 on a first part", Entry(0, kEntryFileOffsetAt), Int32Bytes(1), "file", kBadCRC},
+      {"folder flag on a file with data", Entry(0, kEntryFlagsAt), {archive::efOwnEntry | archive::efFolder},
+       "catalogue",
        kBadCRC},
-      {"no last-part flag in the last segment", Entry(0, archive::kEntryFlagsAt), {archive::efOwnEntry}, "file", kBadCRC},
+      {"no last-part flag in the last segment", Entry(0, kEntryFlagsAt), {archive::efOwnEntry}, "file", kBadCRC},
       // Fields the extractor does not read (Segment and EntryOffset are never trusted).
-      {"Segment -1, EntryOffset 0x7FFFFFFF", Entry(0, archive::kEntrySegmentAt), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "done", ""},
-      {"StoredSize and PartSize -1", Entry(0, archive::kEntryStoredSizeAt), std::vector<uint8_t>(8, 0xFF), "done", ""},
-      {"UserTag 0xFF", Entry(0, archive::kEntryUserTagAt), {0xFF}, "done", ""},
-      {"Attributes -1", Entry(0, archive::kEntryAttributesAt), Int32Bytes(-1), "done", ""},
-      {"Attributes: a folder", Entry(0, archive::kEntryAttributesAt), Int32Bytes(0x10), "done", ""},
-      {"Attributes 0", Entry(0, archive::kEntryAttributesAt), Int32Bytes(0), "done", ""},
+      {"Segment -1, EntryOffset 0x7FFFFFFF", Entry(0, kEntrySegmentAt), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "done",
+       ""},
+      {"StoredSize and PartSize -1", Entry(0, kEntryStoredSizeAt), std::vector<uint8_t>(8, 0xFF), "done", ""},
+      {"UserTag 0xFF", Entry(0, kEntryUserTagAt), {0xFF}, "done", ""},
+      {"Attributes -1", Entry(0, kEntryAttributesAt), Int32Bytes(-1), "done", ""},
+      {"Attributes: a folder", Entry(0, kEntryAttributesAt), Int32Bytes(0x10), "done", ""},
+      {"Attributes 0", Entry(0, kEntryAttributesAt), Int32Bytes(0), "done", ""},
       // The first block.
       {"BlockLength 0, checksum 0", Entry(0, kFirstBlockAt), std::vector<uint8_t>(8, 0), "file", kUncompress},
       {"BlockLength -1", Entry(0, kFirstBlockAt), Int32Bytes(-1), "file", kBadCRC},
@@ -213,7 +220,7 @@ TEST_F(HostilePackage, FileDatesOutsideTheCalendar) {
   for (double date : dates) {
     SCOPED_TRACE(date);
     WriteFile(path_, original_);
-    PatchFile(path_, Entry(0, archive::kEntryDateAt), ExtendedBytes(date));
+    PatchFile(path_, Entry(0, kEntryDateAt), ExtendedBytes(date));
     testing_support::RemoveTree(dir_ / "dest");
     TExtractor x;
     Prepare(x);
@@ -595,9 +602,9 @@ TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
     std::string text;   // Open's failure; "" when it opens
   };
   std::string longSegment = innerBytes, selfSolid = innerBytes;
-  archive::PutInt32(reinterpret_cast<uint8_t*>(longSegment.data()) + archive::kSegmentSizeAt,
+  archive::PutInt32(reinterpret_cast<uint8_t*>(longSegment.data()) + kSegmentSizeAt,
                     static_cast<int32_t>(innerBytes.size() + 1));
-  selfSolid[archive::kHeaderFlagsAt] = static_cast<char>(selfSolid[archive::kHeaderFlagsAt] | archive::hfSolid);
+  selfSolid[kHeaderFlagsAt] = static_cast<char>(selfSolid[kHeaderFlagsAt] | archive::hfSolid);
   const Case cases[] = {
       {"no archive", std::string(400, 'x'), "Firma Erronea: el archivo \"%s\" no es valido"},
       {"segment past the end of the inner file", longSegment, "%r"},
@@ -607,7 +614,7 @@ TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
     SCOPED_TRACE(c.what);
     const std::string package = dir / "SOLIDO.EXE";
     WritePackage(package, {{"SOLIDO.ARC", c.bytes}});
-    PatchFile(package, archive::kHeaderFlagsAt, {archive::hfOwnArchive | archive::hfLastSegment | archive::hfSolid});
+    PatchFile(package, kHeaderFlagsAt, {archive::hfOwnArchive | archive::hfLastSegment | archive::hfSolid});
     TSolidView x;
     std::string temp;
     x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };

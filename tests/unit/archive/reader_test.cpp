@@ -238,9 +238,11 @@ TEST_F(HandBuiltPackage, TruncatedPackageEndsInTheReadError) {
 TEST_F(HandBuiltPackage, HeaderRefusals) {
   struct Case { const char* what; int offset; std::vector<uint8_t> bytes; std::string text; };
   const Case cases[] = {
-      {"signature", archive::kSignatureAt, TBytes().Int32(4665).Data, "Firma Erronea: el archivo \"" + path_ + "\" no es valido"},
+      {"signature", archive::kSignatureAt, TBytes().Int32(4665).Data,
+       "Firma Erronea: el archivo \"" + path_ + "\" no es valido"},
       {"version 2", archive::kVersionAt, TBytes().Int32(2).Data, Es("Versión desconocida")},
-      {"block size 0", archive::kBlockSizeAt, TBytes().Int32(0).Data, "CRC incorrecto: los datos dentro del archivo estan corrompidos"},
+      {"block size 0", archive::kBlockSizeAt, TBytes().Int32(0).Data,
+       "CRC incorrecto: los datos dentro del archivo estan corrompidos"},
       {"block size 2 GB", archive::kBlockSizeAt, TBytes().Int32(0x7FFFFFFF).Data,
        "CRC incorrecto: los datos dentro del archivo estan corrompidos"},
   };

@@ -41,7 +41,8 @@ TEST(Info, JsonOfTheReferenceLikePackage) {
   const int32_t segmentSize = static_cast<int32_t>(file.size() - S - 8);
   // Every stored byte is the archive less its header and the entries' fixed parts.
   int64_t stored = segmentSize - static_cast<int64_t>(archive::kHeaderFixedSize);
-  for (const TReferenceFile& f : ReferenceFiles()) stored -= static_cast<int64_t>(archive::kEntryFixedSize + f.Name.size());
+  for (const TReferenceFile& f : ReferenceFiles())
+    stored -= static_cast<int64_t>(archive::kEntryFixedSize + f.Name.size());
   const std::string totals =
       "{\"fileCount\":5,\"totalSize\":1455993,\"totalStoredSize\":" + std::to_string(stored) + "}";
 
@@ -125,9 +126,11 @@ const TDamage kDamages[] = {
        PatchFile(path, static_cast<int64_t>(original.size()) - 8, {0, 0, 0, 0});
      },
      BadSignature},
-    {"wrong signature", [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + archive::kSignatureAt, {0x39}); },
+    {"wrong signature",
+     [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + archive::kSignatureAt, {0x39}); },
      BadSignature},
-    {"version 2", [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + archive::kVersionAt, {2}); },
+    {"version 2",
+     [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + archive::kVersionAt, {2}); },
      [](const std::string&) { return TMessages().UnknownVersion; }},
     {"damaged block",
      [](const std::string& path, int64_t S, const std::string& original) {
