@@ -161,20 +161,24 @@ void TCustomExtractor::ThrowBadChecksum() const {
   ThrowBadCRC();
 }
 
-TCustomExtractor::TStoredBlock TCustomExtractor::ReadCheckedBlock(int64_t available, int64_t& consumed) {
-  const TStoredBlock block = ReadStoredBlock(available, consumed, inBuffer_.data(), inBuffer_.size());
-  if (archive::BlockChecksum(inBuffer_.data(), block.Size) != block.Check) ThrowBadChecksum();
-  return block;
-}
-
 TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
-  const TStoredBlock block = ReadCheckedBlock(available, consumed);
-  if (!block.Compressed) return {inBuffer_.data(), block.Size};
+  const TStoredBlock block = ReadStoredBlock(available, consumed, inBuffer_.data(), inBuffer_.size());
   // The capacity handed on is the header's BlockSize and never more than the output
   // buffer holds, whatever header is in force.
   const size_t capacity = static_cast<size_t>(header_.BlockSize);
+  size_t produced = 0;
+  auto inflate = [&] { produced = UncompressBlock(inBuffer_.data(), block.Size, outBuffer_.data(), capacity); };
+  // A large compressed block is inflated while the worker checks it, the checksum's verdict
+  // first; the application's own inflate is only ever given checked bytes.
+  if (block.Compressed && block.Size >= archive::kCheckAlongsideMinimum && !OnUncompressBlock &&
+      capacity <= outBuffer_.size()) {
+    if (!checkWorker_.CheckAlongside(inBuffer_.data(), block.Size, block.Check, inflate)) ThrowBadChecksum();
+    return {outBuffer_.data(), produced};
+  }
+  if (archive::BlockChecksum(inBuffer_.data(), block.Size) != block.Check) ThrowBadChecksum();
+  if (!block.Compressed) return {inBuffer_.data(), block.Size};
   if (capacity > outBuffer_.size()) ThrowBadCRC();
-  size_t produced = UncompressBlock(inBuffer_.data(), block.Size, outBuffer_.data(), capacity);
+  inflate();
   return {outBuffer_.data(), produced};
 }
 
