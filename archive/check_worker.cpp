@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <system_error>
+#include <utility>
 
 #include "archive/checksum.h"
 
@@ -33,13 +34,15 @@ void TCheckWorker::Run() {
   for (;;) {
     wake_.wait(lock, [this] { return pending_ || stopping_; });
     if (stopping_) return;
+    pending_ = false;
+    computing_ = true;
     const uint8_t* data = data_;
     const size_t size = size_;
     lock.unlock();
     const uint32_t check = BlockChecksum(data, size);
     lock.lock();
     check_ = check;
-    pending_ = false;
+    computing_ = false;
     done_.notify_one();
   }
 }
@@ -67,10 +70,15 @@ bool TCheckWorker::CheckAlongside(const uint8_t* data, size_t size, uint32_t exp
     failure = std::current_exception();
   }
   uint32_t check;
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return !pending_; });
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (std::exchange(pending_, false)) {
+    // The worker has not begun (no processor was free for it): not waited for.
+    lock.unlock();
+    check = BlockChecksum(data, size);
+  } else {
+    done_.wait(lock, [this] { return !computing_; });
     check = check_;
+    lock.unlock();
   }
   if (check != expected) return false;
   if (failure) std::rethrow_exception(failure);

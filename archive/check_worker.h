@@ -3,9 +3,11 @@
 // both results only once both are done, the checksum's verdict first, so that what comes
 // out is what checking and then inflating would give. The checksum is one chain of
 // dependent lookups and cannot be split; running it beside the inflate takes it off the
-// extraction's critical path. The thread is started on first use (where it cannot be,
-// the checksum runs on the calling thread) and joined by the destructor; the worker reads
-// the caller's buffer and holds none of its own.
+// extraction's critical path. When the caller is done first and the worker has not begun
+// (no processor was free for it), the caller computes the checksum itself rather than
+// wait. The thread is started on first use (where it cannot be, the checksum runs on the
+// calling thread) and joined by the destructor; the worker reads the caller's buffer and
+// holds none of its own.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -42,7 +44,8 @@ class TCheckWorker {
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   uint32_t check_ = 0;
-  bool pending_ = false;  // a checksum handed over and not yet computed
+  bool pending_ = false;    // a checksum handed over, not yet begun
+  bool computing_ = false;  // the worker is computing it
   bool stopping_ = false;
   bool failedToStart_ = false;
   std::thread thread_;
