@@ -163,21 +163,27 @@ void TCustomExtractor::ThrowBadChecksum() const {
   ThrowBadCRC();
 }
 
-TCustomExtractor::TStoredBlock TCustomExtractor::ReadCheckedBlock(int64_t available, int64_t& consumed) {
-  const TStoredBlock block = ReadStoredBlock(available, consumed, Buffers().In.data(), Buffers().In.size());
-  if (archive::BlockChecksum(Buffers().In.data(), block.Size) != block.Check) ThrowBadChecksum();
-  return block;
-}
-
 TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
-  const TStoredBlock block = ReadCheckedBlock(available, consumed);
-  if (!block.Compressed) return {Buffers().In.data(), block.Size};
+  std::vector<uint8_t>& in = Buffers().In;
+  std::vector<uint8_t>& out = Buffers().Out;
+  const TStoredBlock block = ReadStoredBlock(available, consumed, in.data(), in.size());
   // The capacity handed on is the header's BlockSize and never more than the output
   // buffer holds, whatever header is in force.
   const size_t capacity = static_cast<size_t>(Archive().Header.BlockSize);
-  if (capacity > Buffers().Out.size()) ThrowBadCRC();
-  size_t produced = UncompressBlock(Buffers().In.data(), block.Size, Buffers().Out.data(), capacity);
-  return {Buffers().Out.data(), produced};
+  size_t produced = 0;
+  auto inflate = [&] { produced = UncompressBlock(in.data(), block.Size, out.data(), capacity); };
+  // A large compressed block is inflated while the worker checks it, the checksum's verdict
+  // first; the application's own inflate is only ever given checked bytes.
+  if (block.Compressed && block.Size >= archive::kCheckAlongsideMinimum && !OnUncompressBlock &&
+      capacity <= out.size()) {
+    if (!checkWorker_.CheckAlongside(in.data(), block.Size, block.Check, inflate)) ThrowBadChecksum();
+    return {out.data(), produced};
+  }
+  if (archive::BlockChecksum(in.data(), block.Size) != block.Check) ThrowBadChecksum();
+  if (!block.Compressed) return {in.data(), block.Size};
+  if (capacity > out.size()) ThrowBadCRC();
+  inflate();
+  return {out.data(), produced};
 }
 
 size_t TCustomExtractor::UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "archive/archiver_root.h"
+#include "archive/check_worker.h"
 #include "archive/cipher.h"
 #include "os/file.h"
 #include "os/folder.h"
@@ -83,7 +84,8 @@ class TCustomExtractor : public TArchiverRoot {
   bool NextSegmentIfAtEnd() override;
   void SolidAfterOpen() override;
   void SolidBeforeClose() override;
-  // Produce the block's data into Dest (capacity BlockSize) and return its length.
+  // Produce the block's data into Dest (capacity BlockSize) and return its length. Unless
+  // OnUncompressBlock is set, it may run while the block's checksum is still being computed.
   virtual size_t UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity);
   // Deciphers Size bytes of Block in place and returns the plain length.
   virtual size_t DecryptBlock(uint8_t* block, size_t size);
@@ -108,13 +110,11 @@ class TCustomExtractor : public TArchiverRoot {
     size_t Size;
   };
   TBlockData ReadBlock(int64_t available, int64_t& consumed);
-  // The same without the inflate: the plain stored bytes stay in the input buffer.
   struct TStoredBlock {
     size_t Size;  // plain stored bytes
     bool Compressed;
     uint32_t Check;  // the stored checksum
   };
-  TStoredBlock ReadCheckedBlock(int64_t available, int64_t& consumed);
   // Reads one block into Dest (room for Capacity bytes, at most the input buffer's size
   // is accepted) and deciphers it; the checksum is left to the caller, whose failure is
   // ThrowBadChecksum.
@@ -178,6 +178,8 @@ class TCustomExtractor : public TArchiverRoot {
   // The extraction's state (archive/reader_state.h).
   archive::TEntryCursor cursor_;
   archive::THeldFolder heldFolder_;
+  // Checks ReadBlock's compressed blocks while they are inflated.
+  archive::TCheckWorker checkWorker_;
 };
 
 class TExtractor : public TCustomExtractor {

@@ -5,8 +5,10 @@
 #include <functional>
 
 #include "archive/block_encoder.h"
+#include "archive/check_worker.h"
 #include "archive/exceptions.h"
 #include "archive/format.h"
+#include "archive/inflate.h"
 #include "os/fs.h"
 #include "os/text.h"
 #include "tests/unit/archive/hostile_fixture.h"
@@ -18,37 +20,6 @@ using namespace archive_test;
 const std::string kKey = "clave-de-prueba";
 const std::string kBadKey = Es("El archivo no podra desencriptarse. Introdujo una clave invalida");
 const std::string kBadCRC = "CRC incorrecto: los datos dentro del archivo estan corrompidos";
-
-// A one-entry package assembled from the format's own pieces, enciphered with any key
-// (the writer refuses keys the cipher would drop) and with the block open to damage.
-void WriteEncryptedPackage(const std::string& path, const std::string& key, const std::vector<uint8_t>& content,
-                           const std::function<void(std::vector<uint8_t>&)>& damage = {}) {
-  std::vector<uint8_t> block;
-  archive::TBlockEncoder(archive::kDefaultBlockSize, 9, key).Encode(content.data(), content.size(), block);
-  if (damage) damage(block);
-  TFileEntry entry;
-  entry.Name = "a.txt";
-  entry.FileDate = ReferenceFileDate();
-  entry.Attributes = os::faArchive;
-  entry.Segment = 1;
-  entry.EntryOffset = archive::kHeaderFixedSize;
-  entry.Flags = archive::efOwnEntry | archive::efLastPart | archive::efEncrypted;
-  entry.Size = entry.PartSize = static_cast<int32_t>(content.size());
-  entry.StoredSize = entry.PartStoredSize = static_cast<int32_t>(block.size());
-  TArchiveHeader header;
-  header.Signature = archive::kSignature;
-  header.Version = 1;
-  header.BlockSize = archive::kDefaultBlockSize;
-  header.SegmentNumber = 1;
-  header.HeaderFlags = archive::hfOwnArchive | archive::hfLastSegment;
-  header.SegmentSize = static_cast<int32_t>(archive::kHeaderFixedSize + entry.DiskSize() + block.size());
-  header.Totals = header.SegmentTotals = TTotals::Make(1, static_cast<double>(content.size()), block.size());
-  std::vector<uint8_t> bytes = archive::SerializeHeader(header);
-  std::vector<uint8_t> e = archive::SerializeEntry(entry);
-  bytes.insert(bytes.end(), e.begin(), e.end());
-  bytes.insert(bytes.end(), block.begin(), block.end());
-  WriteFile(path, std::string(bytes.begin(), bytes.end()));
-}
 
 class Cipher : public ::testing::Test {
  protected:
@@ -156,7 +127,7 @@ TEST_F(Cipher, PasswordDialogAndItsRefusals) {
 TEST_F(Cipher, KeysTheCipherDropsDecipherAsNoKey) {
   const std::string path = dir_ / "a.arc";
   const std::vector<uint8_t> content = Bytes("contenido cifrado sin clave efectiva");
-  WriteEncryptedPackage(path, "1234567", content);  // dropped when enciphering
+  WriteOneBlockPackage(path, "1234567", content);  // dropped when enciphering
   struct Case { std::string key; std::string failure; };
   const Case cases[] = {
       {"", ""},
@@ -178,7 +149,7 @@ TEST_F(Cipher, PaddingByte) {
   const std::string path = dir_ / "a.arc";
   // 16 raw bytes: no padding, the last stored byte is 0 and the plain length is L - 1.
   const std::vector<uint8_t> sixteen = NoiseContent(16, 5);
-  WriteEncryptedPackage(path, kKey, sixteen, [](std::vector<uint8_t>& block) {
+  WriteOneBlockPackage(path, kKey, sixteen, [](std::vector<uint8_t>& block) {
     EXPECT_EQ(block.size(), 8u + 17u);
     EXPECT_EQ(block.back(), 0);
   });
@@ -197,8 +168,88 @@ TEST_F(Cipher, PaddingByte) {
   };
   for (const Case& c : cases) {
     x_.Close();
-    WriteEncryptedPackage(path, kKey, sixteen, c.damage);
+    WriteOneBlockPackage(path, kKey, sixteen, c.damage);
     EXPECT_EQ(Extract(path), kBadCRC) << c.what;
+  }
+}
+
+// One block's content that compresses, though not below the size from which a block is
+// checked while it is inflated.
+std::vector<uint8_t> LargeBlockContent() {
+  std::vector<uint8_t> content = NoiseContent(6000, 1);
+  const std::vector<uint8_t> text = TextContent(50000, 2);
+  content.insert(content.end(), text.begin(), text.end());
+  return content;
+}
+
+// A compressed block large enough to be checked on the worker while it is inflated gives
+// the checksum's verdict, never the inflate's: bad CRC, or bad key for an enciphered
+// entry, as when the checksum is computed first; extraction and test alike.
+TEST_F(Cipher, ChecksumVerdictOfALargeBlockBeforeItsInflate) {
+  const std::string path = dir_ / "a.arc";
+  const std::vector<uint8_t> content = LargeBlockContent();
+  const std::string plain(content.begin(), content.end());
+  auto flip = [](size_t at) { return [at](std::vector<uint8_t>& b) { b[at] ^= 0x5A; }; };
+  struct Case {
+    const char* what;
+    std::string key, answer;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"intact", "", "", {}, ""},
+      {"checksum changed", "", "", flip(4), kBadCRC},
+      {"zlib header changed (the inflate fails)", "", "", flip(8), kBadCRC},
+      {"a byte in the middle of the stream changed", "", "", flip(3000), kBadCRC},
+      {"enciphered, intact", kKey, kKey, {}, ""},
+      {"enciphered, wrong key (the inflate fails)", kKey, "otra-clave-cualquiera", {}, kBadKey},
+      {"enciphered, checksum changed", kKey, kKey, flip(4), kBadKey},
+      {"enciphered, a byte in the middle changed", kKey, kKey, flip(3000), kBadKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteOneBlockPackage(path, c.key, content, [&](std::vector<uint8_t>& block) {
+      // Compressed, and past the size below which the block is checked first.
+      EXPECT_GT(archive::ParseBlockHeader(block.data()).BlockLength, 0);
+      EXPECT_GE(block.size() - archive::kBlockHeaderSize, archive::kCheckAlongsideMinimum);
+      if (c.damage) c.damage(block);
+    });
+    answer_ = c.answer;
+    x_.Close();
+    EXPECT_EQ(Extract(path), c.failure);
+    if (c.failure.empty()) {
+      EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), plain);
+    }
+    EXPECT_EQ(FailureText([this] { x_.VerifyAll(); }), c.failure);
+  }
+}
+
+// The application's own inflate is only ever given bytes that have checked out.
+TEST_F(Cipher, OwnInflateNeverSeesUncheckedBytes) {
+  const std::string path = dir_ / "a.arc";
+  const std::vector<uint8_t> content = LargeBlockContent();
+  int calls = 0;
+  x_.OnUncompressBlock = [&](TObject*, uint8_t* dest, int& destSize, const uint8_t* source, int sourceSize) {
+    ++calls;
+    size_t produced = 0;
+    const bool ok = archive::InflateBlock(source, static_cast<size_t>(sourceSize), dest,
+                                          static_cast<size_t>(destSize), produced);
+    destSize = static_cast<int>(produced);
+    return ok;
+  };
+  for (const std::string key : {"", "clave-de-prueba"}) {
+    SCOPED_TRACE(key);
+    answer_ = key;
+    calls = 0;
+    WriteOneBlockPackage(path, key, content, [](std::vector<uint8_t>& block) { block[4] ^= 1; });
+    x_.Close();
+    EXPECT_EQ(Extract(path), key.empty() ? kBadCRC : kBadKey);
+    EXPECT_EQ(calls, 0);
+    WriteOneBlockPackage(path, key, content);
+    x_.Close();
+    EXPECT_EQ(Extract(path), "");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), std::string(content.begin(), content.end()));
   }
 }
 

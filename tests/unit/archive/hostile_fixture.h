@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "archive/block_encoder.h"
 #include "archive/byte_io.h"
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
+#include "archive/format.h"
 #include "archive/reals.h"
 #include "os/fs.h"
 #include "tests/unit/archive/archive_fixture.h"
@@ -35,6 +38,38 @@ inline std::vector<uint8_t> ExtendedBytes(double value) {
   std::vector<uint8_t> bytes(10);
   archive::EncodeExtended(value, bytes.data());
   return bytes;
+}
+
+// A package of one entry in one block, assembled from the format's own pieces, with the
+// block open to damage; enciphered with any key that is not empty (the writer refuses
+// keys the cipher would drop).
+inline void WriteOneBlockPackage(const std::string& path, const std::string& key, const std::vector<uint8_t>& content,
+                                 const std::function<void(std::vector<uint8_t>&)>& damage = {}) {
+  std::vector<uint8_t> block;
+  archive::TBlockEncoder(archive::kDefaultBlockSize, 9, key).Encode(content.data(), content.size(), block);
+  if (damage) damage(block);
+  TFileEntry entry;
+  entry.Name = "a.txt";
+  entry.FileDate = ReferenceFileDate();
+  entry.Attributes = os::faArchive;
+  entry.Segment = 1;
+  entry.EntryOffset = archive::kHeaderFixedSize;
+  entry.Flags = archive::efOwnEntry | archive::efLastPart | (key.empty() ? 0 : archive::efEncrypted);
+  entry.Size = entry.PartSize = static_cast<int32_t>(content.size());
+  entry.StoredSize = entry.PartStoredSize = static_cast<int32_t>(block.size());
+  TArchiveHeader header;
+  header.Signature = archive::kSignature;
+  header.Version = 1;
+  header.BlockSize = archive::kDefaultBlockSize;
+  header.SegmentNumber = 1;
+  header.HeaderFlags = archive::hfOwnArchive | archive::hfLastSegment;
+  header.SegmentSize = static_cast<int32_t>(archive::kHeaderFixedSize + entry.DiskSize() + block.size());
+  header.Totals = header.SegmentTotals = TTotals::Make(1, static_cast<double>(content.size()), block.size());
+  std::vector<uint8_t> bytes = archive::SerializeHeader(header);
+  std::vector<uint8_t> e = archive::SerializeEntry(entry);
+  bytes.insert(bytes.end(), e.begin(), e.end());
+  bytes.insert(bytes.end(), block.begin(), block.end());
+  WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 // Every file and folder below Folder, as paths relative to it ("a\b.txt", "a\").
