@@ -26,15 +26,15 @@ constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTO
 constexpr DWORD kDefaultButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
 
 // A control's place in dialog units, as {left, top, width, height}.
-struct TDialogBox {
+struct TemplateBox {
   short Left, Top, Width, Height;
 };
 
 // A dialog template built in memory, in dialog units of the dialog font: the dialog
 // manager then creates every control as a child window and handles Tab, Enter and Escape.
-class TDialogTemplate {
+class DialogTemplate {
  public:
-  TDialogTemplate(const std::string& title, short width, short height) {
+  DialogTemplate(const std::string& title, short width, short height) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK;
     PutDword(style);
     PutDword(0);                  // extended style
@@ -47,7 +47,7 @@ class TDialogTemplate {
     PutText(L"MS Shell Dlg");
   }
 
-  void Add(WORD cls, const std::string& text, DWORD style, const TDialogBox& box, int id = -1) {
+  void Add(WORD cls, const std::string& text, DWORD style, const TemplateBox& box, int id = -1) {
     if (Words.size() % 2) Words.push_back(0);  // every control starts on a DWORD
     PutDword(style);
     PutDword(0);
@@ -85,7 +85,7 @@ class TDialogTemplate {
 };
 
 // What a dialog's procedure works on: the edit's text in and out, for the prompts.
-struct TDialogState {
+struct DialogState {
   bool HasEdit = false;
   std::wstring Value;
 };
@@ -109,7 +109,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
       case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        auto* state = reinterpret_cast<TDialogState*>(lParam);
+        auto* state = reinterpret_cast<DialogState*>(lParam);
         CenterOnDesktop(dialog);
         SetForegroundWindow(dialog);
         if (!state->HasEdit) return TRUE;
@@ -124,7 +124,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         const int id = LOWORD(wParam);
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
         if (id != IDOK && id != IDCANCEL && id != IDYES && id != IDNO && id != kYesToAllId) return FALSE;
-        auto* state = reinterpret_cast<TDialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
         if (id == IDOK && state->HasEdit) state->Value = WindowText(GetDlgItem(dialog, kEditId));
         EndDialog(dialog, id);
         return TRUE;
@@ -137,15 +137,15 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
   return FALSE;
 }
 
-bool RunPrompt(const TDialogTexts& texts, const std::string& caption, const std::string& prompt, std::string& value,
+bool RunPrompt(const EngineDialogTexts& texts, const std::string& caption, const std::string& prompt, std::string& value,
                bool masked) {
-  TDialogTemplate dialog(caption, 190, 60);
+  DialogTemplate dialog(caption, 190, 60);
   dialog.Add(kStaticClass, prompt, kLabelStyle, {7, 7, 176, 9});
   const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
   dialog.Add(kEditClass, "", editStyle | (masked ? ES_PASSWORD : 0), {7, 19, 176, 12}, kEditId);
   dialog.Add(kButtonClass, texts.Ok, kDefaultButtonStyle, {79, 39, 50, 14}, IDOK);
   dialog.Add(kButtonClass, texts.Cancel, kButtonStyle, {133, 39, 50, 14}, IDCANCEL);
-  TDialogState state;
+  DialogState state;
   state.HasEdit = true;
   state.Value = Wide(value);
   if (dialog.Run(&DialogProcedure, &state) != IDOK) return false;
@@ -154,33 +154,33 @@ bool RunPrompt(const TDialogTexts& texts, const std::string& caption, const std:
 }
 
 // The name (shortened) and the size and date of a file, as two lines under a label.
-void AddFileLines(TDialogTemplate& dialog, const TDialogFile& file, short top) {
+void AddFileLines(DialogTemplate& dialog, const DialogFile& file, short top) {
   dialog.Add(kStaticClass, archive::ShortenDialogPath(file.Name), kLabelStyle, {15, top, 228, 9});
   dialog.Add(kStaticClass, archive::DialogSizeAndDate(file.Size, file.Date), kLabelStyle,
              {15, static_cast<short>(top + 10), 228, 9});
 }
 
-TDialogAnswer AnswerOf(INT_PTR id) {
+DialogAnswer AnswerOf(INT_PTR id) {
   switch (id) {
-    case IDYES: return TDialogAnswer::Yes;
-    case kYesToAllId: return TDialogAnswer::YesToAll;
-    case IDNO: return TDialogAnswer::No;
-    default: return TDialogAnswer::Cancel;
+    case IDYES: return DialogAnswer::Yes;
+    case kYesToAllId: return DialogAnswer::YesToAll;
+    case IDNO: return DialogAnswer::No;
+    default: return DialogAnswer::Cancel;
   }
 }
 
 }  // namespace
 
-bool TWin32EngineDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+bool Win32EngineDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   return RunPrompt(Texts, caption, prompt, value, false);
 }
 
-bool TWin32EngineDialogs::InputPassword(const std::string& caption, const std::string& prompt, std::string& value) {
+bool Win32EngineDialogs::InputPassword(const std::string& caption, const std::string& prompt, std::string& value) {
   return RunPrompt(Texts, caption, prompt, value, true);
 }
 
-TDialogAnswer TWin32EngineDialogs::AskOverwrite(const TDialogFile& existing, const TDialogFile& incoming) {
-  TDialogTemplate dialog(Texts.ConfirmFileOverwrite, 250, 102);
+DialogAnswer Win32EngineDialogs::AskOverwrite(const DialogFile& existing, const DialogFile& incoming) {
+  DialogTemplate dialog(Texts.ConfirmFileOverwrite, 250, 102);
   dialog.Add(kStaticClass, Texts.ReplaceFile, kLabelStyle, {7, 7, 236, 9});
   AddFileLines(dialog, existing, 18);
   dialog.Add(kStaticClass, Texts.WithFile, kLabelStyle, {7, 42, 236, 9});
@@ -189,12 +189,12 @@ TDialogAnswer TWin32EngineDialogs::AskOverwrite(const TDialogFile& existing, con
   dialog.Add(kButtonClass, Texts.YesToAll, kButtonStyle, {65, 81, 58, 14}, kYesToAllId);
   dialog.Add(kButtonClass, Texts.No, kButtonStyle, {127, 81, 54, 14}, IDNO);
   dialog.Add(kButtonClass, Texts.Cancel, kButtonStyle, {185, 81, 54, 14}, IDCANCEL);
-  TDialogState state;
+  DialogState state;
   return AnswerOf(dialog.Run(&DialogProcedure, &state));
 }
 
-TDialogAnswer TWin32EngineDialogs::AskContinue(const std::string& errorMessage, const TDialogFile& entry) {
-  TDialogTemplate dialog(Texts.Confirmation, 250, 124);
+DialogAnswer Win32EngineDialogs::AskContinue(const std::string& errorMessage, const DialogFile& entry) {
+  DialogTemplate dialog(Texts.Confirmation, 250, 124);
   dialog.Add(kStaticClass, Texts.Error + " :", kLabelStyle, {7, 7, 236, 9});
   dialog.Add(kStaticClass, errorMessage, kLabelStyle | SS_EDITCONTROL, {15, 18, 228, 32});
   dialog.Add(kStaticClass, Texts.AFile + " :", kLabelStyle, {7, 54, 236, 9});
@@ -203,21 +203,21 @@ TDialogAnswer TWin32EngineDialogs::AskContinue(const std::string& errorMessage, 
   dialog.Add(kButtonClass, Texts.Yes, kDefaultButtonStyle, {67, 103, 54, 14}, IDYES);
   dialog.Add(kButtonClass, Texts.YesToAll, kButtonStyle, {125, 103, 58, 14}, kYesToAllId);
   dialog.Add(kButtonClass, Texts.No, kButtonStyle, {187, 103, 54, 14}, IDNO);
-  TDialogState state;
+  DialogState state;
   // Closing the dialog (Escape, the close box) answers No.
-  TDialogAnswer answer = AnswerOf(dialog.Run(&DialogProcedure, &state));
-  return answer == TDialogAnswer::Cancel ? TDialogAnswer::No : answer;
+  DialogAnswer answer = AnswerOf(dialog.Run(&DialogProcedure, &state));
+  return answer == DialogAnswer::Cancel ? DialogAnswer::No : answer;
 }
 
-void TWin32EngineDialogs::ShowMessageBox(const std::string& text, TMessageKind kind) {
-  struct TKindLook {
+void Win32EngineDialogs::ShowMessageBox(const std::string& text, MessageKind kind) {
+  struct KindLook {
     const std::string* Caption;
     UINT Icon;
   };
-  const TKindLook looks[] = {{&Texts.Warning, MB_ICONWARNING},
+  const KindLook looks[] = {{&Texts.Warning, MB_ICONWARNING},
                              {&Texts.Error, MB_ICONERROR},
                              {&Texts.Confirmation, MB_ICONQUESTION},
                              {&Texts.Information, MB_ICONINFORMATION}};
-  const TKindLook& look = looks[static_cast<int>(kind)];
+  const KindLook& look = looks[static_cast<int>(kind)];
   MessageBoxW(nullptr, Wide(text).c_str(), Wide(*look.Caption).c_str(), MB_OK | look.Icon | MB_TASKMODAL);
 }

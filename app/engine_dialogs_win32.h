@@ -6,11 +6,11 @@
 #pragma once
 #include "archive/engine_dialogs.h"
 
-class TWin32EngineDialogs : public TEngineDialogs {
+class Win32EngineDialogs : public EngineDialogsBase {
  public:
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   bool InputPassword(const std::string& caption, const std::string& prompt, std::string& value) override;
-  TDialogAnswer AskOverwrite(const TDialogFile& existing, const TDialogFile& incoming) override;
-  TDialogAnswer AskContinue(const std::string& errorMessage, const TDialogFile& entry) override;
-  void ShowMessageBox(const std::string& text, TMessageKind kind) override;
+  DialogAnswer AskOverwrite(const DialogFile& existing, const DialogFile& incoming) override;
+  DialogAnswer AskContinue(const std::string& errorMessage, const DialogFile& entry) override;
+  void ShowMessageBox(const std::string& text, MessageKind kind) override;
 };

@@ -49,7 +49,7 @@ bool WriteToConsole(const std::string& text) {
 
 // The usage for /? and for a refused line: on the console when there is one; otherwise in
 // a message box, except with /S, which never shows a window.
-int ShowUsage(const app::TCommandLine& arguments) {
+int ShowUsage(const app::CommandLine& arguments) {
   std::string program = "instalar.exe";
   try {
     program = os::ExtractFileName(OwnExecutablePath());
@@ -64,7 +64,7 @@ int ShowUsage(const app::TCommandLine& arguments) {
 }
 
 // /S: no window, no dialog, no message loop; the exit code tells the result.
-int RunSilent(const app::TCommandLine& arguments) {
+int RunSilent(const app::CommandLine& arguments) {
   // Nor may the system ask: no "insert a disk" box for a drive that is not ready, and no
   // fault box that would keep a crashed run waiting instead of ending with its code.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
@@ -86,7 +86,7 @@ int RunSilent(const app::TCommandLine& arguments) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearch();
   SetApplicationTitle(Es("Instalación Rurar Quor"));
-  const app::TCommandLine arguments = app::ParseCommandLine(os::win32::Narrow(GetCommandLineW()));
+  const app::CommandLine arguments = app::ParseCommandLine(os::win32::Narrow(GetCommandLineW()));
   if (arguments.Help || (!arguments.Error.empty() && !arguments.Silent)) return ShowUsage(arguments);
   os::win32::ComApartment com;
   if (arguments.Silent) {

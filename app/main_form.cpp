@@ -156,7 +156,7 @@ void TForm2::FormCreate() {
     Abort();
   }
   TFFramePrograma& programa = FramePrograma();
-  const app::TStartUp startUp = Installation.StartUp(OwnPath, programa.eDirPrograma.Text(), [this] { RunFlag = true; });
+  const app::StartUpProposal startUp = Installation.StartUp(OwnPath, programa.eDirPrograma.Text(), [this] { RunFlag = true; });
   programa.eDirPrograma.SetText(GivenFolder.empty() ? startUp.Folder : GivenFolder);
 
   CurrentFrame = 1;
@@ -303,9 +303,9 @@ void TForm2::Install() {
   // A close confirmed while the view changed ends the program: nothing more is done.
   if (ui::Application().Terminated()) Abort();
 
-  app::TInstallSteps steps;
+  app::InstallSteps steps;
   steps.FolderChosen = [this](const std::string& folder) { FrameInstalar().eDirInstalar.SetText(folder); };
-  steps.BeforeExtraction = [this](const std::string& packagePath, const app::TDestinationFolders&) {
+  steps.BeforeExtraction = [this](const std::string& packagePath, const app::DestinationFolderSet&) {
     ShowInstalling(packagePath);
   };
   switch (Installation.Install(TypedFolder(FramePrograma().eDirPrograma), steps)) {
@@ -333,7 +333,7 @@ void TForm2::ShowInstalling(const std::string& packagePath) {
 // ---- the extractor's events ------------------------------------------------------------
 
 void TForm2::Extractor1AfterOpen(TObject*) {
-  const app::TAnnouncement* a = Installation.AfterOpen();
+  const app::PackageAnnouncement* a = Installation.AfterOpen();
   if (!a) return;
   LabelFecha.SetCaption(a->Fecha);
   LabelVersion.SetCaption(a->Version);
@@ -341,7 +341,7 @@ void TForm2::Extractor1AfterOpen(TObject*) {
 }
 
 void TForm2::Extractor1ExtractFile(TObject*, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept) {
-  app::TRoutedFile routed;
+  app::RoutedFile routed;
   try {
     routed = Installation.Route(FileEntry, DestPath, Accept);
   } catch (const EAbort&) {

@@ -45,7 +45,7 @@ class TForm2 : public ui::TForm {
   ui::TButton bCancelar;
   ui::TTimer Timer2;
   // The engine's own dialogs, given to the extractor (declared first: they outlive it).
-  TWin32EngineDialogs EngineDialogs;
+  Win32EngineDialogs EngineDialogs;
   TExtractor Extractor1;
 
   // Frames[1] is the program frame, Frames[2] the install frame.
@@ -96,11 +96,11 @@ class TForm2 : public ui::TForm {
   std::string OwnPath;
   std::string GivenFolder;
   HWND FocusBeforeInstall = nullptr;
-  app::TInstallerEnvironment Environment;
+  app::InstallerEnvironment Environment;
   // The package and installation state (own folder, package file name, the announced
   // header values, the install folder and the configured folders) and the decisions the
   // unattended installer shares with the window.
-  app::TInstallation Installation;
+  app::InstallationLogic Installation;
   std::unique_ptr<TFFramePrograma> Programa;
   std::unique_ptr<TFFrameInstalar> Instalar;
 };

@@ -6,7 +6,7 @@
 
 #include "os/system.h"
 
-bool TArchiveStream::Open(const std::string& path) {
+bool ArchiveStream::Open(const std::string& path) {
   Close();
   if (!file_.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting)) return false;
   try {
@@ -20,7 +20,7 @@ bool TArchiveStream::Open(const std::string& path) {
   return true;
 }
 
-void TArchiveStream::Adopt(os::File file) {
+void ArchiveStream::Adopt(os::File file) {
   Close();
   file_ = std::move(file);
   try {
@@ -34,13 +34,13 @@ void TArchiveStream::Adopt(os::File file) {
   Forget();
 }
 
-void TArchiveStream::Close() {
+void ArchiveStream::Close() {
   file_.Close();  // read-only: closing cannot lose data
   position_ = size_ = 0;
   Forget();
 }
 
-size_t TArchiveStream::TakeBuffered(uint8_t* out, size_t count) {
+size_t ArchiveStream::TakeBuffered(uint8_t* out, size_t count) {
   const size_t n = std::min(count, bufferEnd_ - bufferStart_);
   if (n > 0) std::memcpy(out, buffer_.data() + bufferStart_, n);
   bufferStart_ += n;
@@ -48,7 +48,7 @@ size_t TArchiveStream::TakeBuffered(uint8_t* out, size_t count) {
   return n;
 }
 
-void TArchiveStream::Read(void* buffer, size_t count) {
+void ArchiveStream::Read(void* buffer, size_t count) {
   if (static_cast<int64_t>(count) > Remaining()) ThrowReadError();
   uint8_t* out = static_cast<uint8_t*>(buffer);
   size_t done = TakeBuffered(out, count);
@@ -67,7 +67,7 @@ void TArchiveStream::Read(void* buffer, size_t count) {
   position_ += static_cast<int64_t>(count - done);
 }
 
-void TArchiveStream::SeekTo(int64_t position) {
+void ArchiveStream::SeekTo(int64_t position) {
   if (position < 0 || position > size_) ThrowReadError();
   if (position == position_) return;
   // Within the bytes read ahead (those already taken included) the buffer moves instead.
@@ -82,7 +82,7 @@ void TArchiveStream::SeekTo(int64_t position) {
   position_ = position;
 }
 
-void TArchiveStream::ThrowReadError() const {
+void ArchiveStream::ThrowReadError() const {
   os::SetLastError(os::kErrorHandleEof);
   os::RaiseOsError<EReadError>(os::kErrorHandleEof, file_.Path());
 }

@@ -12,7 +12,7 @@
 
 #include "os/file.h"
 
-class TArchiveStream {
+class ArchiveStream {
  public:
   // False with the system's error code in os::LastError() when the file cannot be opened.
   bool Open(const std::string& path);

@@ -49,7 +49,7 @@ void TArchiverRoot::Loaded() {
   if (language_ == lgAutomatic) ApplyMessages();
 }
 
-void TArchiverRoot::SetDialogs(TEngineDialogs* dialogs) {
+void TArchiverRoot::SetDialogs(EngineDialogsBase* dialogs) {
   dialogs_ = dialogs;
   if (dialogs_) dialogs_->ApplyTexts(DialogTexts());
 }
@@ -59,9 +59,9 @@ void TArchiverRoot::ApplyMessages() {
   if (dialogs_) dialogs_->ApplyTexts(DialogTexts());
 }
 
-TDialogTexts TArchiverRoot::DialogTexts() const {
+EngineDialogTexts TArchiverRoot::DialogTexts() const {
   const TMessages& m = *messages_;
-  TDialogTexts texts;
+  EngineDialogTexts texts;
   texts.Ok = m.Ok;
   texts.Cancel = m.Cancel;
   texts.Information = m.Information;
@@ -103,7 +103,7 @@ int32_t TArchiverRoot::GetSignature() {
   return signature;
 }
 
-bool TArchiverRoot::ReadHeader(TArchiveStream& stream, TArchiveHeader& header) {
+bool TArchiverRoot::ReadHeader(ArchiveStream& stream, TArchiveHeader& header) {
   uint8_t fixed[archive::kHeaderFixedSize];
   header = TArchiveHeader();
   stream.Read(fixed, archive::kHeaderLeadSize);
@@ -152,7 +152,7 @@ void TArchiverRoot::AfterHeaderUpdate() {
 bool TArchiverRoot::RefuseWhenBusy() {
   if (operation_.Depth == 0) return false;
   if (options_.Contains(oShowBusyMessage))
-    ShowMessageBox(FormatText(messages_->ArchiverBusy, {ClassName()}), TMessageKind::Warning);
+    ShowMessageBox(FormatText(messages_->ArchiverBusy, {ClassName()}), MessageKind::Warning);
   return true;
 }
 
@@ -173,7 +173,7 @@ void TArchiverRoot::AdoptArchiveStream(os::File file) {
 }
 
 void TArchiverRoot::ReadOpenedHeader() {
-  archive::TOnFailure closeStream([this] { archive_.Stream.Close(); });
+  archive::OnFailure closeStream([this] { archive_.Stream.Close(); });
   ReadCurrentHeader();
 }
 
@@ -188,7 +188,7 @@ void TArchiverRoot::Open() {
     OpenArchiveStream();
     return;
   }
-  archive::TFlagScope opening(archive_.Opening);
+  archive::FlagScope opening(archive_.Opening);
   archive_.CurrentSegment = 1;
   BeforeOpen();
   if (archive_.FileName.empty()) throw EArchiver(messages_->FileNameNeeded);
@@ -223,7 +223,7 @@ void TArchiverRoot::AfterOpen() {
 
 void TArchiverRoot::Close() {
   if (RefuseWhenBusy()) return;
-  archive::TFlagScope closing(archive_.Closing);
+  archive::FlagScope closing(archive_.Closing);
   if (!archive_.Open) {
     CloseStream();
     return;
@@ -279,7 +279,7 @@ void TArchiverRoot::AllocateBuffers() {
   buffers_.Allocate(std::max<size_t>(BufferSize(), 1));
 }
 
-void TArchiverRoot::RunOperation(TOperationKind kind, const std::function<void()>& body) {
+void TArchiverRoot::RunOperation(OperationKind kind, const std::function<void()>& body) {
   operation_.Kind = kind;
   // EndOperation fires OnFinishOperation, the application's, which may throw: it runs
   // here and never in a guard's destructor, where an exception raised while another
@@ -316,9 +316,9 @@ void TArchiverRoot::EndOperation() {
   if (--operation_.Depth > 0) return;
   buffers_.Free();
   // The operation is over whatever OnFinishOperation does.
-  archive::TScopeExit finish([this] {
+  archive::ScopeExit finish([this] {
     operation_.BytesToProcess = 0;
-    operation_.Kind = TOperationKind::None;
+    operation_.Kind = OperationKind::None;
     if (!(archive_.Header.HeaderFlags & archive::hfKeepKey)) cryptKey_.Forget();
   });
   if (OnFinishOperation) OnFinishOperation(this);
@@ -345,7 +345,7 @@ void TArchiverRoot::ProgressStep() {
   percent = std::min(percent, 100.0);
   int rounded = static_cast<int>(std::nearbyint(percent));  // halves to even
   if (operation_.Unpacking) rounded /= 2;
-  else if (archive_.Opening && operation_.Kind == TOperationKind::Enumerating) rounded = rounded / 2 + 50;
+  else if (archive_.Opening && operation_.Kind == OperationKind::Enumerating) rounded = rounded / 2 + 50;
   operation_.Progress = rounded;
   if (OnFileProgress) OnFileProgress(this, rounded);
   ShowTiming();
@@ -392,13 +392,13 @@ std::string TArchiverRoot::EnterCryptKey() {
     if (!InputPassword(messages_->SystemMessage, messages_->EnterCryptKey, key)) Abort();
     if (key.size() < MinKeyLength()) {
       ShowMessageBox(FormatText(messages_->KeyTooShort, {static_cast<int64_t>(MinKeyLength())}),
-                     TMessageKind::Warning);
+                     MessageKind::Warning);
       continue;
     }
     std::string confirmation;
     if (!InputPassword(messages_->SystemMessage, messages_->ConfirmCryptKey, confirmation)) Abort();
     if (confirmation == key) return key;
-    ShowMessageBox(messages_->KeyNotConfirmed, TMessageKind::Warning);
+    ShowMessageBox(messages_->KeyNotConfirmed, MessageKind::Warning);
   }
 }
 
@@ -407,19 +407,19 @@ std::string TArchiverRoot::EnterCryptKey() {
 
 bool TArchiverRoot::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   if (!dialogs_) return false;
-  archive::TTimingPause pause(operation_.Timing);
+  archive::TimingPause pause(operation_.Timing);
   return dialogs_->InputQuery(caption, prompt, value);
 }
 
 bool TArchiverRoot::InputPassword(const std::string& caption, const std::string& prompt, std::string& value) {
   if (!dialogs_) return false;
-  archive::TTimingPause pause(operation_.Timing);
+  archive::TimingPause pause(operation_.Timing);
   return dialogs_->InputPassword(caption, prompt, value);
 }
 
-void TArchiverRoot::ShowMessageBox(const std::string& text, TMessageKind kind) {
+void TArchiverRoot::ShowMessageBox(const std::string& text, MessageKind kind) {
   if (!dialogs_) return;
-  archive::TTimingPause pause(operation_.Timing);
+  archive::TimingPause pause(operation_.Timing);
   dialogs_->ShowMessageBox(text, kind);
 }
 

@@ -76,8 +76,8 @@ class TArchiverRoot : public TObject {
   const std::vector<TFileObject>& FileList() const { return fileList_; }
 
   // The engine's dialogs; nullptr (the default) refuses every prompt.
-  TEngineDialogs* Dialogs() const { return dialogs_; }
-  void SetDialogs(TEngineDialogs* dialogs);
+  EngineDialogsBase* Dialogs() const { return dialogs_; }
+  void SetDialogs(EngineDialogsBase* dialogs);
 
   // After the owner was loaded: lgAutomatic reapplies the built-in texts.
   void Loaded();
@@ -95,7 +95,7 @@ class TArchiverRoot : public TObject {
   std::string SegmentFileName(int k);
 
   using TNotifyEvent = std::function<void(TObject* Sender)>;
-  using TMessageEvent = std::function<void(TObject* Sender, const std::string& Msg)>;
+  using MessageEvent = std::function<void(TObject* Sender, const std::string& Msg)>;
   TNotifyEvent OnBeforeOpen;
   std::function<void(TObject* Sender, const TArchiveHeader& Header, bool& Accept)> OnAcceptArchive;
   std::function<void(TObject* Sender, int32_t& Signature)> OnGetSignature;
@@ -108,8 +108,8 @@ class TArchiverRoot : public TObject {
   TNotifyEvent OnFinishOperation;
   std::function<void(TObject* Sender, int Percent)> OnFileProgress;
   std::function<void(TObject* Sender, TDateTime ElapsedTime, TDateTime RemainingTime)> OnShowTiming;
-  TMessageEvent OnDisplayMessage;
-  TMessageEvent OnAddToLog;
+  MessageEvent OnDisplayMessage;
+  MessageEvent OnAddToLog;
   std::function<void(TObject* Sender, std::string& Key)> OnRequestCryptKey;
   std::function<void(TObject* Sender, std::string& Key)> OnEnterCryptKey;
   std::function<void(TObject* Sender, TUserData& UserData)> OnWriteUserData;
@@ -124,9 +124,9 @@ class TArchiverRoot : public TObject {
   // Hooks the extractor overrides. CreateMessages runs in the constructor of each level
   // that overrides it (a constructor cannot reach an override): RecreateMessages.
   virtual std::unique_ptr<TMessages> CreateMessages() { return std::make_unique<TMessages>(); }
-  virtual TDialogTexts DialogTexts() const;
+  virtual EngineDialogTexts DialogTexts() const;
   // False on a signature mismatch; UnknownVersion for a Version above 1.
-  virtual bool ReadHeader(TArchiveStream& stream, TArchiveHeader& header);
+  virtual bool ReadHeader(ArchiveStream& stream, TArchiveHeader& header);
   // Seeks to the archive start and reads the header of the open stream into Header.
   virtual void ReadCurrentHeader();
   virtual void StartOperation();
@@ -140,18 +140,18 @@ class TArchiverRoot : public TObject {
   virtual void SolidBeforeClose() {}
 
   // The reader's state, one type per concern (archive/reader_state.h).
-  archive::TReaderArchive& Archive() { return archive_; }
-  const archive::TReaderArchive& Archive() const { return archive_; }
-  archive::TReaderOperation& Operation() { return operation_; }
-  const archive::TReaderOperation& Operation() const { return operation_; }
-  archive::TReaderKey& CryptKey() { return cryptKey_; }
-  archive::TBlockBuffers& Buffers() { return buffers_; }
+  archive::ReaderArchive& Archive() { return archive_; }
+  const archive::ReaderArchive& Archive() const { return archive_; }
+  archive::ReaderOperation& Operation() { return operation_; }
+  const archive::ReaderOperation& Operation() const { return operation_; }
+  archive::ReaderKey& CryptKey() { return cryptKey_; }
+  archive::BlockBuffers& Buffers() { return buffers_; }
   const TMessages& Texts() const { return *messages_; }
   void RecreateMessages() { messages_ = CreateMessages(); }
 
   // Runs Body as one operation of Kind (None keeps the kind set): StartOperation, Body,
   // EndOperation, whichever way Body is left.
-  void RunOperation(TOperationKind kind, const std::function<void()>& body);
+  void RunOperation(OperationKind kind, const std::function<void()>& body);
   // True (after the busy warning when asked for) while an operation runs.
   bool RefuseWhenBusy();
   // Opens FileName's stream and reads its header (Open's step 4).
@@ -173,7 +173,7 @@ class TArchiverRoot : public TObject {
   void RequestCryptKey();
   // The engine's own dialogs (through Dialogs, the timing paused while they wait).
   bool AskFileName(const std::string& prompt, std::string& name);
-  void ShowMessageBox(const std::string& text, TMessageKind kind);
+  void ShowMessageBox(const std::string& text, MessageKind kind);
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
 
  private:
@@ -195,12 +195,12 @@ class TArchiverRoot : public TObject {
   void ShowTiming();
 
   std::unique_ptr<TMessages> messages_;
-  archive::TReaderArchive archive_;
-  archive::TReaderOperation operation_;
-  archive::TReaderKey cryptKey_;
-  archive::TBlockBuffers buffers_;
+  archive::ReaderArchive archive_;
+  archive::ReaderOperation operation_;
+  archive::ReaderKey cryptKey_;
+  archive::BlockBuffers buffers_;
   std::vector<TFileObject> fileList_;
-  TEngineDialogs* dialogs_ = nullptr;
+  EngineDialogsBase* dialogs_ = nullptr;
 
   // Published properties.
   TObject* owner_;

@@ -10,7 +10,7 @@
 
 namespace archive {
 
-TBlockEncoder::TBlockEncoder(int32_t blockSize, int level, const std::string& key)
+BlockEncoder::BlockEncoder(int32_t blockSize, int level, const std::string& key)
     : blockSize_(blockSize), compressor_(libdeflate_alloc_compressor(level)), key_(key) {
   if (compressor_ == nullptr) throw Exception("Nivel de compresion fuera de rango");
   compressed_.resize(libdeflate_zlib_compress_bound(compressor_, static_cast<size_t>(blockSize)));
@@ -20,9 +20,9 @@ TBlockEncoder::TBlockEncoder(int32_t blockSize, int level, const std::string& ke
   }
 }
 
-TBlockEncoder::~TBlockEncoder() { libdeflate_free_compressor(compressor_); }
+BlockEncoder::~BlockEncoder() { libdeflate_free_compressor(compressor_); }
 
-void TBlockEncoder::Encode(const uint8_t* data, size_t size, std::vector<uint8_t>& block) {
+void BlockEncoder::Encode(const uint8_t* data, size_t size, std::vector<uint8_t>& block) {
   if (size > static_cast<size_t>(blockSize_)) throw Exception("Bloque mayor que BlockSize");
   // 0 when the stream does not fit; the bound makes that impossible, raw bytes follow anyway.
   const size_t packed = libdeflate_zlib_compress(compressor_, data, size, compressed_.data(), compressed_.size());
@@ -39,7 +39,7 @@ void TBlockEncoder::Encode(const uint8_t* data, size_t size, std::vector<uint8_t
   block.assign(kBlockHeaderSize + stored, 0);
   uint8_t* body = block.data() + kBlockHeaderSize;
   std::memcpy(body, plain, plainSize);
-  TBlockHeader head;
+  BlockHeader head;
   head.BlockCheck = BlockChecksum(body, plainSize);
   head.BlockLength = compressed ? static_cast<int32_t>(stored) : -static_cast<int32_t>(stored);
   if (cipher_) {

@@ -17,14 +17,14 @@ struct libdeflate_compressor;
 
 namespace archive {
 
-class TBlockEncoder {
+class BlockEncoder {
  public:
   // Level: libdeflate's 0..12 (0 stores, 7 and above write the header 78 DA). An empty key
   // leaves blocks plain.
-  TBlockEncoder(int32_t blockSize, int level, const std::string& key);
-  ~TBlockEncoder();
-  TBlockEncoder(const TBlockEncoder&) = delete;
-  TBlockEncoder& operator=(const TBlockEncoder&) = delete;
+  BlockEncoder(int32_t blockSize, int level, const std::string& key);
+  ~BlockEncoder();
+  BlockEncoder(const BlockEncoder&) = delete;
+  BlockEncoder& operator=(const BlockEncoder&) = delete;
 
   // Replaces Block with the encoded block of Data[0..Size), Size <= BlockSize.
   void Encode(const uint8_t* data, size_t size, std::vector<uint8_t>& block);

@@ -8,7 +8,7 @@
 
 namespace archive {
 
-TCheckWorker::~TCheckWorker() {
+CheckWorker::~CheckWorker() {
   if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -18,7 +18,7 @@ TCheckWorker::~TCheckWorker() {
   thread_.join();
 }
 
-bool TCheckWorker::Started() {
+bool CheckWorker::Started() {
   if (thread_.joinable()) return true;
   if (failedToStart_) return false;
   try {
@@ -29,7 +29,7 @@ bool TCheckWorker::Started() {
   return thread_.joinable();
 }
 
-void TCheckWorker::Run() {
+void CheckWorker::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return pending_ || stopping_; });
@@ -47,7 +47,7 @@ void TCheckWorker::Run() {
   }
 }
 
-bool TCheckWorker::CheckAlongside(const uint8_t* data, size_t size, uint32_t expected,
+bool CheckWorker::CheckAlongside(const uint8_t* data, size_t size, uint32_t expected,
                                   const std::function<void()>& work) {
   if (!Started()) {
     if (BlockChecksum(data, size) != expected) return false;

@@ -22,12 +22,12 @@ namespace archive {
 // thread: handing it over would cost about what it saves.
 constexpr size_t kCheckAlongsideMinimum = 4096;
 
-class TCheckWorker {
+class CheckWorker {
  public:
-  TCheckWorker() = default;
-  ~TCheckWorker();
-  TCheckWorker(const TCheckWorker&) = delete;
-  TCheckWorker& operator=(const TCheckWorker&) = delete;
+  CheckWorker() = default;
+  ~CheckWorker();
+  CheckWorker(const CheckWorker&) = delete;
+  CheckWorker& operator=(const CheckWorker&) = delete;
 
   // Runs Work on the calling thread while the worker computes BlockChecksum(Data, Size);
   // the bytes must not change until this returns, which is once both are done. False when

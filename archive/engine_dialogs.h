@@ -8,42 +8,42 @@
 #include "archive/format.h"
 
 // Button and caption texts, copied from the component's messages whenever they are applied.
-struct TDialogTexts {
+struct EngineDialogTexts {
   std::string Ok, Cancel, Information, Warning, Confirmation, Error, Yes, YesToAll, No, AFile,
       CanContinue, ReplaceFile, WithFile, ConfirmFileOverwrite;
 };
 
 // What the overwrite and error dialogs show of a file.
-struct TDialogFile {
+struct DialogFile {
   std::string Name;
   int64_t Size = 0;
   TDateTime Date = 0;
 };
 
-enum class TMessageKind { Warning, Error, Confirmation, Information };
-enum class TDialogAnswer { Yes, YesToAll, No, Cancel };
+enum class MessageKind { Warning, Error, Confirmation, Information };
+enum class DialogAnswer { Yes, YesToAll, No, Cancel };
 
-class TEngineDialogs {
+class EngineDialogsBase {
  public:
-  virtual ~TEngineDialogs() = default;
+  virtual ~EngineDialogsBase() = default;
 
-  virtual void ApplyTexts(const TDialogTexts& texts) { Texts = texts; }
+  virtual void ApplyTexts(const EngineDialogTexts& texts) { Texts = texts; }
 
   // Input dialog (edit of up to 512 characters): true and Value on Ok, false on Cancel.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
   // The same with a masked edit field.
   virtual bool InputPassword(const std::string& caption, const std::string& prompt, std::string& value) = 0;
   // Overwrite dialog (title ConfirmFileOverwrite): Yes, YesToAll, No or Cancel.
-  virtual TDialogAnswer AskOverwrite(const TDialogFile& existing, const TDialogFile& incoming) = 0;
+  virtual DialogAnswer AskOverwrite(const DialogFile& existing, const DialogFile& incoming) = 0;
   // Error dialog (title Confirmation): Yes, YesToAll or No (closing it is No).
-  virtual TDialogAnswer AskContinue(const std::string& errorMessage, const TDialogFile& entry) = 0;
+  virtual DialogAnswer AskContinue(const std::string& errorMessage, const DialogFile& entry) = 0;
   // Task-modal message box with an OK button, captioned by its kind.
-  virtual void ShowMessageBox(const std::string& text, TMessageKind kind) = 0;
+  virtual void ShowMessageBox(const std::string& text, MessageKind kind) = 0;
 
-  const TDialogTexts& GetTexts() const { return Texts; }
+  const EngineDialogTexts& GetTexts() const { return Texts; }
 
  protected:
-  TDialogTexts Texts;
+  EngineDialogTexts Texts;
 };
 
 namespace archive {

@@ -91,8 +91,8 @@ void TCustomExtractor::ExtractAll() {
   if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
   int index = 0;
   // The folder of the files is held from one file to the next, and only while extracting.
-  archive::TScopeExit releaseFolder([this] { heldFolder_.Release(); });
-  WalkCatalogue(TOperationKind::Extracting, [&] {
+  archive::ScopeExit releaseFolder([this] { heldFolder_.Release(); });
+  WalkCatalogue(OperationKind::Extracting, [&] {
     const std::string proposal = ProposedFolder(cursor_.Entry.Name);
     std::string destPath = proposal;
     bool accept = true;
@@ -111,7 +111,7 @@ void TCustomExtractor::ExtractAll() {
 
 void TCustomExtractor::VerifyAll() {
   if (RefuseWhenBusy()) return;
-  WalkCatalogue(TOperationKind::Verifying, [&] {
+  WalkCatalogue(OperationKind::Verifying, [&] {
     std::string status = FormatText(Messages().CheckingFile, {cursor_.Entry.Name, int64_t{cursor_.Entry.Size}});
     DisplayMessage(status, status);
     CopyBlocks(nullptr);
@@ -120,7 +120,7 @@ void TCustomExtractor::VerifyAll() {
   });
 }
 
-void TCustomExtractor::WalkCatalogue(TOperationKind kind, const std::function<void()>& eachEntry) {
+void TCustomExtractor::WalkCatalogue(OperationKind kind, const std::function<void()>& eachEntry) {
   Operation().Result = orNone;
   RunOperation(kind, [&] {
     RequireOpenArchive();
@@ -130,7 +130,7 @@ void TCustomExtractor::WalkCatalogue(TOperationKind kind, const std::function<vo
     WalkingEntries();
     // The check before writing runs inside the extraction's own operation (one start, one
     // key prompt, one finish), each segment as it is reached.
-    const bool check = kind == TOperationKind::Extracting && verifyBeforeWriting_;
+    const bool check = kind == OperationKind::Extracting && verifyBeforeWriting_;
     cursor_.CheckedSegment = 0;
     while (MoreEntries()) {
       if (check) CheckSegmentBeforeWriting();
@@ -176,26 +176,26 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
   if (Operation().OverwriteYesToAll) return true;
   // Without dialogs nothing is overwritten unasked.
   if (!Dialogs()) return false;
-  TDialogFile existing{target, 0, os::FileDateToDateTime(os::FileAge(target))};
+  DialogFile existing{target, 0, os::FileDateToDateTime(os::FileAge(target))};
   // Its size as the folder lists it: opening it could wait forever on a FIFO.
   os::Finder finder(target);
   os::FindData found;
   if (finder.Next(found)) existing.Size = found.Size;
-  TDialogFile incoming{cursor_.Entry.Name, cursor_.Entry.Size, cursor_.Entry.FileDate};
-  TDialogAnswer answer;
+  DialogFile incoming{cursor_.Entry.Name, cursor_.Entry.Size, cursor_.Entry.FileDate};
+  DialogAnswer answer;
   {
-    archive::TTimingPause pause(Operation().Timing);
+    archive::TimingPause pause(Operation().Timing);
     answer = Dialogs()->AskOverwrite(existing, incoming);
   }
   switch (answer) {
-    case TDialogAnswer::YesToAll:
+    case DialogAnswer::YesToAll:
       Operation().OverwriteYesToAll = true;
       return true;
-    case TDialogAnswer::Yes:
+    case DialogAnswer::Yes:
       return true;
-    case TDialogAnswer::No:
+    case DialogAnswer::No:
       return false;
-    case TDialogAnswer::Cancel:
+    case DialogAnswer::Cancel:
       break;
   }
   Abort();
@@ -272,7 +272,7 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   const bool exists = kind == os::EntryKind::File;
   if ((!exists && kind != os::EntryKind::None) || (exists && IsPackageFile(identity))) throw refusal;
 
-  archive::TPendingFile pending(folder);
+  archive::PendingFile pending(folder);
   if (!pending.Create(target)) throw refusal;
   os::File& out = pending.File();
   // A part read alone continues the file that is there.
@@ -304,7 +304,7 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
 
 bool TCustomExtractor::IsPackageFile(const os::FileIdentity& identity) {
   os::FileIdentity package;
-  const TArchiveStream& stream = Archive().Stream;
+  const ArchiveStream& stream = Archive().Stream;
   if (stream.IsOpen() && os::GetFileIdentity(stream.Path(), package) && package == identity) return true;
   if (os::GetFileIdentity(Archive().FileName, package) && package == identity) return true;
   // The segment files, while they exist (the first may carry another name).
@@ -320,7 +320,7 @@ bool TCustomExtractor::IsPackageFile(const os::FileIdentity& identity) {
 
 void TCustomExtractor::CopyBlocks(os::File* out) {
   if (cursor_.Entry.Size == 0) return;
-  archive::TFlagScope copying(cursor_.Copying);
+  archive::FlagScope copying(cursor_.Copying);
   // The parts follow each other from the file's start (a part read alone, with
   // oOpenSingleSegment, may begin further on) and their data fills exactly Size bytes:
   // anything else is damage, never a file of another size reported as extracted.
@@ -333,7 +333,7 @@ void TCustomExtractor::CopyBlocks(os::File* out) {
     while (consumed < cursor_.Entry.PartStoredSize) {
       if (SingleSegment() && Archive().AtSegmentEnd()) return;
       int64_t blockConsumed = 0;
-      TBlockData data = ReadBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed);
+      BlockData data = ReadBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed);
       if (end + static_cast<int64_t>(data.Size) > cursor_.Entry.Size) ThrowBadCRC();
       if (out) out->Write(data.Data, data.Size);
       end += static_cast<int64_t>(data.Size);
@@ -353,7 +353,7 @@ void TCustomExtractor::CopyBlocks(os::File* out) {
 }
 
 bool TCustomExtractor::DispatchError(const Exception& error, const TFileEntry& entry, double bytesBefore) {
-  const TErrorDecision decision = DecideOnError(error, entry);
+  const ErrorDecision decision = DecideOnError(error, entry);
   if (decision.Proceed) {
     Operation().BytesProcessed = bytesBefore;
     SkipEntry();
@@ -364,7 +364,7 @@ bool TCustomExtractor::DispatchError(const Exception& error, const TFileEntry& e
   return false;
 }
 
-TCustomExtractor::TErrorDecision TCustomExtractor::DecideOnError(const Exception& error, const TFileEntry& entry) {
+TCustomExtractor::ErrorDecision TCustomExtractor::DecideOnError(const Exception& error, const TFileEntry& entry) {
   TErrorAction action = ErrorAction();
   if (OnError) OnError(this, error, entry, action);
   bool toldUser = static_cast<bool>(OnError);
@@ -379,14 +379,14 @@ TCustomExtractor::TErrorDecision TCustomExtractor::DecideOnError(const Exception
       if (Operation().ErrorYesToAll) {
         proceed = true;
       } else if (Dialogs()) {
-        TDialogAnswer answer;
+        DialogAnswer answer;
         {
-          archive::TTimingPause pause(Operation().Timing);
-          answer = Dialogs()->AskContinue(error.Message, TDialogFile{entry.Name, entry.Size, entry.FileDate});
+          archive::TimingPause pause(Operation().Timing);
+          answer = Dialogs()->AskContinue(error.Message, DialogFile{entry.Name, entry.Size, entry.FileDate});
         }
         toldUser = true;
-        Operation().ErrorYesToAll = answer == TDialogAnswer::YesToAll;
-        proceed = answer == TDialogAnswer::Yes || answer == TDialogAnswer::YesToAll;
+        Operation().ErrorYesToAll = answer == DialogAnswer::YesToAll;
+        proceed = answer == DialogAnswer::Yes || answer == DialogAnswer::YesToAll;
       }
       break;
   }

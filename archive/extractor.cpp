@@ -28,8 +28,8 @@ TCustomExtractor::~TCustomExtractor() {
   }
 }
 
-TDialogTexts TCustomExtractor::DialogTexts() const {
-  TDialogTexts texts = TArchiverRoot::DialogTexts();
+EngineDialogTexts TCustomExtractor::DialogTexts() const {
+  EngineDialogTexts texts = TArchiverRoot::DialogTexts();
   const auto& m = static_cast<const TExtrMessages&>(Texts());
   texts.ReplaceFile = m.ReplaceFile;
   texts.WithFile = m.WithFile;
@@ -37,7 +37,7 @@ TDialogTexts TCustomExtractor::DialogTexts() const {
   return texts;
 }
 
-bool TCustomExtractor::ReadHeader(TArchiveStream& stream, TArchiveHeader& header) {
+bool TCustomExtractor::ReadHeader(ArchiveStream& stream, TArchiveHeader& header) {
   const int64_t start = stream.Position();
   if (!TArchiverRoot::ReadHeader(stream, header)) return false;
   // The block size decides the buffers: a damaged value must not allocate without bound.
@@ -134,12 +134,12 @@ void TCustomExtractor::ReadEntry(TFileEntry& entry) {
   entry = std::move(read);
 }
 
-TCustomExtractor::TStoredBlock TCustomExtractor::ReadStoredBlock(int64_t available, int64_t& consumed,
+TCustomExtractor::StoredBlock TCustomExtractor::ReadStoredBlock(int64_t available, int64_t& consumed,
                                                                   uint8_t* dest, size_t capacity) {
   if (available < static_cast<int64_t>(archive::kBlockHeaderSize)) ThrowBadCRC();
   uint8_t head[archive::kBlockHeaderSize];
   Archive().Stream.Read(head, sizeof head);
-  TBlockHeader block = archive::ParseBlockHeader(head);
+  BlockHeader block = archive::ParseBlockHeader(head);
   int64_t stored = block.StoredLength();
   // Longer than the part or than the input buffer (BlockSize + BlockSize div 100): damage.
   if (stored > available - static_cast<int64_t>(sizeof head) || stored > static_cast<int64_t>(Buffers().In.size()) ||
@@ -163,10 +163,10 @@ void TCustomExtractor::ThrowBadChecksum() const {
   ThrowBadCRC();
 }
 
-TCustomExtractor::TBlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
+TCustomExtractor::BlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
   std::vector<uint8_t>& in = Buffers().In;
   std::vector<uint8_t>& out = Buffers().Out;
-  const TStoredBlock block = ReadStoredBlock(available, consumed, in.data(), in.size());
+  const StoredBlock block = ReadStoredBlock(available, consumed, in.data(), in.size());
   // The capacity handed on is the header's BlockSize and never more than the output
   // buffer holds, whatever header is in force.
   const size_t capacity = static_cast<size_t>(Archive().Header.BlockSize);
@@ -222,7 +222,7 @@ void TCustomExtractor::SkipEntry() {
   ReadEntry(cursor_.Entry);
   const TFileEntry first = cursor_.Entry;
   {
-    archive::TFlagScope skipping(cursor_.Skipping);
+    archive::FlagScope skipping(cursor_.Skipping);
     for (;;) {
       Archive().Stream.Skip(cursor_.Entry.PartStoredSize);
       Operation().BytesProcessed += cursor_.Entry.PartStoredSize;
@@ -242,7 +242,7 @@ void TCustomExtractor::SkipEntry() {
 
 void TCustomExtractor::Enumerate() {
   if (RefuseWhenBusy()) return;
-  RunOperation(TOperationKind::Enumerating, [&] {
+  RunOperation(OperationKind::Enumerating, [&] {
     RequireOpenArchive();
     Operation().BytesToProcess = Operation().TotalToProcess;
     Operation().BytesProcessed = 0;

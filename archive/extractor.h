@@ -17,7 +17,7 @@
 #include "os/file.h"
 #include "os/folder.h"
 
-class TCheckBatch;
+class CheckBatch;
 
 class TCustomExtractor : public TArchiverRoot {
  public:
@@ -73,8 +73,8 @@ class TCustomExtractor : public TArchiverRoot {
 
  protected:
   std::unique_ptr<TMessages> CreateMessages() override { return std::make_unique<TExtrMessages>(); }
-  TDialogTexts DialogTexts() const override;
-  bool ReadHeader(TArchiveStream& stream, TArchiveHeader& header) override;
+  EngineDialogTexts DialogTexts() const override;
+  bool ReadHeader(ArchiveStream& stream, TArchiveHeader& header) override;
   void ReadCurrentHeader() override;
   void BeforeOpen() override;
   void StartOperation() override;
@@ -96,7 +96,7 @@ class TCustomExtractor : public TArchiverRoot {
   // junction or reparse point; missing levels are created.
   os::Folder ForceFolders(const std::string& folder);
   // The entry being read (archive/reader_state.h).
-  const archive::TEntryCursor& Cursor() const { return cursor_; }
+  const archive::EntryCursor& Cursor() const { return cursor_; }
   // The temporary file of a solid archive while it is open (empty otherwise).
   const std::string& SolidTempFileName() const { return Archive().TempFileName; }
 
@@ -105,12 +105,12 @@ class TCustomExtractor : public TArchiverRoot {
   void ReadEntry(TFileEntry& entry);
   // Reads, deciphers, checks and inflates one block of the current entry, which may use
   // at most Available stored bytes. Returns the data; Consumed gets 8 + stored length.
-  struct TBlockData {
+  struct BlockData {
     const uint8_t* Data;
     size_t Size;
   };
-  TBlockData ReadBlock(int64_t available, int64_t& consumed);
-  struct TStoredBlock {
+  BlockData ReadBlock(int64_t available, int64_t& consumed);
+  struct StoredBlock {
     size_t Size;  // plain stored bytes
     bool Compressed;
     uint32_t Check;  // the stored checksum
@@ -118,7 +118,7 @@ class TCustomExtractor : public TArchiverRoot {
   // Reads one block into Dest (room for Capacity bytes, at most the input buffer's size
   // is accepted) and deciphers it; the checksum is left to the caller, whose failure is
   // ThrowBadChecksum.
-  TStoredBlock ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest, size_t capacity);
+  StoredBlock ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest, size_t capacity);
   [[noreturn]] void ThrowBadChecksum() const;
   // True while more entries follow (changing to the next segment when one ends).
   bool MoreEntries();
@@ -130,7 +130,7 @@ class TCustomExtractor : public TArchiverRoot {
   void WalkingEntries();
   // The bracket and the catalogue loop shared by ExtractAll and VerifyAll: EachEntry runs
   // with the entry read into the current entry.
-  void WalkCatalogue(TOperationKind kind, const std::function<void()>& eachEntry);
+  void WalkCatalogue(OperationKind kind, const std::function<void()>& eachEntry);
   void ExtractEntry(const std::string& target);
   bool ShouldWrite(const std::string& target);
   // The folder of an entry (ForceFolders), held from one entry to the next during one
@@ -150,17 +150,17 @@ class TCustomExtractor : public TArchiverRoot {
   // itself must leave the operation.
   bool DispatchError(const Exception& error, const TFileEntry& entry, double bytesBefore);
   // OnError, the error action and the error dialog, without acting on the answer.
-  struct TErrorDecision {
+  struct ErrorDecision {
     bool Proceed;  // go on with the next entry
     bool Told;     // OnError or the dialog has shown the failure
   };
-  TErrorDecision DecideOnError(const Exception& error, const TFileEntry& entry);
+  ErrorDecision DecideOnError(const Exception& error, const TFileEntry& entry);
 
   // The checksum pass of an extraction (verification.cpp): the current segment from the
   // current entry to its end, once per segment and extraction; the position is kept.
   void CheckSegmentBeforeWriting();
   // The current entry's blocks in this segment.
-  void CheckBlocks(TCheckBatch& batch);
+  void CheckBlocks(CheckBatch& batch);
   bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
   bool ProbeHeader(const std::string& fileName, TArchiveHeader& header);
   std::string AskSegmentOnRemovable(int k, int32_t archiveId);
@@ -176,10 +176,10 @@ class TCustomExtractor : public TArchiverRoot {
   TRestoreAction restoreAction_ = raAsk;
   bool verifyBeforeWriting_ = false;
   // The extraction's state (archive/reader_state.h).
-  archive::TEntryCursor cursor_;
-  archive::THeldFolder heldFolder_;
+  archive::EntryCursor cursor_;
+  archive::HeldFolder heldFolder_;
   // Checks ReadBlock's compressed blocks while they are inflated.
-  archive::TCheckWorker checkWorker_;
+  archive::CheckWorker checkWorker_;
 };
 
 class TExtractor : public TCustomExtractor {

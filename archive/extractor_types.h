@@ -5,7 +5,7 @@
 #include <string>
 
 // What the running operation of the reader does.
-enum class TOperationKind { None, Extracting, Enumerating, Verifying };
+enum class OperationKind { None, Extracting, Enumerating, Verifying };
 // OperationResult's values: orNone while an extraction prepares, orFailed from its entry
 // loop on (and after a failure), orCompleted after it completed, orAborted after
 // RequestAbort.

@@ -80,10 +80,10 @@ void TArchiveHeader::SetPackageDate(TDateTime date) {
 }
 void TArchiveHeader::SetUserValue(int32_t value) { PutInt32(UserData.data() + kUserValueAt, value); }
 
-TProgramDate DecodeProgramDate(uint16_t packed) {
-  if (packed == 0) return TProgramDate{0, 0, 1900};
+ProgramDateParts DecodeProgramDate(uint16_t packed) {
+  if (packed == 0) return ProgramDateParts{0, 0, 1900};
   const int years = packed >> 9;  // 0..127
-  return TProgramDate{packed & 0x1F, (packed >> 5) & 0x0F, kFirstProgramYear + (years - 80 + 128) % 128};
+  return ProgramDateParts{packed & 0x1F, (packed >> 5) & 0x0F, kFirstProgramYear + (years - 80 + 128) % 128};
 }
 
 uint16_t EncodeProgramDate(int day, int month, int year) {
@@ -172,11 +172,11 @@ std::vector<uint8_t> SerializeEntry(const TFileEntry& entry) {
   return out;
 }
 
-TBlockHeader ParseBlockHeader(const uint8_t* p) {
-  return TBlockHeader{GetInt32(p + kBlockLengthAt), GetUInt32(p + kBlockCheckAt)};
+BlockHeader ParseBlockHeader(const uint8_t* p) {
+  return BlockHeader{GetInt32(p + kBlockLengthAt), GetUInt32(p + kBlockCheckAt)};
 }
 
-void SerializeBlockHeader(const TBlockHeader& block, uint8_t* p) {
+void SerializeBlockHeader(const BlockHeader& block, uint8_t* p) {
   PutInt32(p + kBlockLengthAt, block.BlockLength);
   PutUInt32(p + kBlockCheckAt, block.BlockCheck);
 }

@@ -154,13 +154,13 @@ struct TArchiveHeader {
 // 9-15, read as a window of 128 years, 1980..2107. Values 80..127 are 1980..2027 (the year
 // less 1900, as packages have always been dated) and values 0..79 continue with 2028..2107.
 // The all-zero word is a package without a date and reads day 0, month 0 of 1900.
-struct TProgramDate {
+struct ProgramDateParts {
   int Day = 0, Month = 0, Year = 0;
 };
 namespace archive {
 constexpr int kFirstProgramYear = 1980, kLastProgramYear = 2107;
 }
-TProgramDate DecodeProgramDate(uint16_t packed);
+ProgramDateParts DecodeProgramDate(uint16_t packed);
 // Throws Exception for a year outside the window.
 uint16_t EncodeProgramDate(int day, int month, int year);
 
@@ -182,7 +182,7 @@ struct TFileEntry {
   size_t DiskSize() const { return archive::kEntryFixedSize + Name.size(); }
 };
 
-struct TBlockHeader {
+struct BlockHeader {
   int32_t BlockLength = 0;  // >= 0: zlib stream of that length; < 0: raw bytes
   uint32_t BlockCheck = 0;
 
@@ -204,8 +204,8 @@ int32_t ParseEntryNameLength(const uint8_t* p);
 void ParseEntryFields(const uint8_t* p, TFileEntry& entry);
 std::vector<uint8_t> SerializeEntry(const TFileEntry& entry);
 
-TBlockHeader ParseBlockHeader(const uint8_t* p);
-void SerializeBlockHeader(const TBlockHeader& block, uint8_t* p);
+BlockHeader ParseBlockHeader(const uint8_t* p);
+void SerializeBlockHeader(const BlockHeader& block, uint8_t* p);
 
 // A part that ends its file: the last part, or a folder entry (which never has parts).
 inline bool IsFinalPart(const TFileEntry& entry) { return (entry.Flags & (efLastPart | efFolder)) != 0; }

@@ -4,10 +4,10 @@ namespace archive {
 
 namespace {
 
-using F = TInstallFolder;
-using R = TInstallRule;
+using F = InstallTarget;
+using R = InstallRule;
 
-constexpr TInstallCode kCodes[] = {
+constexpr InstallCodeRow kCodes[] = {
     {'P', F::Proposed, R::Always, ""},
     {'X', F::Proposed, R::Never, ""},
     {'N', F::Proposed, R::NoFileThere, ""},
@@ -23,8 +23,8 @@ constexpr TInstallCode kCodes[] = {
 
 }  // namespace
 
-const TInstallCode* FindInstallCode(uint8_t code) {
-  for (const TInstallCode& row : kCodes)
+const InstallCodeRow* FindInstallCode(uint8_t code) {
+  for (const InstallCodeRow& row : kCodes)
     if (static_cast<uint8_t>(row.Code) == code) return &row;
   return nullptr;
 }

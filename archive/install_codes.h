@@ -9,26 +9,26 @@ namespace archive {
 
 // Where a code sends a file: the extractor's proposal (the file's stored place below the
 // installation folder) or one of the six folders an installation configures.
-enum class TInstallFolder { Proposed, Datos, Balances, EstructurasMemoria, ConfigDeposito, Generador, NomiAsto };
+enum class InstallTarget { Proposed, Datos, Balances, EstructurasMemoria, ConfigDeposito, Generador, NomiAsto };
 
 // When the file is written.
-enum class TInstallRule {
+enum class InstallRule {
   Always,       // whatever is there is replaced
   Never,        // the file is never written
   NoFileThere,  // only when no file of that name is there
   NotCurrent,   // only when no entry of that name is there, or it is older than the file
 };
 
-struct TInstallCode {
+struct InstallCodeRow {
   char Code;
-  TInstallFolder Folder;
-  TInstallRule Rule;
+  InstallTarget Folder;
+  InstallRule Rule;
   const char* FolderKey;  // the configuration key of the folder; empty for Proposed
 };
 
 // The code's row; nullptr for a code outside the table, which keeps the extractor's
 // proposal and answer: the file goes to its stored place and is always written.
-const TInstallCode* FindInstallCode(uint8_t code);
+const InstallCodeRow* FindInstallCode(uint8_t code);
 
 // The code this product's packages give a file that goes to its stored place: outside
 // the table, so it behaves as every such code does.

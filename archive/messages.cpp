@@ -63,7 +63,7 @@ void TExtrMessages::ApplyBuiltIn() {
 namespace archive {
 
 namespace {
-std::string ArgAsText(const TFormatArg& arg, char kind) {
+std::string ArgAsText(const FormatArg& arg, char kind) {
   if (const std::string* text = std::get_if<std::string>(&arg)) return *text;
   int64_t value = std::get<int64_t>(arg);
   char buffer[32];
@@ -75,8 +75,8 @@ std::string ArgAsText(const TFormatArg& arg, char kind) {
 }
 }  // namespace
 
-std::string FormatText(const std::string& pattern, std::initializer_list<TFormatArg> args) {
-  std::vector<TFormatArg> list(args);
+std::string FormatText(const std::string& pattern, std::initializer_list<FormatArg> args) {
+  std::vector<FormatArg> list(args);
   size_t next = 0;
   std::string out;
   for (size_t i = 0; i < pattern.size(); ++i) {

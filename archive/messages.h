@@ -38,7 +38,7 @@ namespace archive {
 // Message texts may be replaced by the application, so they are never handed to printf:
 // a placeholder without an argument stays as it is, an argument of the other kind is
 // converted.
-using TFormatArg = std::variant<std::string, int64_t>;
-std::string FormatText(const std::string& pattern, std::initializer_list<TFormatArg> args);
+using FormatArg = std::variant<std::string, int64_t>;
+std::string FormatText(const std::string& pattern, std::initializer_list<FormatArg> args);
 
 }  // namespace archive

@@ -9,7 +9,7 @@ namespace {
 constexpr size_t kSlotsPerWorker = 2;
 
 // Fills Buffer from Source as far as it goes (a block is full except at the file's end).
-size_t ReadChunk(TDataSource& source, uint8_t* buffer, size_t size) {
+size_t ReadChunk(DataSource& source, uint8_t* buffer, size_t size) {
   size_t filled = 0;
   while (filled < size) {
     size_t n = source.Read(buffer + filled, size - filled);
@@ -21,15 +21,15 @@ size_t ReadChunk(TDataSource& source, uint8_t* buffer, size_t size) {
 
 }  // namespace
 
-TParallelEncoder::TParallelEncoder(int32_t blockSize, int level, const std::string& key, int workers)
+ParallelEncoder::ParallelEncoder(int32_t blockSize, int level, const std::string& key, int workers)
     : blockSize_(blockSize), level_(level), key_(key), workers_(workers < 1 ? 1 : workers) {
   if (workers_ == 1) {
-    encoder_ = std::make_unique<TBlockEncoder>(blockSize_, level_, key_);
+    encoder_ = std::make_unique<BlockEncoder>(blockSize_, level_, key_);
     chunk_.resize(static_cast<size_t>(blockSize_));
   }
 }
 
-TParallelEncoder::~TParallelEncoder() {
+ParallelEncoder::~ParallelEncoder() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -38,7 +38,7 @@ TParallelEncoder::~TParallelEncoder() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void TParallelEncoder::Begin(TDataSource* source, TDataSource* next) {
+void ParallelEncoder::Begin(DataSource* source, DataSource* next) {
   if (!source) {
     source_ = nullptr;
     return;
@@ -56,7 +56,7 @@ void TParallelEncoder::Begin(TDataSource* source, TDataSource* next) {
   next_ = next;
 }
 
-bool TParallelEncoder::Next(std::vector<uint8_t>& block, size_t& dataSize) {
+bool ParallelEncoder::Next(std::vector<uint8_t>& block, size_t& dataSize) {
   if (!source_) return false;
   if (workers_ == 1) {
     if (reading_ != source_) return false;
@@ -74,7 +74,7 @@ bool TParallelEncoder::Next(std::vector<uint8_t>& block, size_t& dataSize) {
   // Blocks come in the order of the data: once the head belongs to the next source, this
   // one is done.
   if (inFlight_ == 0 || slots_[head_].Source != source_) return false;
-  TSlot& slot = TakeHead();
+  Slot& slot = TakeHead();
   if (slot.Error) {
     std::exception_ptr error = std::exchange(slot.Error, nullptr);
     std::rethrow_exception(error);
@@ -84,22 +84,22 @@ bool TParallelEncoder::Next(std::vector<uint8_t>& block, size_t& dataSize) {
   return true;
 }
 
-TParallelEncoder::TSlot& TParallelEncoder::TakeHead() {
-  TSlot& slot = slots_[head_];
+ParallelEncoder::Slot& ParallelEncoder::TakeHead() {
+  Slot& slot = slots_[head_];
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    blockDone_.wait(lock, [&slot] { return slot.State == TSlotState::Done; });
-    slot.State = TSlotState::Free;
+    blockDone_.wait(lock, [&slot] { return slot.State == SlotState::Done; });
+    slot.State = SlotState::Free;
   }
   head_ = (head_ + 1) % slots_.size();
   --inFlight_;
   return slot;
 }
 
-void TParallelEncoder::ReadAhead() {
+void ParallelEncoder::ReadAhead() {
   while (reading_ && inFlight_ < slots_.size()) {
     // A free slot belongs to this thread alone until it is queued.
-    TSlot& slot = slots_[tail_];
+    Slot& slot = slots_[tail_];
     slot.Size = ReadChunk(*reading_, slot.Data.data(), slot.Data.size());
     if (slot.Size == 0) {
       // On to the announced source once the current one is exhausted.
@@ -109,7 +109,7 @@ void TParallelEncoder::ReadAhead() {
     slot.Source = reading_;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      slot.State = TSlotState::Queued;
+      slot.State = SlotState::Queued;
       queue_.push_back(tail_);
     }
     workAvailable_.notify_one();
@@ -118,26 +118,26 @@ void TParallelEncoder::ReadAhead() {
   }
 }
 
-void TParallelEncoder::StartWorkers() {
+void ParallelEncoder::StartWorkers() {
   if (!threads_.empty()) return;
   slots_.resize(kSlotsPerWorker * static_cast<size_t>(workers_));
-  for (TSlot& slot : slots_) slot.Data.resize(static_cast<size_t>(blockSize_));
+  for (Slot& slot : slots_) slot.Data.resize(static_cast<size_t>(blockSize_));
   for (int i = 0; i < workers_; ++i) {
     threads_.emplace_back([this] {
-      TBlockEncoder encoder(blockSize_, level_, key_);
+      BlockEncoder encoder(blockSize_, level_, key_);
       Work(encoder);
     });
   }
 }
 
-void TParallelEncoder::Work(TBlockEncoder& encoder) {
+void ParallelEncoder::Work(BlockEncoder& encoder) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     workAvailable_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (stopping_) return;
-    TSlot& slot = slots_[queue_.front()];
+    Slot& slot = slots_[queue_.front()];
     queue_.pop_front();
-    slot.State = TSlotState::Encoding;
+    slot.State = SlotState::Encoding;
     lock.unlock();
     try {
       encoder.Encode(slot.Data.data(), slot.Size, slot.Block);
@@ -145,22 +145,22 @@ void TParallelEncoder::Work(TBlockEncoder& encoder) {
       slot.Error = std::current_exception();
     }
     lock.lock();
-    slot.State = TSlotState::Done;
+    slot.State = SlotState::Done;
     blockDone_.notify_all();
   }
 }
 
-void TParallelEncoder::Drain() {
+void ParallelEncoder::Drain() {
   if (workers_ == 1 || slots_.empty()) return;
   std::unique_lock<std::mutex> lock(mutex_);
   queue_.clear();
   blockDone_.wait(lock, [this] {
-    for (const TSlot& slot : slots_)
-      if (slot.State == TSlotState::Encoding) return false;
+    for (const Slot& slot : slots_)
+      if (slot.State == SlotState::Encoding) return false;
     return true;
   });
-  for (TSlot& slot : slots_) {
-    slot.State = TSlotState::Free;
+  for (Slot& slot : slots_) {
+    slot.State = SlotState::Free;
     slot.Error = nullptr;
   }
   head_ = tail_ = inFlight_ = 0;

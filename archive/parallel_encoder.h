@@ -20,56 +20,56 @@
 
 namespace archive {
 
-class TParallelEncoder {
+class ParallelEncoder {
  public:
   // Workers below 1 count as 1.
-  TParallelEncoder(int32_t blockSize, int level, const std::string& key, int workers);
-  ~TParallelEncoder();
-  TParallelEncoder(const TParallelEncoder&) = delete;
-  TParallelEncoder& operator=(const TParallelEncoder&) = delete;
+  ParallelEncoder(int32_t blockSize, int level, const std::string& key, int workers);
+  ~ParallelEncoder();
+  ParallelEncoder(const ParallelEncoder&) = delete;
+  ParallelEncoder& operator=(const ParallelEncoder&) = delete;
 
   // Starts on a new source (nullptr: an entry without data, which leaves the read-ahead
   // alone). Next, when given, is read ahead as soon as Source is exhausted, so that the
   // workers go on across the end of a file; it must be the next source begun (entries
   // without data may come between) and stay alive until then. Blocks read ahead from
   // any other source are dropped.
-  void Begin(TDataSource* source, TDataSource* next = nullptr);
+  void Begin(DataSource* source, DataSource* next = nullptr);
   // The next encoded block of the source and the number of data bytes it holds; false at
   // the end of the source. A failure of the source or of an encoder surfaces here.
   bool Next(std::vector<uint8_t>& block, size_t& dataSize);
 
  private:
-  enum class TSlotState { Free, Queued, Encoding, Done };
-  struct TSlot {
+  enum class SlotState { Free, Queued, Encoding, Done };
+  struct Slot {
     std::vector<uint8_t> Data;
     size_t Size = 0;
-    TDataSource* Source = nullptr;
+    DataSource* Source = nullptr;
     std::vector<uint8_t> Block;
     std::exception_ptr Error;
-    TSlotState State = TSlotState::Free;
+    SlotState State = SlotState::Free;
   };
 
   // Reads the sources into every free slot and queues them for the workers.
   void ReadAhead();
   void StartWorkers();
-  void Work(TBlockEncoder& encoder);
+  void Work(BlockEncoder& encoder);
   // Waits until no slot is being encoded, then frees them all.
   void Drain();
   // Waits for the block at the head and takes it out of the ring.
-  TSlot& TakeHead();
+  Slot& TakeHead();
 
   int32_t blockSize_;
   int level_;
   std::string key_;
   int workers_;
-  std::unique_ptr<TBlockEncoder> encoder_;  // one worker: the calling thread's encoder
+  std::unique_ptr<BlockEncoder> encoder_;  // one worker: the calling thread's encoder
   std::vector<uint8_t> chunk_;
 
-  TDataSource* source_ = nullptr;  // the source whose blocks Next hands out
-  TDataSource* next_ = nullptr;    // announced to follow it
-  TDataSource* reading_ = nullptr; // the source being read ahead; nullptr when none is left
+  DataSource* source_ = nullptr;  // the source whose blocks Next hands out
+  DataSource* next_ = nullptr;    // announced to follow it
+  DataSource* reading_ = nullptr; // the source being read ahead; nullptr when none is left
 
-  std::vector<TSlot> slots_;
+  std::vector<Slot> slots_;
   size_t head_ = 0;      // the next slot to hand out
   size_t tail_ = 0;      // the next slot to fill
   size_t inFlight_ = 0;  // slots between tail and head (queued, encoding or done)

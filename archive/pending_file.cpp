@@ -6,14 +6,14 @@
 
 namespace archive {
 
-TPendingFile::~TPendingFile() {
+PendingFile::~PendingFile() {
   if (name_.empty()) return;
   file_ = os::File();  // closed before it is deleted
   folder_.SetAttributes(name_, os::faNormal);  // the entry's own may say read-only
   folder_.Delete(name_);
 }
 
-bool TPendingFile::Create(const std::string& target) {
+bool PendingFile::Create(const std::string& target) {
   target_ = target;
   const uint32_t tick = os::TickCount();
   for (uint32_t i = 1; i <= kTempNameAttempts; ++i) {
@@ -27,13 +27,13 @@ bool TPendingFile::Create(const std::string& target) {
   return false;
 }
 
-void TPendingFile::Reopen() {
+void PendingFile::Reopen() {
   // Our own name in a folder held since it was created.
   if (!file_.Open(folder_.Path() + name_, os::Access::ReadWrite, os::Share::DenyWrite, os::Disposition::OpenExisting))
     os::RaiseLastOsError(target_);
 }
 
-bool TPendingFile::RenameOver(const std::string& name) {
+bool PendingFile::RenameOver(const std::string& name) {
   file_ = os::File();
   if (!folder_.Replace(name_, name)) return false;
   Renamed();

@@ -9,13 +9,13 @@
 
 namespace archive {
 
-class TPendingFile {
+class PendingFile {
  public:
   // Folder must outlive the pending file.
-  explicit TPendingFile(const os::Folder& folder) : folder_(folder) {}
-  ~TPendingFile();
-  TPendingFile(const TPendingFile&) = delete;
-  TPendingFile& operator=(const TPendingFile&) = delete;
+  explicit PendingFile(const os::Folder& folder) : folder_(folder) {}
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
 
   // Creates a name of its own, never an existing one; the file's errors name Target (the
   // path it is written for). False with LastError when no name could be created.

@@ -4,22 +4,22 @@
 
 namespace archive {
 
-void TOperationTiming::Start() {
+void OperationTiming::Start() {
   runningSince_ = os::TickCount();
   pauses_ = 0;
   elapsedMs_ = 0;
 }
 
-double TOperationTiming::ElapsedMs() const {
+double OperationTiming::ElapsedMs() const {
   if (pauses_ > 0) return elapsedMs_;
   return elapsedMs_ + static_cast<uint32_t>(os::TickCount() - runningSince_);
 }
 
-void TOperationTiming::Pause() {
+void OperationTiming::Pause() {
   if (pauses_++ == 0) elapsedMs_ += static_cast<uint32_t>(os::TickCount() - runningSince_);
 }
 
-void TOperationTiming::Resume() {
+void OperationTiming::Resume() {
   if (pauses_ > 0 && --pauses_ == 0) runningSince_ = os::TickCount();
 }
 

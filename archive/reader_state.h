@@ -20,12 +20,12 @@ namespace archive {
 // The archive being read: its stream and header, its file name with the segment parts,
 // where it starts, the open and close sequence's flags, and what a solid archive or a
 // close gives back.
-struct TReaderArchive {
-  TArchiveStream Stream;
+struct ReaderArchive {
+  ArchiveStream Stream;
   TArchiveHeader Header;
   std::string FileName;
   // Parts of FileName: drive, folder, base name without "-digits", extension with its dot.
-  TSegmentNameParts NameParts;
+  SegmentNameParts NameParts;
   int CurrentSegment = 1;
   // The archive start inside an ".EXE" file (from its trailer).
   int32_t StartOffset = 0;
@@ -48,7 +48,7 @@ struct TReaderArchive {
 };
 
 // The time an operation has run, without the time the engine waits in its own dialogs.
-class TOperationTiming {
+class OperationTiming {
  public:
   void Start();
   // The elapsed time counted anew (the totals of a newly opened archive).
@@ -65,23 +65,23 @@ class TOperationTiming {
 };
 
 // Pauses the timing for a scope (the engine waiting in one of its own dialogs).
-class TTimingPause {
+class TimingPause {
  public:
-  explicit TTimingPause(TOperationTiming& timing) : timing_(timing) { timing_.Pause(); }
-  ~TTimingPause() { timing_.Resume(); }
-  TTimingPause(const TTimingPause&) = delete;
-  TTimingPause& operator=(const TTimingPause&) = delete;
+  explicit TimingPause(OperationTiming& timing) : timing_(timing) { timing_.Pause(); }
+  ~TimingPause() { timing_.Resume(); }
+  TimingPause(const TimingPause&) = delete;
+  TimingPause& operator=(const TimingPause&) = delete;
 
  private:
-  TOperationTiming& timing_;
+  OperationTiming& timing_;
 };
 
 // The operation in progress (extract, verify, enumerate, the unpack of a solid archive):
 // its nesting, kind and result, the cancel request, the answers "to all", the progress
 // and the counts it is computed from, and its timing.
-struct TReaderOperation {
+struct ReaderOperation {
   int Depth = 0;
-  TOperationKind Kind = TOperationKind::None;
+  OperationKind Kind = OperationKind::None;
   TOperationResult Result = orNone;
   bool AbortRequested = false;
   bool ErrorYesToAll = false;
@@ -94,12 +94,12 @@ struct TReaderOperation {
   int FilesDone = 0;
   // Progress of the solid unpack counts 0..50, the enumeration inside Open 50..100.
   bool Unpacking = false;
-  TOperationTiming Timing;
+  OperationTiming Timing;
 };
 
 // The key of enciphered entries: asked for at the first enciphered block, forgotten when
 // the operation ends (unless the header keeps it) and at Close.
-struct TReaderKey {
+struct ReaderKey {
   std::string Key;
   bool Known = false;
   void Forget() {
@@ -109,7 +109,7 @@ struct TReaderKey {
 };
 
 // The block buffers, sized for the open archive's blocks.
-struct TBlockBuffers {
+struct BlockBuffers {
   std::vector<uint8_t> In, Out;
   void Allocate(size_t size) {
     In.assign(size, 0);
@@ -125,7 +125,7 @@ struct TBlockBuffers {
 // skipping never trusts its stored offsets), whether its blocks are being copied or
 // skipped (a segment change then reads its continuation entry), and the last segment the
 // running extraction has checked before writing (0: none yet).
-struct TEntryCursor {
+struct EntryCursor {
   TFileEntry Entry;
   int Segment = 1;
   int64_t Position = 0;
@@ -136,7 +136,7 @@ struct TEntryCursor {
 
 // The folder of the last entry extracted, its name and the ExtractPath it was walked
 // for, held from one entry to the next during one extraction.
-struct THeldFolder {
+struct HeldFolder {
   os::Folder Folder;
   std::string Name, Root;
   void Release() {

@@ -9,12 +9,12 @@
 namespace archive {
 
 // Sets a status flag (opening, copying, skipping) for a scope, whatever way it is left.
-class TFlagScope {
+class FlagScope {
  public:
-  explicit TFlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-  ~TFlagScope() { flag_ = previous_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
+  explicit FlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = previous_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
 
  private:
   bool& flag_;
@@ -23,12 +23,12 @@ class TFlagScope {
 
 // Runs Action when the scope is left, whatever way.
 template <typename F>
-class TScopeExit {
+class ScopeExit {
  public:
-  explicit TScopeExit(F action) : action_(std::move(action)) {}
-  ~TScopeExit() { action_(); }
-  TScopeExit(const TScopeExit&) = delete;
-  TScopeExit& operator=(const TScopeExit&) = delete;
+  explicit ScopeExit(F action) : action_(std::move(action)) {}
+  ~ScopeExit() { action_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
 
  private:
   F action_;
@@ -36,14 +36,14 @@ class TScopeExit {
 
 // Runs Undo when the scope is left by an exception, not when it ends normally.
 template <typename F>
-class TOnFailure {
+class OnFailure {
  public:
-  explicit TOnFailure(F undo) : undo_(std::move(undo)), exceptions_(std::uncaught_exceptions()) {}
-  ~TOnFailure() {
+  explicit OnFailure(F undo) : undo_(std::move(undo)), exceptions_(std::uncaught_exceptions()) {}
+  ~OnFailure() {
     if (std::uncaught_exceptions() > exceptions_) undo_();
   }
-  TOnFailure(const TOnFailure&) = delete;
-  TOnFailure& operator=(const TOnFailure&) = delete;
+  OnFailure(const OnFailure&) = delete;
+  OnFailure& operator=(const OnFailure&) = delete;
 
  private:
   F undo_;

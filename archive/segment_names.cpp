@@ -7,7 +7,7 @@
 
 namespace archive {
 
-TSegmentNameParts SplitSegmentName(const std::string& fileName) {
+SegmentNameParts SplitSegmentName(const std::string& fileName) {
   // A slash separates folders as a backslash does (a path typed on a command line): the
   // parts are found on the name with backslashes and cut from the name as given.
   std::string backslashed = fileName;
@@ -15,7 +15,7 @@ TSegmentNameParts SplitSegmentName(const std::string& fileName) {
   const size_t driveEnd = os::ExtractFileDrive(backslashed).size();
   // A bare "\\server\share" is all drive: no folder, no file name.
   const size_t nameStart = std::max(driveEnd, os::ExtractFilePath(backslashed).size());
-  TSegmentNameParts parts;
+  SegmentNameParts parts;
   parts.Drive = fileName.substr(0, driveEnd);
   parts.Folder = fileName.substr(driveEnd, nameStart - driveEnd);
   std::string name = fileName.substr(nameStart);
@@ -27,7 +27,7 @@ TSegmentNameParts SplitSegmentName(const std::string& fileName) {
   return parts;
 }
 
-std::string SegmentName(const TSegmentNameParts& parts, int k) {
+std::string SegmentName(const SegmentNameParts& parts, int k) {
   std::string prefix = parts.Drive + parts.Folder + parts.BaseName;
   if (k <= 1) return prefix + parts.Extension;
   char number[16];

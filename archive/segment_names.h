@@ -9,11 +9,11 @@
 
 namespace archive {
 
-struct TSegmentNameParts {
+struct SegmentNameParts {
   std::string Drive, Folder, BaseName, Extension;
 };
 
-TSegmentNameParts SplitSegmentName(const std::string& fileName);
-std::string SegmentName(const TSegmentNameParts& parts, int k);
+SegmentNameParts SplitSegmentName(const std::string& fileName);
+std::string SegmentName(const SegmentNameParts& parts, int k);
 
 }  // namespace archive

@@ -26,7 +26,7 @@ std::string DriveAnswer(const std::string& answer, const std::string& previous) 
 }  // namespace
 
 bool TCustomExtractor::NextSegmentIfAtEnd() {
-  const archive::TReaderArchive& file = Archive();
+  const archive::ReaderArchive& file = Archive();
   if (!file.AtSegmentEnd() || (file.Header.HeaderFlags & archive::hfLastSegment) || SingleSegment()) return false;
   ChangeSegment(file.Header.SegmentNumber + 1);
   return true;
@@ -34,7 +34,7 @@ bool TCustomExtractor::NextSegmentIfAtEnd() {
 
 bool TCustomExtractor::ProbeHeader(const std::string& fileName, TArchiveHeader& header) {
   if (!os::FileExists(fileName)) return false;
-  TArchiveStream probe;
+  ArchiveStream probe;
   if (!probe.Open(fileName)) return false;
   try {
     probe.SeekTo(ArchiveStartFor(fileName));
@@ -56,7 +56,7 @@ bool TCustomExtractor::IsLastSegmentOf(const std::string& fileName, int32_t arch
 }
 
 std::string TCustomExtractor::AskSegmentOnRemovable(int k, int32_t archiveId) {
-  archive::TReaderArchive& file = Archive();
+  archive::ReaderArchive& file = Archive();
   for (;;) {
     std::string drive = file.NameParts.Drive;
     if (OnInsertDisk) {
@@ -73,7 +73,7 @@ std::string TCustomExtractor::AskSegmentOnRemovable(int k, int32_t archiveId) {
 }
 
 std::string TCustomExtractor::AskSegmentFile(int k, int32_t archiveId) {
-  archive::TReaderArchive& file = Archive();
+  archive::ReaderArchive& file = Archive();
   for (;;) {
     std::string name = SegmentFileName(k);
     if (OnLocateSegment) {
@@ -85,14 +85,14 @@ std::string TCustomExtractor::AskSegmentFile(int k, int32_t archiveId) {
     }
     if (SegmentChecksOut(name, k, archiveId)) return name;
     ShowMessageBox(FormatText(Messages().WrongSegment, {int64_t{k}, file.NameParts.BaseName}),
-                   TMessageKind::Warning);
+                   MessageKind::Warning);
   }
 }
 
 void TCustomExtractor::ChangeSegment(int k) {
-  archive::TReaderArchive& file = Archive();
+  archive::ReaderArchive& file = Archive();
   if (k == file.Header.SegmentNumber && file.Stream.IsOpen()) return;
-  archive::TTimingPause pause(Operation().Timing);
+  archive::TimingPause pause(Operation().Timing);
   const int32_t archiveId = file.Header.ArchiveId;
   const TFileEntry previous = cursor_.Entry;
   const double knownTotal = Operation().TotalToProcess;
@@ -117,7 +117,7 @@ void TCustomExtractor::ChangeSegment(int k) {
 }
 
 std::string TCustomExtractor::SearchLastSegmentOnDrive(const std::string& drive, int32_t archiveId) {
-  archive::TReaderArchive& file = Archive();
+  archive::ReaderArchive& file = Archive();
   os::Finder finder(drive + file.NameParts.Folder + file.NameParts.BaseName + "*");
   os::FindData found;
   while (finder.Next(found)) {
@@ -128,8 +128,8 @@ std::string TCustomExtractor::SearchLastSegmentOnDrive(const std::string& drive,
 }
 
 void TCustomExtractor::LocateLastSegment() {
-  archive::TReaderArchive& file = Archive();
-  archive::TTimingPause pause(Operation().Timing);
+  archive::ReaderArchive& file = Archive();
+  archive::TimingPause pause(Operation().Timing);
   const int32_t archiveId = file.Header.ArchiveId;
   const int first = file.Header.SegmentNumber;
   CloseStream();
@@ -166,7 +166,7 @@ void TCustomExtractor::LocateLastSegment() {
       throw EArchiver(refusal);
     }
     if (IsLastSegmentOf(path, archiveId)) last = path;
-    else ShowMessageBox(Messages().WrongLastSegment, TMessageKind::Warning);
+    else ShowMessageBox(Messages().WrongLastSegment, MessageKind::Warning);
   }
   file.FileName = last;
   OpenArchiveStream();

@@ -41,9 +41,9 @@ void TCustomExtractor::SolidAfterOpen() {
   Operation().BytesProcessed = 0;
   os::File temp;
   {
-    archive::TFlagScope unpacking(Operation().Unpacking);
+    archive::FlagScope unpacking(Operation().Unpacking);
     // A failed unpack leaves no temporary file and no solid archive behind.
-    archive::TOnFailure discard([&] {
+    archive::OnFailure discard([&] {
       temp = os::File();  // closed before it is deleted
       if (!Archive().TempFileName.empty()) os::DeleteFile(Archive().TempFileName);
       Archive().TempFileName.clear();
@@ -64,7 +64,7 @@ void TCustomExtractor::SolidAfterOpen() {
 }
 
 void TCustomExtractor::UnpackSolidEntry(os::File& temp) {
-  RunOperation(TOperationKind::None, [&] {
+  RunOperation(OperationKind::None, [&] {
     Operation().BytesToProcess = Operation().TotalToProcess;
     if (!SingleSegment()) ChangeSegment(1);
     ReadCurrentHeader();
@@ -101,12 +101,12 @@ void TCustomExtractor::SolidBeforeClose() {
   // Cleanup only: whatever was read from the file has been read, so a file that cannot be
   // deleted now (held by a scanner, say) never fails the close; it goes at the next start.
   switch (os::DiscardFile(temp)) {
-    case os::TDiscard::Deleted:
+    case os::Discard::Deleted:
       break;
-    case os::TDiscard::AtRestart:
+    case os::Discard::AtRestart:
       if (OnAddToLog) OnAddToLog(this, FormatText(kTempDeletedAtRestart, {temp}));
       break;
-    case os::TDiscard::Left:
+    case os::Discard::Left:
       if (OnAddToLog) OnAddToLog(this, FormatText(kTempLeft, {temp}));
       break;
   }

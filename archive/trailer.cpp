@@ -19,21 +19,21 @@ constexpr int64_t kSecurityDirectory = 4;
 constexpr int64_t kDirectoryEntrySize = 8;
 constexpr int64_t kCertificateHeaderSize = 8;  // a table holds at least one entry header
 
-bool ReadUInt16(const TReadAt& readAt, int64_t offset, uint16_t& value) {
+bool ReadUInt16(const ReadAt& readAt, int64_t offset, uint16_t& value) {
   uint8_t bytes[2];
   if (!readAt(offset, bytes, sizeof bytes)) return false;
   value = GetUInt16(bytes);
   return true;
 }
 
-bool ReadUInt32(const TReadAt& readAt, int64_t offset, uint32_t& value) {
+bool ReadUInt32(const ReadAt& readAt, int64_t offset, uint32_t& value) {
   uint8_t bytes[4];
   if (!readAt(offset, bytes, sizeof bytes)) return false;
   value = GetUInt32(bytes);
   return true;
 }
 
-bool TrailerAt(const TReadAt& readAt, int64_t position, TTrailerLocation& location) {
+bool TrailerAt(const ReadAt& readAt, int64_t position, TrailerLocation& location) {
   if (position < 0) return false;
   uint8_t trailer[kTrailerSize];
   if (!readAt(position, trailer, sizeof trailer) || GetInt32(trailer) != kTrailerMagic) return false;
@@ -45,10 +45,10 @@ bool TrailerAt(const TReadAt& readAt, int64_t position, TTrailerLocation& locati
 
 }  // namespace
 
-TCertificateTable FindCertificateTable(int64_t fileSize, const TReadAt& readAt) {
+CertificateTable FindCertificateTable(int64_t fileSize, const ReadAt& readAt) {
   // Every offset below is a sum of at most a few 32-bit values, so int64 never overflows;
   // each read is checked against the file by readAt, each range against fileSize here.
-  const TCertificateTable none;
+  const CertificateTable none;
   if (fileSize < kDosHeaderSize) return none;
   uint16_t mz = 0;
   uint32_t newHeader = 0;
@@ -81,8 +81,8 @@ TCertificateTable FindCertificateTable(int64_t fileSize, const TReadAt& readAt) 
   return {true, offset, size};
 }
 
-TTrailerLocation LocateTrailer(int64_t fileSize, const TReadAt& readAt) {
-  TTrailerLocation location;
+TrailerLocation LocateTrailer(int64_t fileSize, const ReadAt& readAt) {
+  TrailerLocation location;
   location.Certificates = FindCertificateTable(fileSize, readAt);
   const int64_t trailerSize = static_cast<int64_t>(kTrailerSize);
   if (fileSize >= trailerSize && TrailerAt(readAt, fileSize - trailerSize, location)) return location;
@@ -101,7 +101,7 @@ TTrailerLocation LocateTrailer(int64_t fileSize, const TReadAt& readAt) {
 
 }  // namespace archive
 
-archive::TTrailerLocation ReadTrailerLocation(const std::string& fileName) {
+archive::TrailerLocation ReadTrailerLocation(const std::string& fileName) {
   const std::string name = os::CaseFoldedName(fileName);
   os::File file;
   if (!file.Open(name, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))

@@ -17,33 +17,33 @@ constexpr size_t kMaxSignaturePadding = 7;
 // The certificate table named by a program's security directory. A file that is no
 // program, or whose headers or directory do not hold together (any offset or size
 // outside the file), is "not signed": nothing here ever throws on a file's bytes.
-struct TCertificateTable {
+struct CertificateTable {
   bool Present = false;
   int64_t Offset = 0;  // file offset of the table
   int64_t Size = 0;
 };
 
 // Where an installer file's trailer is.
-struct TTrailerLocation {
+struct TrailerLocation {
   int32_t ArchiveOffset = 0;  // 0 without a trailer
   bool Found = false;
   int64_t Position = 0;  // file offset of the trailer when found
-  TCertificateTable Certificates;
+  CertificateTable Certificates;
 };
 
 // Reads Count bytes at Offset into Dest; false when they are not all there.
-using TReadAt = std::function<bool(int64_t offset, uint8_t* dest, size_t count)>;
+using ReadAt = std::function<bool(int64_t offset, uint8_t* dest, size_t count)>;
 
-TCertificateTable FindCertificateTable(int64_t fileSize, const TReadAt& readAt);
+CertificateTable FindCertificateTable(int64_t fileSize, const ReadAt& readAt);
 // The trailer at the very end first (an unsigned package), then just before the
 // certificate table.
-TTrailerLocation LocateTrailer(int64_t fileSize, const TReadAt& readAt);
+TrailerLocation LocateTrailer(int64_t fileSize, const ReadAt& readAt);
 }  // namespace archive
 
 // LocateTrailer on FileName. The name is upper-cased first on Windows (POSIX names are
 // case-sensitive and are opened as given). A file that cannot be opened raises EOSError
 // with the system's text and " (name)".
-archive::TTrailerLocation ReadTrailerLocation(const std::string& fileName);
+archive::TrailerLocation ReadTrailerLocation(const std::string& fileName);
 
 // The archive offset of FileName's trailer, 0 when the file has none (or is shorter than
 // a trailer); errors as ReadTrailerLocation.

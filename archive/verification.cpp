@@ -19,7 +19,7 @@
 // Blocks read ahead of their checksums: up to kChecksumLanes of them, in at most about
 // 1 MB (eight blocks of the usual 64 KB), so that the checksums run side by side
 // (archive/checksum.h).
-class TCheckBatch {
+class CheckBatch {
  public:
   // Room for blocks of BlockCapacity stored bytes; only an empty batch is resized.
   void Resize(size_t blockCapacity) {
@@ -59,7 +59,7 @@ void TCustomExtractor::CheckSegmentBeforeWriting() {
   if (Archive().Header.SegmentNumber <= cursor_.CheckedSegment) return;
   cursor_.CheckedSegment = Archive().Header.SegmentNumber;
   const int64_t resume = Archive().Stream.Position();
-  TCheckBatch batch;
+  CheckBatch batch;
   while (!Archive().AtSegmentEnd()) {
     ReadEntry(cursor_.Entry);
     const TFileEntry entry = cursor_.Entry;
@@ -76,7 +76,7 @@ void TCustomExtractor::CheckSegmentBeforeWriting() {
       // Dispatched as the extraction would; an entry the answer skips here meets its
       // failure again when it is extracted. The check goes on after the entry's part in
       // this segment, leaving the progress where the extraction has it.
-      const TErrorDecision decision = DecideOnError(error, entry);
+      const ErrorDecision decision = DecideOnError(error, entry);
       if (!decision.Proceed) {
         if (decision.Told) Abort();
         throw;
@@ -87,7 +87,7 @@ void TCustomExtractor::CheckSegmentBeforeWriting() {
   Archive().Stream.SeekTo(resume);
 }
 
-void TCustomExtractor::CheckBlocks(TCheckBatch& batch) {
+void TCustomExtractor::CheckBlocks(CheckBatch& batch) {
   if (cursor_.Entry.Size == 0) return;
   // Only a segment's first part may continue a file, and the check starts after it.
   if (cursor_.Entry.FileOffset != 0 && !SingleSegment()) ThrowBadCRC();
@@ -106,7 +106,7 @@ void TCustomExtractor::CheckBlocks(TCheckBatch& batch) {
     }
     int64_t blockConsumed = 0;
     try {
-      const TStoredBlock block = ReadStoredBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed, batch.Next(),
+      const StoredBlock block = ReadStoredBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed, batch.Next(),
                                                  batch.Capacity());
       batch.Add(block.Size, block.Check);
     } catch (const EAbort&) {

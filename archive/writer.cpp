@@ -22,9 +22,9 @@ namespace {
 constexpr size_t kMinWriterBlockSize = 1024;
 constexpr size_t kMinKeyLength = 10;
 
-class TFileSource : public TDataSource {
+class FileSource : public DataSource {
  public:
-  explicit TFileSource(const std::string& path) {
+  explicit FileSource(const std::string& path) {
     if (!file_.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
       os::RaiseLastOsError(path);
   }
@@ -35,9 +35,9 @@ class TFileSource : public TDataSource {
   os::File file_;
 };
 
-class TMemorySource : public TDataSource {
+class MemorySource : public DataSource {
  public:
-  explicit TMemorySource(const std::vector<uint8_t>& data) : data_(data) {}
+  explicit MemorySource(const std::vector<uint8_t>& data) : data_(data) {}
   int64_t Size() override { return static_cast<int64_t>(data_.size()); }
   size_t Read(uint8_t* buffer, size_t count) override {
     size_t n = std::min(count, data_.size() - position_);
@@ -52,7 +52,7 @@ class TMemorySource : public TDataSource {
   size_t position_ = 0;
 };
 
-void ValidateOptions(const TArchiveOptions& options) {
+void ValidateOptions(const ArchiveOptions& options) {
   if (options.BlockSize < static_cast<int32_t>(kMinWriterBlockSize) || options.BlockSize > kMaxBlockSize)
     throw Exception("BlockSize fuera de rango");
   if (!options.Key.empty() && options.Key.size() < kMinKeyLength)
@@ -76,9 +76,9 @@ std::string NameInFolder(const std::string& path) {
 
 // The files of a package, written under temporary names in the package's folder (held,
 // and created when missing) and renamed over their names only once all are complete.
-class TArchiveWriter::TPackageFiles {
+class ArchiveWriter::PackageFileSet {
  public:
-  explicit TPackageFiles(const std::string& path) {
+  explicit PackageFileSet(const std::string& path) {
     std::string folder = path;
     std::replace(folder.begin(), folder.end(), '/', '\\');
     folder = os::ExtractFilePath(folder);
@@ -93,7 +93,7 @@ class TArchiveWriter::TPackageFiles {
   // A new temporary file for the file Path (the package or one of its segments); its
   // errors name Path.
   os::File& Create(const std::string& path) {
-    auto pending = std::make_unique<TPendingFile>(folder_);
+    auto pending = std::make_unique<PendingFile>(folder_);
     if (!pending->Create(path)) os::RaiseLastOsError(path);
     files_.push_back({NameInFolder(path), std::move(pending)});
     return files_.back().File->File();
@@ -107,27 +107,27 @@ class TArchiveWriter::TPackageFiles {
   // the package names a complete set once it is there.
   void Commit() {
     for (size_t i = files_.size(); i-- > 0;) {
-      TStaged& staged = files_[i];
+      Staged& staged = files_[i];
       if (!staged.File->RenameOver(staged.Name)) os::RaiseLastOsError(folder_.Path() + staged.Name);
     }
   }
   const os::Folder& Folder() const { return folder_; }
 
  private:
-  struct TStaged {
+  struct Staged {
     std::string Name;
-    std::unique_ptr<TPendingFile> File;
+    std::unique_ptr<PendingFile> File;
   };
   os::Folder folder_;
-  std::vector<TStaged> files_;  // deleted unless renamed
+  std::vector<Staged> files_;  // deleted unless renamed
 };
 
 // One archive laid out over one or more segment files.
-class TArchiveWriter::TLayout {
+class ArchiveWriter::ArchiveLayout {
  public:
   // First is the open first file (Path's); Files creates the further segments (none
   // when null: an archive of one segment).
-  TLayout(const std::string& path, os::File& first, TPackageFiles* files, const TArchiveOptions& options,
+  ArchiveLayout(const std::string& path, os::File& first, PackageFileSet* files, const ArchiveOptions& options,
           uint8_t extraFlags)
       : options_(options),
         files_(files),
@@ -154,7 +154,7 @@ class TArchiveWriter::TLayout {
     StartSegment(path);
   }
 
-  void AddEntry(const TEntryOptions& options, TDataSource* source, bool folder, TDataSource* next = nullptr) {
+  void AddEntry(const EntryOptions& options, DataSource* source, bool folder, DataSource* next = nullptr) {
     TFileEntry entry;
     entry.Name = options.Name;
     entry.FileDate = options.FileDate;
@@ -170,7 +170,7 @@ class TArchiveWriter::TLayout {
 
     bool haveBlock = NextBlock(source);
     Reserve(entry.DiskSize() + (haveBlock ? block_.size() : 0));
-    std::vector<TPart> parts;
+    std::vector<Part> parts;
     StartPart(entry, parts);
     ++totalFiles_;
     totalSize_ += static_cast<double>(size);
@@ -186,7 +186,7 @@ class TArchiveWriter::TLayout {
       }
       Write(block_.data(), block_.size());
       Mix(block_.data(), kBlockHeaderSize);  // the block's length and checksum
-      TPart& part = parts.back();
+      Part& part = parts.back();
       part.Entry.PartSize += static_cast<int32_t>(chunkSize_);
       part.Entry.PartStoredSize += static_cast<int32_t>(block_.size());
       CurrentSegment().Size += static_cast<double>(chunkSize_);
@@ -199,7 +199,7 @@ class TArchiveWriter::TLayout {
     if (fileStored > INT32_MAX) throw Exception(Es("Archivo demasiado grande: ") + entry.Name);
     totalStored_ += static_cast<double>(fileStored);
     parts.back().Entry.Flags |= efLastPart;
-    for (TPart& part : parts) {
+    for (Part& part : parts) {
       part.Entry.StoredSize = static_cast<int32_t>(fileStored);
       patches_.push_back({part.Segment, part.Position, SerializeEntry(part.Entry)});
       Mix(patches_.back().Bytes.data(), patches_.back().Bytes.size());
@@ -220,7 +220,7 @@ class TArchiveWriter::TLayout {
       std::vector<uint8_t> bytes = SerializeHeader(header);
       file.Seek(segments_[i].Start, os::Whence::Begin);
       file.Write(bytes.data(), bytes.size());
-      for (const TPatch& patch : patches_) {
+      for (const EntryPatch& patch : patches_) {
         if (patch.Segment != i) continue;
         file.Seek(patch.Position, os::Whence::Begin);
         file.Write(patch.Bytes.data(), patch.Bytes.size());
@@ -232,30 +232,30 @@ class TArchiveWriter::TLayout {
 
   std::vector<std::string> Files() const {
     std::vector<std::string> files;
-    for (const TSegment& s : segments_) files.push_back(s.Path);
+    for (const SegmentRecord& s : segments_) files.push_back(s.Path);
     return files;
   }
 
  private:
-  struct TSegment {
+  struct SegmentRecord {
     std::string Path;
     int64_t Start = 0;  // the archive start in the file
     int64_t End = 0;
     int32_t Files = 0;
     double Size = 0, Stored = 0;
   };
-  struct TPart {
+  struct Part {
     size_t Segment;
     int64_t Position;
     TFileEntry Entry;
   };
-  struct TPatch {
+  struct EntryPatch {
     size_t Segment;
     int64_t Position;
     std::vector<uint8_t> Bytes;
   };
 
-  TSegment& CurrentSegment() { return segments_.back(); }
+  SegmentRecord& CurrentSegment() { return segments_.back(); }
 
   // FNV-1a over what identifies the content (64 bits, folded into a positive int32).
   void Mix(const uint8_t* data, size_t size) {
@@ -280,7 +280,7 @@ class TArchiveWriter::TLayout {
   }
 
   void WriteFront() {
-    std::optional<TFileSource> stub;
+    std::optional<FileSource> stub;
     int64_t front = static_cast<int64_t>(options_.Stub.size() + options_.PackagingBlock.size());
     if (!options_.StubPath.empty()) front += stub.emplace(options_.StubPath).Size();
     // The trailer locates the archive with a 32-bit offset.
@@ -296,7 +296,7 @@ class TArchiveWriter::TLayout {
   }
 
   void StartSegment(const std::string& path) {
-    TSegment s;
+    SegmentRecord s;
     s.Path = path;
     s.Start = position_;
     segments_.push_back(s);
@@ -341,7 +341,7 @@ class TArchiveWriter::TLayout {
     if (!Fits(size)) throw Exception(Es("El tamaño de segmento es demasiado pequeño"));
   }
 
-  void StartPart(TFileEntry& entry, std::vector<TPart>& parts) {
+  void StartPart(TFileEntry& entry, std::vector<Part>& parts) {
     if (parts.empty()) {
       entry.Segment = static_cast<int16_t>(segments_.size());
       entry.EntryOffset = static_cast<int32_t>(position_ - CurrentSegment().Start);
@@ -354,17 +354,17 @@ class TArchiveWriter::TLayout {
     ++CurrentSegment().Files;
   }
 
-  bool NextBlock(TDataSource*) { return encoder_.Next(block_, chunkSize_); }
+  bool NextBlock(DataSource*) { return encoder_.Next(block_, chunkSize_); }
 
-  TArchiveOptions options_;
-  TPackageFiles* files_;
-  TSegmentNameParts names_;
-  TParallelEncoder encoder_;
+  ArchiveOptions options_;
+  PackageFileSet* files_;
+  SegmentNameParts names_;
+  ParallelEncoder encoder_;
   TArchiveHeader header_;
   os::File* file_ = nullptr;  // the segment being written
   int64_t position_ = 0;
-  std::vector<TSegment> segments_;
-  std::vector<TPatch> patches_;
+  std::vector<SegmentRecord> segments_;
+  std::vector<EntryPatch> patches_;
   std::vector<uint8_t> block_;
   size_t chunkSize_ = 0;
   int32_t totalFiles_ = 0;
@@ -372,61 +372,61 @@ class TArchiveWriter::TLayout {
   uint64_t contentHash_ = 0xCBF29CE484222325ull;
 };
 
-TArchiveWriter::TArchiveWriter(const std::string& path, const TArchiveOptions& options) : options_(options) {
+ArchiveWriter::ArchiveWriter(const std::string& path, const ArchiveOptions& options) : options_(options) {
   ValidateOptions(options);
-  files_ = std::make_unique<TPackageFiles>(path);
+  files_ = std::make_unique<PackageFileSet>(path);
   if (!options.Solid) {
-    layout_ = std::make_unique<TLayout>(path, files_->Create(path), files_.get(), options, 0);
+    layout_ = std::make_unique<ArchiveLayout>(path, files_->Create(path), files_.get(), options, 0);
     return;
   }
   // The files go into an inner archive in a temporary file of our own beside the package;
   // the package holds it as its one entry.
-  TArchiveOptions inner = options;
+  ArchiveOptions inner = options;
   inner.StubPath.clear();
   inner.Stub.clear();
   inner.PackagingBlock.clear();
   inner.WriteTrailer = false;
   inner.SegmentSize = 0;
-  inner_ = std::make_unique<TPendingFile>(files_->Folder());
+  inner_ = std::make_unique<PendingFile>(files_->Folder());
   if (!inner_->Create(path)) os::RaiseLastOsError(path);
-  innerLayout_ = std::make_unique<TLayout>(files_->Folder().Path() + inner_->Name(), inner_->File(), nullptr, inner, 0);
-  TArchiveOptions outer = options;
+  innerLayout_ = std::make_unique<ArchiveLayout>(files_->Folder().Path() + inner_->Name(), inner_->File(), nullptr, inner, 0);
+  ArchiveOptions outer = options;
   outer.Key.clear();  // the inner archive's entries carry the cipher
-  layout_ = std::make_unique<TLayout>(path, files_->Create(path), files_.get(), outer, hfSolid);
+  layout_ = std::make_unique<ArchiveLayout>(path, files_->Create(path), files_.get(), outer, hfSolid);
 }
 
 // The layouts go first; the temporary files of an unfinished package are deleted with
 // their owners.
-TArchiveWriter::~TArchiveWriter() = default;
+ArchiveWriter::~ArchiveWriter() = default;
 
-void TArchiveWriter::AddSource(const TEntryOptions& entry, TDataSource& source, TDataSource* next) {
+void ArchiveWriter::AddSource(const EntryOptions& entry, DataSource& source, DataSource* next) {
   (innerLayout_ ? innerLayout_ : layout_)->AddEntry(entry, &source, false, next);
 }
 
-void TArchiveWriter::AddFile(const TEntryOptions& entry, const std::string& sourcePath) {
-  TFileSource source(sourcePath);
+void ArchiveWriter::AddFile(const EntryOptions& entry, const std::string& sourcePath) {
+  FileSource source(sourcePath);
   AddSource(entry, source);
 }
 
-void TArchiveWriter::AddData(const TEntryOptions& entry, const std::vector<uint8_t>& data) {
-  TMemorySource source(data);
+void ArchiveWriter::AddData(const EntryOptions& entry, const std::vector<uint8_t>& data) {
+  MemorySource source(data);
   AddSource(entry, source);
 }
 
-void TArchiveWriter::AddFolder(const TEntryOptions& entry) {
-  TEntryOptions folder = entry;
+void ArchiveWriter::AddFolder(const EntryOptions& entry) {
+  EntryOptions folder = entry;
   if (folder.Name.empty() || folder.Name.back() != '\\') folder.Name += '\\';
   (innerLayout_ ? innerLayout_ : layout_)->AddEntry(folder, nullptr, true);
 }
 
-int64_t TArchiveWriter::Finish() {
+int64_t ArchiveWriter::Finish() {
   if (innerLayout_) {
     innerLayout_->Finish();
-    TEntryOptions entry;
+    EntryOptions entry;
     entry.Name = options_.SolidEntryName;
     entry.FileDate = options_.PackageDate;
     {
-      TFileSource source(files_->Folder().Path() + inner_->Name());
+      FileSource source(files_->Folder().Path() + inner_->Name());
       layout_->AddEntry(entry, &source, false);
     }
     innerLayout_.reset();
@@ -437,6 +437,6 @@ int64_t TArchiveWriter::Finish() {
   return start;
 }
 
-std::vector<std::string> TArchiveWriter::SegmentFiles() const { return layout_->Files(); }
+std::vector<std::string> ArchiveWriter::SegmentFiles() const { return layout_->Files(); }
 
 }  // namespace archive

@@ -4,8 +4,8 @@
 // after the first (DATOS.EXE, DATOS.001, ...).
 //
 // File data is streamed one block at a time: nothing is held in proportion to a file or
-// to the package. Blocks are encoded by TBlockEncoder, which holds no shared state; with
-// Workers above 1 a TParallelEncoder runs several of them and hands the blocks back in order.
+// to the package. Blocks are encoded by BlockEncoder, which holds no shared state; with
+// Workers above 1 a ParallelEncoder runs several of them and hands the blocks back in order.
 #pragma once
 #include <climits>
 #include <cstdint>
@@ -19,7 +19,7 @@
 
 namespace archive {
 
-struct TArchiveOptions {
+struct ArchiveOptions {
   // Header fields.
   int32_t Signature = kSignature;
   int32_t Version = kFormatVersion;
@@ -68,7 +68,7 @@ struct TArchiveOptions {
   std::string SolidEntryName = "SOLIDO.ARC";
 };
 
-struct TEntryOptions {
+struct EntryOptions {
   std::string Name;  // stored path, backslash separators
   TDateTime FileDate = 0;
   int32_t Attributes = 0x20;  // archive
@@ -76,33 +76,33 @@ struct TEntryOptions {
 };
 
 // A source of file data read front to back.
-class TDataSource {
+class DataSource {
  public:
-  virtual ~TDataSource() = default;
+  virtual ~DataSource() = default;
   virtual int64_t Size() = 0;
   // Up to Count bytes; 0 at the end.
   virtual size_t Read(uint8_t* buffer, size_t count) = 0;
 };
 
-class TArchiveWriter {
+class ArchiveWriter {
  public:
   // Writes Path (an existing file is replaced when the package is complete) and its
   // segments beside it, each under a temporary name in that folder until Finish renames
   // them; the folder is created when it is missing. Throws Exception on bad options.
-  TArchiveWriter(const std::string& path, const TArchiveOptions& options);
+  ArchiveWriter(const std::string& path, const ArchiveOptions& options);
   // The temporary files of an unfinished package are deleted: nothing is left under the
   // package's name or its segments' names.
-  ~TArchiveWriter();
-  TArchiveWriter(const TArchiveWriter&) = delete;
-  TArchiveWriter& operator=(const TArchiveWriter&) = delete;
+  ~ArchiveWriter();
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
-  void AddFile(const TEntryOptions& entry, const std::string& sourcePath);
-  void AddData(const TEntryOptions& entry, const std::vector<uint8_t>& data);
+  void AddFile(const EntryOptions& entry, const std::string& sourcePath);
+  void AddData(const EntryOptions& entry, const std::vector<uint8_t>& data);
   // Next, when given, is the source of the next entry with data: its blocks are read and
   // encoded ahead while this entry ends. It must be added next (folders may come between).
-  void AddSource(const TEntryOptions& entry, TDataSource& source, TDataSource* next = nullptr);
+  void AddSource(const EntryOptions& entry, DataSource& source, DataSource* next = nullptr);
   // A folder entry (the name gets its trailing backslash).
-  void AddFolder(const TEntryOptions& entry);
+  void AddFolder(const EntryOptions& entry);
   // Completes headers and totals and writes the trailer. Returns the archive start S.
   int64_t Finish();
 
@@ -110,13 +110,13 @@ class TArchiveWriter {
   std::vector<std::string> SegmentFiles() const;
 
  private:
-  class TPackageFiles;
-  class TLayout;
-  TArchiveOptions options_;
-  std::unique_ptr<TPackageFiles> files_;
-  std::unique_ptr<TPendingFile> inner_;      // the inner archive's file of a solid package
-  std::unique_ptr<TLayout> innerLayout_;     // the inner archive
-  std::unique_ptr<TLayout> layout_;          // the package's own archive (the outer one when solid)
+  class PackageFileSet;
+  class ArchiveLayout;
+  ArchiveOptions options_;
+  std::unique_ptr<PackageFileSet> files_;
+  std::unique_ptr<PendingFile> inner_;      // the inner archive's file of a solid package
+  std::unique_ptr<ArchiveLayout> innerLayout_;     // the inner archive
+  std::unique_ptr<ArchiveLayout> layout_;          // the package's own archive (the outer one when solid)
 };
 
 }  // namespace archive

@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-TChildRun RunChild(const std::vector<std::string>& argv, const std::string& errorLog) {
+ChildRun RunChild(const std::vector<std::string>& argv, const std::string& errorLog) {
   const std::string peakFile = errorLog + ".peak";
   std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M %U %S", "-o", peakFile};
   timed.insert(timed.end(), argv.begin(), argv.end());
@@ -23,7 +23,7 @@ TChildRun RunChild(const std::vector<std::string>& argv, const std::string& erro
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
-  TChildRun run;
+  ChildRun run;
   auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);

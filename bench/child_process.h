@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct TChildRun {
+struct ChildRun {
   double Seconds = 0;     // wall time
   double CpuSeconds = 0;  // user + system time of the child
   long PeakKb = 0;
@@ -15,4 +15,4 @@ struct TChildRun {
 };
 
 // ErrorLog and ErrorLog + ".peak" are the scratch files of one run.
-TChildRun RunChild(const std::vector<std::string>& argv, const std::string& errorLog);
+ChildRun RunChild(const std::vector<std::string>& argv, const std::string& errorLog);

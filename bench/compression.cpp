@@ -20,18 +20,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TBlocks {
+struct BlockSet {
   std::vector<std::vector<uint8_t>> Files;
-  struct TBlock {
+  struct BlockView {
     const uint8_t* Data;
     size_t Size;
   };
-  std::vector<TBlock> Blocks;
+  std::vector<BlockView> Blocks;
   int64_t Bytes = 0;
 };
 
-TBlocks LoadBlocks(const std::string& folder, int32_t blockSize) {
-  TBlocks blocks;
+BlockSet LoadBlocks(const std::string& folder, int32_t blockSize) {
+  BlockSet blocks;
   std::vector<fs::path> paths;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file()) paths.push_back(entry.path());
@@ -49,18 +49,18 @@ TBlocks LoadBlocks(const std::string& folder, int32_t blockSize) {
 }
 
 // One thread's compressor: Level 0 is zlib's level 9, 9..12 libdeflate's own.
-class TCompressor {
+class Compressor {
  public:
-  TCompressor(int level, int32_t blockSize)
+  Compressor(int level, int32_t blockSize)
       : level_(level), out_(compressBound(static_cast<uLong>(blockSize)) + 64) {
     if (level_ != 0) deflate_ = libdeflate_alloc_compressor(level_);
     if (level_ != 0 && deflate_ == nullptr) throw std::runtime_error("libdeflate_alloc_compressor");
   }
-  ~TCompressor() {
+  ~Compressor() {
     if (deflate_ != nullptr) libdeflate_free_compressor(deflate_);
   }
-  TCompressor(const TCompressor&) = delete;
-  TCompressor& operator=(const TCompressor&) = delete;
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
 
   // The stored size of a block: compressed, or raw when compression does not pay.
   size_t Stored(const uint8_t* data, size_t size) {
@@ -81,14 +81,14 @@ class TCompressor {
 };
 
 // Compresses every block on Threads threads (each takes the next block not yet taken).
-void Compress(benchmark::State& state, const TBlocks& blocks, int level, int32_t blockSize, int threads) {
+void Compress(benchmark::State& state, const BlockSet& blocks, int level, int32_t blockSize, int threads) {
   int64_t stored = 0;
   for (auto _ : state) {
     std::atomic<size_t> next{0};
     std::atomic<int64_t> total{0};
     const auto start = std::chrono::steady_clock::now();
     auto work = [&] {
-      TCompressor compressor(level, blockSize);
+      Compressor compressor(level, blockSize);
       int64_t mine = 0;
       for (size_t i; (i = next.fetch_add(1)) < blocks.Blocks.size();)
         mine += static_cast<int64_t>(compressor.Stored(blocks.Blocks[i].Data, blocks.Blocks[i].Size));
@@ -110,7 +110,7 @@ std::string Name(int level) { return level == 0 ? "compress_zlib_9" : "compress_
 }  // namespace
 
 void RegisterCompression(const std::string& folder, int32_t blockSize, int threads, int repetitions) {
-  auto blocks = std::make_shared<TBlocks>(LoadBlocks(folder, blockSize));
+  auto blocks = std::make_shared<BlockSet>(LoadBlocks(folder, blockSize));
   for (int level : {0, 9, 10, 11, 12}) {
     benchmark::RegisterBenchmark(Name(level).c_str(), [blocks, level, blockSize, threads](benchmark::State& state) {
       Compress(state, *blocks, level, blockSize, threads);
@@ -118,7 +118,7 @@ void RegisterCompression(const std::string& folder, int32_t blockSize, int threa
   }
 }
 
-void PrintCompression(const TFigure& figure, int threads) {
+void PrintCompression(const FigureLookup& figure, int threads) {
   const auto zlibSize = figure(Name(0), "stored_bytes"), zlibTime = figure(Name(0), "wall");
   if (!zlibSize || !zlibTime) return;
   std::printf("\n  %-52s %7s %7s   %s\n", "block compressor against zlib level 9", "size", "time", "");

@@ -15,5 +15,5 @@ void RegisterCompression(const std::string& folder, int32_t blockSize, int threa
 
 // Figure(benchmark, key) is the median of a figure ("wall", "stored_bytes"), or nothing
 // when the benchmark did not run (a filter left it out).
-using TFigure = std::function<std::optional<double>(const std::string&, const std::string&)>;
-void PrintCompression(const TFigure& figure, int threads);
+using FigureLookup = std::function<std::optional<double>(const std::string&, const std::string&)>;
+void PrintCompression(const FigureLookup& figure, int threads);

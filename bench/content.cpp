@@ -13,9 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TRandom {
+class Random {
  public:
-  explicit TRandom(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
   uint64_t Next() {
     state_ ^= state_ >> 12;
     state_ ^= state_ << 25;
@@ -43,7 +43,7 @@ constexpr uint32_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 void Append(std::string& out, const char* text) { out += text; }
 
-std::string Words(TRandom& r, int count) {
+std::string Words(Random& r, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) {
     if (i) out += ' ';
@@ -53,7 +53,7 @@ std::string Words(TRandom& r, int count) {
 }
 
 // Data exports, reports and markup, in turns.
-std::string MakeText(TRandom& r, size_t size) {
+std::string MakeText(Random& r, size_t size) {
   std::string out;
   out.reserve(size + 256);
   int style = static_cast<int>(r.Below(3));
@@ -81,7 +81,7 @@ std::string MakeText(TRandom& r, size_t size) {
 
 // Code with its prologues, calls and jumps to a limited set of targets, then tables of
 // pointers and constants, identifiers, and the zero padding of aligned sections.
-std::string MakeBinary(TRandom& r, size_t size) {
+std::string MakeBinary(Random& r, size_t size) {
   static const std::vector<std::vector<uint8_t>> kOps = {
       {0x55}, {0x48, 0x89, 0xE5}, {0x48, 0x83, 0xEC}, {0xE8}, {0x48, 0x8B, 0x45}, {0x48, 0x89, 0x45},
       {0xC3}, {0x74}, {0x75}, {0xEB}, {0x48, 0x8D, 0x0D}, {0x31, 0xC0}, {0x85, 0xC0}, {0x5D},
@@ -124,7 +124,7 @@ std::string MakeBinary(TRandom& r, size_t size) {
 }
 
 // A picture: noise behind its marker, nothing left to gain.
-std::string MakePicture(TRandom& r, size_t size) {
+std::string MakePicture(Random& r, size_t size) {
   std::string out = "\xFF\xD8\xFF\xE0";
   out.reserve(size + 8);
   while (out.size() < size) {
@@ -136,7 +136,7 @@ std::string MakePicture(TRandom& r, size_t size) {
 }
 
 // Archives (deflated text) and pictures (noise with markers): nothing left to gain.
-std::string MakeCompressed(TRandom& r, size_t size) {
+std::string MakeCompressed(Random& r, size_t size) {
   std::string out;
   out.reserve(size);
   if (r.Below(2) == 0) {
@@ -154,7 +154,7 @@ std::string MakeCompressed(TRandom& r, size_t size) {
   return out;
 }
 
-size_t FileSize(TRandom& r) {
+size_t FileSize(Random& r) {
   uint32_t p = r.Below(100);
   if (p < 70) return 2048 + r.Below(200 * 1024);
   if (p < 95) return 200 * 1024 + r.Below(1800 * 1024);
@@ -162,7 +162,7 @@ size_t FileSize(TRandom& r) {
 }
 
 // Writes Data as the file Path, dated a few years back (in whole seconds), and counts it.
-void WriteDatedFile(const fs::path& path, const std::string& data, TRandom& r, TContentSummary& summary) {
+void WriteDatedFile(const fs::path& path, const std::string& data, Random& r, ContentSummary& summary) {
   std::ofstream file(path, std::ios::binary);
   file.write(data.data(), static_cast<std::streamsize>(data.size()));
   file.close();
@@ -175,7 +175,7 @@ void WriteDatedFile(const fs::path& path, const std::string& data, TRandom& r, T
 
 }  // namespace
 
-TContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint64_t seed) {
+ContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint64_t seed) {
   static const char* const kFolders[] = {"Programa", "Programa/Ayuda", "Programa/Modulos", "Datos/Empresa0001",
                                          "Datos/Empresa0002", "Informes", "Recursos/Imagenes"};
   static const char* const kText[] = {".TXT", ".CSV", ".XML", ".INI", ".HTM"};
@@ -183,8 +183,8 @@ TContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint
   static const char* const kCompressed[] = {".JAR", ".ZIP", ".JPG", ".CAB"};
   fs::remove_all(folder);
   for (const char* f : kFolders) fs::create_directories(fs::path(folder) / f);
-  TRandom r(seed);
-  TContentSummary summary;
+  Random r(seed);
+  ContentSummary summary;
   while (summary.Bytes < totalBytes) {
     size_t size = std::min<size_t>(FileSize(r), static_cast<size_t>(totalBytes - summary.Bytes) + 1024);
     uint32_t kind = r.Below(100);  // by bytes, about 40% text, 35% binary, 25% compressed
@@ -210,27 +210,27 @@ TContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint
 namespace {
 
 // Most files small, some medium, a few of a few hundred KB.
-size_t SmallFileSize(TRandom& r) {
+size_t SmallFileSize(Random& r) {
   const uint32_t p = r.Below(100);
   if (p < 65) return 200 + r.Below(6 * 1024);
   if (p < 93) return 6 * 1024 + r.Below(42 * 1024);
   return 48 * 1024 + r.Below(350 * 1024);
 }
 
-struct TManyFolder {
+struct ManyFolder {
   std::string Path;
   const char* const* Extensions;  // four
   int Kind;                       // 0 text, 1 binary, 2 picture
 };
 
-std::vector<TManyFolder> ManyFolders() {
+std::vector<ManyFolder> ManyFolders() {
   static const char* const kProgram[] = {".EXE", ".DLL", ".BPL", ".OCX"};
   static const char* const kHelp[] = {".HTM", ".HTM", ".CSS", ".TXT"};
   static const char* const kReports[] = {".RPT", ".RPT", ".XML", ".INI"};
   static const char* const kData[] = {".DAT", ".IDX", ".DAT", ".MEM"};
   static const char* const kExports[] = {".CSV", ".TXT", ".XML", ".CSV"};
   static const char* const kImages[] = {".JPG", ".GIF", ".BMP", ".ICO"};
-  std::vector<TManyFolder> folders = {{"Programa", kProgram, 1},          {"Programa/Modulos", kProgram, 1},
+  std::vector<ManyFolder> folders = {{"Programa", kProgram, 1},          {"Programa/Modulos", kProgram, 1},
                                       {"Programa/Idiomas", kReports, 0},  {"Recursos/Imagenes", kImages, 2},
                                       {"Recursos/Iconos", kImages, 2}};
   char path[96];
@@ -254,14 +254,14 @@ std::vector<TManyFolder> ManyFolders() {
 
 }  // namespace
 
-TContentSummary WriteManyFiles(const std::string& folder, int files, uint64_t seed) {
-  const std::vector<TManyFolder> folders = ManyFolders();
+ContentSummary WriteManyFiles(const std::string& folder, int files, uint64_t seed) {
+  const std::vector<ManyFolder> folders = ManyFolders();
   fs::remove_all(folder);
-  for (const TManyFolder& f : folders) fs::create_directories(fs::path(folder) / f.Path);
-  TRandom r(seed);
-  TContentSummary summary;
+  for (const ManyFolder& f : folders) fs::create_directories(fs::path(folder) / f.Path);
+  Random r(seed);
+  ContentSummary summary;
   for (int n = 0; n < files; ++n) {
-    const TManyFolder& where = folders[r.Below(static_cast<uint32_t>(folders.size()))];
+    const ManyFolder& where = folders[r.Below(static_cast<uint32_t>(folders.size()))];
     const size_t size = SmallFileSize(r);
     const std::string data = where.Kind == 0   ? MakeText(r, size)
                              : where.Kind == 1 ? MakeBinary(r, size)

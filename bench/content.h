@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <string>
 
-struct TContentSummary {
+struct ContentSummary {
   int Files = 0;
   int64_t Bytes = 0;
 };
 
 // Writes about TotalBytes of files below Folder (made anew); the same Seed gives the same
 // files, names and dates.
-TContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint64_t seed);
+ContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint64_t seed);
 
 // Writes Files files (a few hundred bytes to a few hundred KB, most of them small) in
 // nested folders below Folder (made anew), as an accounting program's folder holds them:
 // the program and its modules, help pages by topic, report models, and each company's
 // data by year. The same Seed gives the same files, names and dates.
-TContentSummary WriteManyFiles(const std::string& folder, int files, uint64_t seed);
+ContentSummary WriteManyFiles(const std::string& folder, int files, uint64_t seed);

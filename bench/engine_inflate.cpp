@@ -11,11 +11,11 @@
 
 namespace {
 
-void EngineFloor(benchmark::State& state, const TPackageBlocks& package) {
+void EngineFloor(benchmark::State& state, const PackageBlocks& package) {
   std::vector<uint8_t> in(static_cast<size_t>(package.BlockSize) * 2), out(static_cast<size_t>(package.BlockSize));
   for (auto _ : state) {
     double seconds = 0;
-    for (const TStoredBlock& block : package.Blocks) {
+    for (const StoredBlock& block : package.Blocks) {
       std::memcpy(in.data(), block.Data, block.Size);
       const auto start = std::chrono::steady_clock::now();
       if (archive::BlockChecksum(in.data(), block.Size) != block.Check) {
@@ -37,7 +37,7 @@ void EngineFloor(benchmark::State& state, const TPackageBlocks& package) {
 
 }  // namespace
 
-void RegisterEngineInflate(const TPackageBlocks& package, int repetitions) {
+void RegisterEngineInflate(const PackageBlocks& package, int repetitions) {
   benchmark::RegisterBenchmark("floor_engine", [&package](benchmark::State& state) { EngineFloor(state, package); })
       ->UseManualTime()->Iterations(1)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
 }

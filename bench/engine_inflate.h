@@ -5,4 +5,4 @@
 #include "bench/package_blocks.h"
 
 // Registers floor_engine, Repetitions runs; Package must outlive the run.
-void RegisterEngineInflate(const TPackageBlocks& package, int repetitions);
+void RegisterEngineInflate(const PackageBlocks& package, int repetitions);

@@ -8,8 +8,8 @@
 #include "archive/format.h"
 #include "archive/trailer.h"
 
-TPackageBlocks LoadPackageBlocks(const std::string& path) {
-  TPackageBlocks package;
+PackageBlocks LoadPackageBlocks(const std::string& path) {
+  PackageBlocks package;
   std::ifstream in(path, std::ios::binary);
   package.File.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   const uint8_t* p = package.File.data();
@@ -30,7 +30,7 @@ TPackageBlocks LoadPackageBlocks(const std::string& path) {
     at += archive::kEntryFixedSize + nameLength;
     const size_t partEnd = at + static_cast<size_t>(entry.PartStoredSize);
     while (at < partEnd) {
-      TBlockHeader block = archive::ParseBlockHeader(p + at);
+      BlockHeader block = archive::ParseBlockHeader(p + at);
       package.Blocks.push_back({p + at + archive::kBlockHeaderSize, static_cast<size_t>(block.StoredLength()),
                                 block.Compressed(), block.BlockCheck});
       at += archive::kBlockHeaderSize + static_cast<size_t>(block.StoredLength());

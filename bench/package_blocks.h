@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-struct TStoredBlock {
+struct StoredBlock {
   const uint8_t* Data;
   size_t Size;
   bool Compressed;
   uint32_t Check;
 };
 
-struct TPackageBlocks {
+struct PackageBlocks {
   std::vector<uint8_t> File;  // the whole package; the blocks point into it
-  std::vector<TStoredBlock> Blocks;
+  std::vector<StoredBlock> Blocks;
   int32_t BlockSize = 0;
   int64_t DataBytes = 0;  // the files' bytes (what the blocks inflate to)
 };
 
-TPackageBlocks LoadPackageBlocks(const std::string& path);
+PackageBlocks LoadPackageBlocks(const std::string& path);

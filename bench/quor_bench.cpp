@@ -50,7 +50,7 @@ namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-struct TSettings {
+struct Settings {
   std::string Quorpack;
   std::string Stub;  // the win64 build's instalar.exe, for its size
   std::string Work = "build/bench";
@@ -60,17 +60,17 @@ struct TSettings {
 };
 
 // The packages and their sources, prepared before anything is measured.
-struct TWorkspace {
+struct Workspace {
   std::string Stub, BigContent, SmallContent, BigPackage, SmallPackage, Zip, Output, Log;
-  TContentSummary Big, Small;
-  TPackageBlocks Blocks;  // of the big package
+  ContentSummary Big, Small;
+  PackageBlocks Blocks;  // of the big package
   std::string ManyContent, ManyPackage, ManyZip;  // many small files in nested folders
-  TContentSummary Many;
+  ContentSummary Many;
 };
 
 // What one repetition of a benchmark measured: wall time, processor time, peak memory,
 // and the counters of a pair (see PairBenchmark).
-using TSample = std::map<std::string, double>;
+using Sample = std::map<std::string, double>;
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -79,9 +79,9 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-class TSampleReporter : public benchmark::BenchmarkReporter {
+class SampleReporter : public benchmark::BenchmarkReporter {
  public:
-  std::map<std::string, std::vector<TSample>> Samples;
+  std::map<std::string, std::vector<Sample>> Samples;
 
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -92,7 +92,7 @@ class TSampleReporter : public benchmark::BenchmarkReporter {
         std::fprintf(stderr, "quor_bench: %s failed: %s\n", name.c_str(), run.error_message.c_str());
         continue;
       }
-      TSample sample{{"wall", run.real_accumulated_time / static_cast<double>(run.iterations)}};
+      Sample sample{{"wall", run.real_accumulated_time / static_cast<double>(run.iterations)}};
       // Processor time comes as a counter: the child's, or the floor's timed part.
       for (const auto& [counter, value] : run.counters) sample[counter == "cpu_s" ? "cpu" : counter] = value.value;
       Samples[name].push_back(sample);
@@ -103,13 +103,13 @@ class TSampleReporter : public benchmark::BenchmarkReporter {
 };
 
 // The median over the repetitions of one benchmark's figure (the peak memory: its largest).
-class TResults {
+class Results {
  public:
-  explicit TResults(const std::map<std::string, std::vector<TSample>>& samples) : samples_(samples) {}
+  explicit Results(const std::map<std::string, std::vector<Sample>>& samples) : samples_(samples) {}
   bool Has(const std::string& name) const { return samples_.count(name) != 0; }
   std::vector<double> All(const std::string& name, const std::string& key) const {
     std::vector<double> values;
-    for (const TSample& sample : samples_.at(name))
+    for (const Sample& sample : samples_.at(name))
       if (sample.count(key)) values.push_back(sample.at(key));
     return values;
   }
@@ -120,20 +120,20 @@ class TResults {
   }
 
  private:
-  const std::map<std::string, std::vector<TSample>>& samples_;
+  const std::map<std::string, std::vector<Sample>>& samples_;
 };
 
-void Check(const TChildRun& run, const std::string& what) {
+void Check(const ChildRun& run, const std::string& what) {
   if (!run.Succeeded) throw std::runtime_error(what + " failed: " + run.Errors);
 }
 
-std::vector<std::string> BuildCommand(const TSettings& s, const TWorkspace& w, const std::string& content,
+std::vector<std::string> BuildCommand(const Settings& s, const Workspace& w, const std::string& content,
                                       const std::string& out, int threads) {
   return {s.Quorpack, "build", "--threads", std::to_string(threads), "--stub", w.Stub, "--out", out, content};
 }
 
 // The package of many small files and its zip -9.
-void PrepareMany(const TSettings& s, TWorkspace& w) {
+void PrepareMany(const Settings& s, Workspace& w) {
   const fs::path work = fs::absolute(s.Work);
   w.ManyContent = (work / "content-many").string();
   w.ManyPackage = (work / "MANY.EXE").string();
@@ -146,8 +146,8 @@ void PrepareMany(const TSettings& s, TWorkspace& w) {
   Check(RunChild({"sh", "-c", "cd \"$0\" && zip -9 -r -q -X \"$1\" .", w.ManyContent, w.ManyZip}, w.Log), "zip -9");
 }
 
-TWorkspace Prepare(const TSettings& s) {
-  TWorkspace w;
+Workspace Prepare(const Settings& s) {
+  Workspace w;
   fs::create_directories(s.Work);
   const fs::path work = fs::absolute(s.Work);
   w.Stub = (work / "stub.exe").string();
@@ -177,12 +177,12 @@ TWorkspace Prepare(const TSettings& s) {
 }
 
 // A child process per iteration, timed alone (Before runs outside the time).
-void ChildBenchmark(benchmark::State& state, const std::vector<std::string>& argv, const TWorkspace& w,
+void ChildBenchmark(benchmark::State& state, const std::vector<std::string>& argv, const Workspace& w,
                     int64_t bytes, const std::function<void()>& before) {
   double peak = 0, cpu = 0;
   for (auto _ : state) {
     if (before) before();
-    TChildRun run = RunChild(argv, w.Log);
+    ChildRun run = RunChild(argv, w.Log);
     if (!run.Succeeded) {
       state.SkipWithError(("failed: " + run.Errors).c_str());
       break;
@@ -201,7 +201,7 @@ void ChildBenchmark(benchmark::State& state, const std::vector<std::string>& arg
 // counters a_s, b_s (wall), a_cpu, b_cpu and a_peak_kb keep both; a repetition's ratio
 // A / B is taken from the same iteration.
 void PairBenchmark(benchmark::State& state, const std::vector<std::string>& a, const std::vector<std::string>& b,
-                   const TWorkspace& w, const std::function<void()>& before) {
+                   const Workspace& w, const std::function<void()>& before) {
   static int turn = 0;  // counts the iterations of all repetitions
   double seconds[2] = {}, cpu[2] = {}, peak = 0;
   for (auto _ : state) {
@@ -210,7 +210,7 @@ void PairBenchmark(benchmark::State& state, const std::vector<std::string>& a, c
     for (int k = 0; k < 2; ++k) {
       const int which = (k == 0) == aFirst ? 0 : 1;
       if (before) before();
-      TChildRun run = RunChild(which == 0 ? a : b, w.Log);
+      ChildRun run = RunChild(which == 0 ? a : b, w.Log);
       if (!run.Succeeded) {
         state.SkipWithError(("failed: " + run.Errors).c_str());
         return;
@@ -239,12 +239,12 @@ double ThreadCpuSeconds() {
 // The floor: what checking and inflating the blocks costs alone, in memory. Each block is
 // first copied into a small buffer outside the time, so that the floor reads it from the
 // cache as the engine does after its read, and is never slowed by the package's size.
-void Floor(benchmark::State& state, const TPackageBlocks& package) {
+void Floor(benchmark::State& state, const PackageBlocks& package) {
   std::vector<Bytef> in(static_cast<size_t>(package.BlockSize) * 2), out(static_cast<size_t>(package.BlockSize));
   double cpu = 0;
   for (auto _ : state) {
     double seconds = 0;
-    for (const TStoredBlock& block : package.Blocks) {
+    for (const StoredBlock& block : package.Blocks) {
       std::memcpy(in.data(), block.Data, block.Size);
       const double cpuStart = ThreadCpuSeconds();
       auto start = std::chrono::steady_clock::now();
@@ -269,7 +269,7 @@ void Floor(benchmark::State& state, const TPackageBlocks& package) {
   state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
-void Register(const TSettings& s, const TWorkspace& w) {
+void Register(const Settings& s, const Workspace& w) {
   const int64_t big = w.Blocks.DataBytes;
   const int64_t small = w.Small.Bytes;
   auto clean = [&w] { fs::remove_all(w.Output); };
@@ -301,11 +301,11 @@ void Register(const TSettings& s, const TWorkspace& w) {
 
 // The system calls of both extractors of the many small files, counted once each after
 // the timed runs (strace slows its program down).
-void PrintManySyscalls(const TWorkspace& w, const std::string& quorpack) {
+void PrintManySyscalls(const Workspace& w, const std::string& quorpack) {
   fs::remove_all(w.Output);
-  const TSyscallCount quor = CountSyscalls({quorpack, "extract", w.ManyPackage, "-o", w.Output}, w.Log);
+  const SyscallCount quor = CountSyscalls({quorpack, "extract", w.ManyPackage, "-o", w.Output}, w.Log);
   fs::remove_all(w.Output);
-  const TSyscallCount unzip = CountSyscalls({"unzip", "-q", "-o", w.ManyZip, "-d", w.Output}, w.Log);
+  const SyscallCount unzip = CountSyscalls({"unzip", "-q", "-o", w.ManyZip, "-d", w.Output}, w.Log);
   fs::remove_all(w.Output);
   PrintSyscallsPerFile("quorpack", quor, "unzip", unzip, w.Many.Files);
 }
@@ -348,7 +348,7 @@ void PrintMemory(const char* what, double bigKb, double smallKb, int64_t bigMiB,
 }
 
 // The ratio A / B of each repetition of a pair, for one figure (s: wall, cpu).
-std::vector<double> PairRatios(const TResults& r, const std::string& name, const std::string& figure) {
+std::vector<double> PairRatios(const Results& r, const std::string& name, const std::string& figure) {
   const std::vector<double> a = r.All(name, "a_" + figure), b = r.All(name, "b_" + figure);
   std::vector<double> ratios;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i)
@@ -356,16 +356,16 @@ std::vector<double> PairRatios(const TResults& r, const std::string& name, const
   return ratios;
 }
 
-size_t ManyFolderCount(const TWorkspace& w) {
+size_t ManyFolderCount(const Workspace& w) {
   size_t folders = 0;
   for (const auto& entry : fs::recursive_directory_iterator(w.ManyContent)) folders += entry.is_directory();
   return folders;
 }
 
 // Prints what was measured (a --benchmark_filter may leave measures out).
-void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
+void PrintTable(const Settings& s, const Workspace& w, const Results& r) {
   size_t compressed = 0;
-  for (const TStoredBlock& b : w.Blocks.Blocks) compressed += b.Compressed;
+  for (const StoredBlock& b : w.Blocks.Blocks) compressed += b.Compressed;
   std::printf("\nQuor benchmarks, measured in one run (median of %d runs each)\n", s.Repetitions);
   std::printf("  build measured: quorpack %s, %s build, GCC %s, zlib %s\n", s.Quorpack.c_str(), QUOR_BUILD_TYPE,
               __VERSION__, zlibVersion());
@@ -427,8 +427,8 @@ void PrintTable(const TSettings& s, const TWorkspace& w, const TResults& r) {
 }
 
 // Takes this program's own options out of the command line; the rest is Google Benchmark's.
-TSettings ParseSettings(int& argc, char** argv) {
-  TSettings s;
+Settings ParseSettings(int& argc, char** argv) {
+  Settings s;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -465,7 +465,7 @@ std::string LoadAverage() {
 
 int main(int argc, char** argv) {
   try {
-    TSettings settings = ParseSettings(argc, argv);
+    Settings settings = ParseSettings(argc, argv);
     // The repetitions of the measures are interleaved at random, so that a change in the
     // machine's load falls on both sides of a ratio alike (a flag given later wins).
     std::vector<char*> args(argv, argv + argc);
@@ -474,15 +474,15 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
-    TWorkspace workspace = Prepare(settings);
+    Workspace workspace = Prepare(settings);
     Register(settings, workspace);
     const std::string loadBefore = LoadAverage();
-    TSampleReporter reporter;
+    SampleReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     fs::remove_all(workspace.Output);
-    PrintTable(settings, workspace, TResults(reporter.Samples));
-    if (TResults(reporter.Samples).Has("extract_many")) PrintManySyscalls(workspace, settings.Quorpack);
+    PrintTable(settings, workspace, Results(reporter.Samples));
+    if (Results(reporter.Samples).Has("extract_many")) PrintManySyscalls(workspace, settings.Quorpack);
     std::printf("\n  load average of the machine (%u cores): %s before, %s after\n",
                 std::thread::hardware_concurrency(), loadBefore.c_str(), LoadAverage().c_str());
   } catch (const std::exception& e) {

@@ -7,12 +7,12 @@
 
 #include "bench/child_process.h"
 
-TSyscallCount CountSyscalls(const std::vector<std::string>& argv, const std::string& scratch) {
+SyscallCount CountSyscalls(const std::vector<std::string>& argv, const std::string& scratch) {
   const std::string table = scratch + ".strace";
   std::vector<std::string> traced = {"strace", "-f", "-c", "-U", "name,calls", "-o", table};
   traced.insert(traced.end(), argv.begin(), argv.end());
-  TSyscallCount count;
-  const TChildRun run = RunChild(traced, scratch);
+  SyscallCount count;
+  const ChildRun run = RunChild(traced, scratch);
   if (!run.Succeeded) {
     count.Errors = run.Errors;
     return count;
@@ -35,8 +35,8 @@ TSyscallCount CountSyscalls(const std::vector<std::string>& argv, const std::str
   return count;
 }
 
-void PrintSyscallsPerFile(const std::string& nameA, const TSyscallCount& a, const std::string& nameB,
-                          const TSyscallCount& b, int files) {
+void PrintSyscallsPerFile(const std::string& nameA, const SyscallCount& a, const std::string& nameB,
+                          const SyscallCount& b, int files) {
   if (!a.Counted || !b.Counted || files <= 0) {
     std::printf("\n  system calls: not counted (%s)\n", (a.Counted ? b.Errors : a.Errors).c_str());
     return;
@@ -53,7 +53,7 @@ void PrintSyscallsPerFile(const std::string& nameA, const TSyscallCount& a, cons
   for (const auto& [call, calls] : b.Calls)
     if (!a.Calls.count(call) && calls * 10 >= files) frequent.emplace_back(calls, call);
   std::sort(frequent.rbegin(), frequent.rend());
-  auto per = [n](const TSyscallCount& c, const std::string& call) {
+  auto per = [n](const SyscallCount& c, const std::string& call) {
     const auto found = c.Calls.find(call);
     return found == c.Calls.end() ? 0.0 : static_cast<double>(found->second) / n;
   };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct TSyscallCount {
+struct SyscallCount {
   std::map<std::string, long> Calls;  // by call name
   long Total = 0;
   bool Counted = false;  // false when strace could not run; Errors says why
@@ -13,9 +13,9 @@ struct TSyscallCount {
 };
 
 // Runs Argv under strace; Scratch is the name of its work files.
-TSyscallCount CountSyscalls(const std::vector<std::string>& argv, const std::string& scratch);
+SyscallCount CountSyscalls(const std::vector<std::string>& argv, const std::string& scratch);
 
 // Prints the calls per file of A and B side by side: the total, then every call that one
 // of them makes at least once per ten files, the most frequent first.
-void PrintSyscallsPerFile(const std::string& nameA, const TSyscallCount& a, const std::string& nameB,
-                          const TSyscallCount& b, int files);
+void PrintSyscallsPerFile(const std::string& nameA, const SyscallCount& a, const std::string& nameB,
+                          const SyscallCount& b, int files);

@@ -15,22 +15,22 @@ std::string FixedText(std::string text) {
   return text;
 }
 
-struct TFolderKey {
+struct IniFolderKey {
   const char* Section;
   const char* Key;
   const char* Subfolder;  // UTF-8, under the data folder
 };
 
-TFolderKey KeyOf(TConfiguredFolder folder) {
+IniFolderKey KeyOf(ConfiguredFolderId folder) {
   switch (folder) {
-    case TConfiguredFolder::Balances: return {"PATH", "PATHBALANCES", "Estructuras"};
-    case TConfiguredFolder::EstructurasMemoria: return {"PATH", "PATHESTRUCTURASMEMORIA", "Estructuras"};
+    case ConfiguredFolderId::Balances: return {"PATH", "PATHBALANCES", "Estructuras"};
+    case ConfiguredFolderId::EstructurasMemoria: return {"PATH", "PATHESTRUCTURASMEMORIA", "Estructuras"};
     // Spelt "PAHT" by the programs that write it; the "PATH" spelling is not read.
-    case TConfiguredFolder::ConfigDeposito: return {"DEPOSITOYLEGALIZACION", "PAHTCONFIGDEPOSITO", "Estructuras"};
-    case TConfiguredFolder::Generador: return {"PATH", "PATHGENERADOR", "Generador Informes"};
-    case TConfiguredFolder::NomiAsto: return {"PATH", "PATHNOMIASTO", "Asientos Nóminas"};
-    case TConfiguredFolder::Datos: return {"PATH", "PATHDATOS", "Datos"};
-    case TConfiguredFolder::Btrieve: break;
+    case ConfiguredFolderId::ConfigDeposito: return {"DEPOSITOYLEGALIZACION", "PAHTCONFIGDEPOSITO", "Estructuras"};
+    case ConfiguredFolderId::Generador: return {"PATH", "PATHGENERADOR", "Generador Informes"};
+    case ConfiguredFolderId::NomiAsto: return {"PATH", "PATHNOMIASTO", "Asientos Nóminas"};
+    case ConfiguredFolderId::Datos: return {"PATH", "PATHDATOS", "Datos"};
+    case ConfiguredFolderId::Btrieve: break;
   }
   return {"BTRIEVE", "PATHBTRIEVE", "Btrieve"};
 }
@@ -84,20 +84,20 @@ std::string InstallationIniFile(const std::string& installFolder, const std::str
   return os::UpperAscii(os::AddBackslash(installFolder)) + "Programa\\" + os::UpperAscii(name);
 }
 
-std::string ReadConfiguredFolder(TConfiguredFolder folder, const std::string& installFolder,
-                                 const TIniValueReader& read) {
+std::string ReadConfiguredFolder(ConfiguredFolderId folder, const std::string& installFolder,
+                                 const IniValueReader& read) {
   const std::string base = os::UpperAscii(os::AddBackslash(installFolder));
-  const TFolderKey key = KeyOf(folder);
+  const IniFolderKey key = KeyOf(folder);
   std::string value;
-  if (folder == TConfiguredFolder::Datos) {
+  if (folder == ConfiguredFolderId::Datos) {
     value = read(key.Section, key.Key, base + "Datos\\");
-  } else if (folder == TConfiguredFolder::Btrieve) {
+  } else if (folder == ConfiguredFolderId::Btrieve) {
     // The installation's parent: C:\QUOR\RURAR\ gives C:\QUOR\ .
     std::string withoutBackslash = base.empty() ? base : base.substr(0, base.size() - 1);
     std::string parent = os::AddBackslash(os::ExtractFilePath(withoutBackslash));
     value = read(key.Section, key.Key, parent + Es(key.Subfolder));
   } else {
-    const TFolderKey datos = KeyOf(TConfiguredFolder::Datos);
+    const IniFolderKey datos = KeyOf(ConfiguredFolderId::Datos);
     std::string dataFolder = os::AddBackslash(read(datos.Section, datos.Key, base + "Datos"));
     value = read(key.Section, key.Key, dataFolder + Es(key.Subfolder));
   }

@@ -44,11 +44,11 @@ std::string ReadPathNomiAsto(const std::string& installFolder, const std::string
 std::string ReadPathBtrieve(const std::string& installFolder, const std::string& productOrIniName);
 
 // The rules behind the readers, on any source of INI values.
-enum class TConfiguredFolder { Datos, Balances, EstructurasMemoria, ConfigDeposito, Generador, NomiAsto, Btrieve };
+enum class ConfiguredFolderId { Datos, Balances, EstructurasMemoria, ConfigDeposito, Generador, NomiAsto, Btrieve };
 // The value of Section/Key, or DefaultValue when the key is absent.
-using TIniValueReader = std::function<std::string(const std::string& section, const std::string& key,
+using IniValueReader = std::function<std::string(const std::string& section, const std::string& key,
                                                   const std::string& defaultValue)>;
-std::string ReadConfiguredFolder(TConfiguredFolder folder, const std::string& installFolder,
-                                 const TIniValueReader& read);
+std::string ReadConfiguredFolder(ConfiguredFolderId folder, const std::string& installFolder,
+                                 const IniValueReader& read);
 
 }  // namespace env

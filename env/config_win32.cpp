@@ -20,7 +20,7 @@ namespace {
 
 // Values of one INI file through the system's INI reader. A missing file is no error:
 // every key then gives its default.
-TIniValueReader IniFileReader(const std::string& file) {
+IniValueReader IniFileReader(const std::string& file) {
   return [wideFile = Wide(file)](const std::string& section, const std::string& key, const std::string& defaultValue) {
     const std::wstring wideSection = Wide(section), wideKey = Wide(key), wideDefault = Wide(defaultValue);
     // The reader cuts values to the buffer and tells only by filling it: grow until it fits.
@@ -33,7 +33,7 @@ TIniValueReader IniFileReader(const std::string& file) {
   };
 }
 
-std::string ReadFolder(TConfiguredFolder folder, const std::string& installFolder, const std::string& productOrIniName) {
+std::string ReadFolder(ConfiguredFolderId folder, const std::string& installFolder, const std::string& productOrIniName) {
   return ReadConfiguredFolder(folder, installFolder,
                               IniFileReader(InstallationIniFile(installFolder, productOrIniName)));
 }
@@ -61,25 +61,25 @@ std::string InstallationIniFile(const std::string& installFolder, const std::str
 }
 
 std::string ReadPathDatos(const std::string& installFolder, const std::string& productOrIniName) {
-  return ReadFolder(TConfiguredFolder::Datos, installFolder, productOrIniName);
+  return ReadFolder(ConfiguredFolderId::Datos, installFolder, productOrIniName);
 }
 std::string ReadPathBalances(const std::string& installFolder, const std::string& productOrIniName) {
-  return ReadFolder(TConfiguredFolder::Balances, installFolder, productOrIniName);
+  return ReadFolder(ConfiguredFolderId::Balances, installFolder, productOrIniName);
 }
 std::string ReadPathEstructurasMemoria(const std::string& installFolder, const std::string& productOrIniName) {
-  return ReadFolder(TConfiguredFolder::EstructurasMemoria, installFolder, productOrIniName);
+  return ReadFolder(ConfiguredFolderId::EstructurasMemoria, installFolder, productOrIniName);
 }
 std::string ReadPathConfigDeposito(const std::string& installFolder, const std::string& productOrIniName) {
-  return ReadFolder(TConfiguredFolder::ConfigDeposito, installFolder, productOrIniName);
+  return ReadFolder(ConfiguredFolderId::ConfigDeposito, installFolder, productOrIniName);
 }
 std::string ReadPathGenerador(const std::string& installFolder, const std::string& productOrIniName) {
-  return ReadFolder(TConfiguredFolder::Generador, installFolder, productOrIniName);
+  return ReadFolder(ConfiguredFolderId::Generador, installFolder, productOrIniName);
 }
 std::string ReadPathNomiAsto(const std::string& installFolder, const std::string& productOrIniName) {
-  return ReadFolder(TConfiguredFolder::NomiAsto, installFolder, productOrIniName);
+  return ReadFolder(ConfiguredFolderId::NomiAsto, installFolder, productOrIniName);
 }
 std::string ReadPathBtrieve(const std::string& installFolder, const std::string& productOrIniName) {
-  return ReadFolder(TConfiguredFolder::Btrieve, installFolder, productOrIniName);
+  return ReadFolder(ConfiguredFolderId::Btrieve, installFolder, productOrIniName);
 }
 
 std::string ProposeInstallFolder(const std::string& productCode, const std::string& desktopFolder,
@@ -91,7 +91,7 @@ std::string ProposeInstallFolder(const std::string& productCode, const std::stri
   if (code == "VXW" && !os::FileExists(shortcut))
     shortcut = os::UpperAscii(os::AddBackslash(os::ExtractFilePath(shortcut)) + "Rurar Quor Win.lnk");
 
-  win32::TShellLink link;
+  win32::ShellLink link;
   if (!link.Load(shortcut)) return defaultFolder;
   const std::string workingFolder = link.WorkingDirectory();
   const std::string target = link.Path();

@@ -16,7 +16,7 @@ std::string ApplicationTitle();
 
 // How a message dialog is shown beyond its text, kind and buttons, named at the call:
 // {.Owner = Handle(), .Caption = "..."}.
-struct TMessageDialogOptions {
+struct MessageDialogOptions {
   HWND Owner = nullptr;  // the dialog is centred on it and modal to its thread's windows
   std::string Caption;   // empty: the application's title
   // Turns the (otherwise swallowed) F10 key into mrYes.
@@ -29,7 +29,7 @@ struct TMessageDialogOptions {
 // Shows the dialog modally and returns the modal result of the button that closed it, or
 // mrCancel (2) when it was closed by its close box.
 int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
-                      const TMessageDialogOptions& Options = {});
+                      const MessageDialogOptions& Options = {});
 // The same with every option in its historical place.
 int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
                       int HelpContext, HWND Owner, bool F10MeansYes, const std::string& Caption,

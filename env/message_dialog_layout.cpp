@@ -60,7 +60,7 @@ TMsgDlgBtn CancelButtonOf(TMsgDlgButtons buttons) {
   return mbOK;
 }
 
-TMessageDialogLayout LayoutMessageDialog(const TMessageDialogMetrics& m, int defaultIndex) {
+MessageDialogLayout LayoutMessageDialog(const MessageDialogMetrics& m, int defaultIndex) {
   const int horzMargin = MulDivRound(8, m.CharWidth, 4);
   const int vertMargin = MulDivRound(8, m.CharHeight, 8);
   const int horzSpacing = MulDivRound(10, m.CharWidth, 4);
@@ -78,7 +78,7 @@ TMessageDialogLayout LayoutMessageDialog(const TMessageDialogMetrics& m, int def
   const int count = m.Buttons.Count();
   const int groupWidth = count ? count * buttonWidth + (count - 1) * buttonSpacing : 0;
 
-  TMessageDialogLayout layout;
+  MessageDialogLayout layout;
   layout.ClientWidth = std::max(iconTextWidth, groupWidth) + 2 * horzMargin;
   layout.ClientHeight = iconTextHeight + buttonHeight + vertSpacing + 2 * vertMargin;
   if (m.HasIcon) layout.Icon = {horzMargin, vertMargin, kMsgDlgIconSize, kMsgDlgIconSize};

@@ -52,14 +52,14 @@ int MulDivRound(int number, int numerator, int denominator);
 TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons);
 TMsgDlgBtn CancelButtonOf(TMsgDlgButtons buttons);
 
-struct TDlgRect {
+struct DlgRect {
   int Left = 0, Top = 0, Width = 0, Height = 0;
-  bool operator==(const TDlgRect&) const = default;
+  bool operator==(const DlgRect&) const = default;
 };
 
 // What the dialog measured: average character size of its font, the word-wrapped text
 // rectangle, and the widest cached caption width of the buttons in the set.
-struct TMessageDialogMetrics {
+struct MessageDialogMetrics {
   int CharWidth = 0;
   int CharHeight = 0;
   int TextWidth = 0;
@@ -69,23 +69,23 @@ struct TMessageDialogMetrics {
   int WidestButtonCaption = 0;
 };
 
-struct TMessageDialogButtonPlace {
+struct MessageDialogButtonPlace {
   TMsgDlgBtn Button;
-  TDlgRect Bounds;
+  DlgRect Bounds;
   bool Default;
   bool Cancel;
 };
 
-struct TMessageDialogLayout {
+struct MessageDialogLayout {
   int ClientWidth = 0;
   int ClientHeight = 0;
-  TDlgRect Icon;  // empty without an icon
-  TDlgRect Text;
-  std::vector<TMessageDialogButtonPlace> Buttons;  // creation order, left to right
+  DlgRect Icon;  // empty without an icon
+  DlgRect Text;
+  std::vector<MessageDialogButtonPlace> Buttons;  // creation order, left to right
 };
 
 constexpr int kMsgDlgIconSize = 32;
 
 // Places icon, text and buttons. defaultIndex > 0 also makes the button created after
 // that many others a default button.
-TMessageDialogLayout LayoutMessageDialog(const TMessageDialogMetrics& m, int defaultIndex = 0);
+MessageDialogLayout LayoutMessageDialog(const MessageDialogMetrics& m, int defaultIndex = 0);

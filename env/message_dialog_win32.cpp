@@ -107,7 +107,7 @@ class OwnerTopmostLowered {
 class TMessageForm {
  public:
   TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
-               const TMessageDialogOptions& options);
+               const MessageDialogOptions& options);
   ~TMessageForm() {
     if (Handle) DestroyWindow(Handle);
   }
@@ -127,7 +127,7 @@ class TMessageForm {
   static void RegisterClassOnce();
   static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  HWND CreateChild(const wchar_t* cls, const std::wstring& text, DWORD style, const TDlgRect& r, int id);
+  HWND CreateChild(const wchar_t* cls, const std::wstring& text, DWORD style, const DlgRect& r, int id);
   bool PreviewKey(const MSG& msg);
   void ButtonClicked(const ButtonDialog& b);
   const ButtonDialog* FindButton(HWND wnd) const;
@@ -160,14 +160,14 @@ void TMessageForm::RegisterClassOnce() {
 }
 
 TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
-                           const TMessageDialogOptions& options)
+                           const MessageDialogOptions& options)
     : Owner(options.Owner ? GetAncestor(options.Owner, GA_ROOT) : nullptr),
       Font(CreateMessageFont()),
       HelpContext(options.HelpContext),
       F10MeansYes(options.F10MeansYes) {
   RegisterClassOnce();
 
-  TMessageDialogMetrics m;
+  MessageDialogMetrics m;
   m.HasIcon = kKindIcons[kind] != 0;
   m.Buttons = buttons;
   // The message is shown as it stands: '&' in a path or a message is not an accelerator.
@@ -191,7 +191,7 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
     for (TMsgDlgBtn b : buttons.Members())
       m.WidestButtonCaption = std::max(m.WidestButtonCaption, CachedButtonWidth(b, dc.Get()));
   }
-  TMessageDialogLayout layout = LayoutMessageDialog(m, options.DefaultIndex);
+  MessageDialogLayout layout = LayoutMessageDialog(m, options.DefaultIndex);
 
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
@@ -214,7 +214,7 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
   }
   CreateChild(L"STATIC", message, SS_LEFT | SS_NOPREFIX, layout.Text, 0);
 
-  for (const TMessageDialogButtonPlace& place : layout.Buttons) {
+  for (const MessageDialogButtonPlace& place : layout.Buttons) {
     const TMsgDlgButtonInfo& info = MsgDlgButtonInfo(place.Button);
     DWORD buttonStyle = WS_TABSTOP | (place.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     HWND button = CreateChild(L"BUTTON", Wide(info.Caption), buttonStyle, place.Bounds,
@@ -232,7 +232,7 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
 }
 
 HWND TMessageForm::CreateChild(const wchar_t* cls, const std::wstring& text, DWORD style,
-                               const TDlgRect& r, int id) {
+                               const DlgRect& r, int id) {
   HWND child = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width,
                                r.Height, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr);
@@ -389,7 +389,7 @@ void SetApplicationTitle(const std::string& title) { TitleStore() = title; }
 std::string ApplicationTitle() { return TitleStore(); }
 
 int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
-                      const TMessageDialogOptions& Options) {
+                      const MessageDialogOptions& Options) {
   // Declared first, so that the owner is topmost again only after the dialog is destroyed.
   OwnerTopmostLowered lowered(Options.Owner ? GetAncestor(Options.Owner, GA_ROOT) : nullptr);
   // The program ships no help: a "Help" button would do nothing, so it is left out like

@@ -13,14 +13,14 @@ std::string ShortcutDescription() {
   return Es("Los Programas Quor están especialmente diseñados para no causar ningún daño a la capa de ozono");
 }
 
-const TPackageShortcut* FindPackageShortcut(const std::string& targetModule) {
-  static const TPackageShortcut kTable[] = {
+const PackageShortcut* FindPackageShortcut(const std::string& targetModule) {
+  static const PackageShortcut kTable[] = {
       {"RURAR", "RurarQuor.lnk", "Programa\\RURAR.EXE", "RurarQuor", true},
       {"SOCBIZ", "SocBizkaiaQuor.lnk", "Programa\\IMPBIZ.EXE", "Sociedades Bizkaia Quor", false},
       {"SOCEST", "SocEstadoQuor.lnk", "Programa\\IMPEST.EXE", "Sociedades Estatal Quor", false},
   };
   std::string module = os::UpperAscii(targetModule);
-  for (const TPackageShortcut& row : kTable)
+  for (const PackageShortcut& row : kTable)
     if (module == row.TargetModule) return &row;
   return nullptr;
 }

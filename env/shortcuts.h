@@ -27,7 +27,7 @@ std::string GetProgramGroupFolder();
 std::string GetProgramGroupFolder(const std::string& programMenuRoot);
 
 // One row of the package shortcut table.
-struct TPackageShortcut {
+struct PackageShortcut {
   const char* TargetModule;     // as the archive header names it, upper case
   const char* SuppressingFile;  // a desktop file that stops the shortcuts being written
   const char* Target;           // under the installation folder
@@ -35,19 +35,19 @@ struct TPackageShortcut {
   bool WebShortcut;             // the group's "WebQuor.URL", and "Rurar Quor Win.lnk" removed
 };
 // The row of a target module (compared in upper case), nullptr for modules without shortcuts.
-const TPackageShortcut* FindPackageShortcut(const std::string& targetModule);
+const PackageShortcut* FindPackageShortcut(const std::string& targetModule);
 
 // Where a package's shortcuts go; each is asked afresh at every use.
-struct TShortcutPlaces {
+struct ShortcutPlaces {
   std::function<std::string()> Desktop;          // the user's desktop folder
   std::function<std::string()> ProgramMenuRoot;  // the root of the program group
 };
-TShortcutPlaces SystemShortcutPlaces();
+ShortcutPlaces SystemShortcutPlaces();
 
 // Writes the shortcuts of the package whose archive names TargetModule, to the program
 // installed under InstallFolderText (made absolute against the current folder).
 void CreatePackageShortcuts(const std::string& targetModule, const std::string& installFolderText);
 void CreatePackageShortcuts(const std::string& targetModule, const std::string& installFolderText,
-                            const TShortcutPlaces& places);
+                            const ShortcutPlaces& places);
 
 }  // namespace env

@@ -25,7 +25,7 @@ namespace {
 }
 }  // namespace
 
-TShellLink::TShellLink() {
+ShellLink::ShellLink() {
   HRESULT status =
       CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link_.ReceiveAny());
   if (FAILED(status)) RaisePlatformError(status);
@@ -33,34 +33,34 @@ TShellLink::TShellLink() {
   if (FAILED(status)) RaisePlatformError(status);
 }
 
-bool TShellLink::Load(const std::string& path) { return file_->Load(Wide(path).c_str(), STGM_READ) == S_OK; }
+bool ShellLink::Load(const std::string& path) { return file_->Load(Wide(path).c_str(), STGM_READ) == S_OK; }
 
-bool TShellLink::Save(const std::string& path) { return SUCCEEDED(file_->Save(Wide(path).c_str(), FALSE)); }
+bool ShellLink::Save(const std::string& path) { return SUCCEEDED(file_->Save(Wide(path).c_str(), FALSE)); }
 
 // A target that does not exist (yet) is accepted with S_FALSE.
-bool TShellLink::SetPath(const std::string& target) { return SUCCEEDED(link_->SetPath(Wide(target).c_str())); }
+bool ShellLink::SetPath(const std::string& target) { return SUCCEEDED(link_->SetPath(Wide(target).c_str())); }
 
-bool TShellLink::SetWorkingDirectory(const std::string& folder) {
+bool ShellLink::SetWorkingDirectory(const std::string& folder) {
   return SUCCEEDED(link_->SetWorkingDirectory(Wide(folder).c_str()));
 }
 
-bool TShellLink::SetDescription(const std::string& text) {
+bool ShellLink::SetDescription(const std::string& text) {
   return SUCCEEDED(link_->SetDescription(Wide(text).c_str()));
 }
 
-std::string TShellLink::Path() const {
+std::string ShellLink::Path() const {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(link_->GetPath(path, MAX_PATH, nullptr, SLGP_UNCPRIORITY))) return std::string();
   return os::win32::PathTextOr(path);
 }
 
-std::string TShellLink::WorkingDirectory() const {
+std::string ShellLink::WorkingDirectory() const {
   wchar_t folder[MAX_PATH] = {};
   if (FAILED(link_->GetWorkingDirectory(folder, MAX_PATH))) return std::string();
   return os::win32::PathTextOr(folder);
 }
 
-std::string TShellLink::Description() const {
+std::string ShellLink::Description() const {
   wchar_t text[INFOTIPSIZE] = {};
   if (FAILED(link_->GetDescription(text, INFOTIPSIZE))) return std::string();
   return Narrow(std::wstring(text));
@@ -69,7 +69,7 @@ std::string TShellLink::Description() const {
 }  // namespace win32
 
 bool CreateShellLink(const std::string& target, const std::string& name, const std::string& folder) {
-  win32::TShellLink link;
+  win32::ShellLink link;
   // A link whose target or folder could not be set would point nowhere: it is not saved.
   return link.SetPath(target) && link.SetWorkingDirectory(os::ExtractFilePath(target)) &&
          link.SetDescription(ShortcutDescription()) && link.Save(folder + name + ".lnk");
@@ -81,15 +81,15 @@ bool CreateInternetShortcut(const std::string& file, const std::string& address)
 
 std::string GetProgramGroupFolder() { return GetProgramGroupFolder(GetProgramMenuFolder()); }
 
-TShortcutPlaces SystemShortcutPlaces() { return {GetDesktopFolder, GetProgramMenuFolder}; }
+ShortcutPlaces SystemShortcutPlaces() { return {GetDesktopFolder, GetProgramMenuFolder}; }
 
 void CreatePackageShortcuts(const std::string& targetModule, const std::string& installFolderText) {
   CreatePackageShortcuts(targetModule, installFolderText, SystemShortcutPlaces());
 }
 
 void CreatePackageShortcuts(const std::string& targetModule, const std::string& installFolderText,
-                            const TShortcutPlaces& places) {
-  const TPackageShortcut* row = FindPackageShortcut(targetModule);
+                            const ShortcutPlaces& places) {
+  const PackageShortcut* row = FindPackageShortcut(targetModule);
   if (!row) return;
   const std::string oldShortcut = "Rurar Quor Win.lnk";  // an earlier name of the accounting program's link
 

@@ -11,11 +11,11 @@
 
 namespace env::win32 {
 
-class TShellLink {
+class ShellLink {
  public:
   // Throws EOSError with the platform's text when the object cannot be created or lacks
   // IShellLinkW or IPersistFile.
-  TShellLink();
+  ShellLink();
 
   // True only when the file loads with S_OK.
   bool Load(const std::string& path);

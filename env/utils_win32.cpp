@@ -25,20 +25,20 @@ bool QueryWindowsVersion(OSVERSIONINFOW& info) {
 }
 
 // version.dll, loaded from the system folder only: never a copy beside the program.
-class TVersionLibrary {
+class VersionLibrary {
  public:
-  TVersionLibrary() {
+  VersionLibrary() {
     wchar_t folder[MAX_PATH];
     UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
     std::wstring path = std::wstring(folder, length) + L"\\version.dll";
     module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   }
-  ~TVersionLibrary() {
+  ~VersionLibrary() {
     if (module_) FreeLibrary(module_);
   }
-  TVersionLibrary(const TVersionLibrary&) = delete;
-  TVersionLibrary& operator=(const TVersionLibrary&) = delete;
+  VersionLibrary(const VersionLibrary&) = delete;
+  VersionLibrary& operator=(const VersionLibrary&) = delete;
 
   template <class F>
   F Function(const char* name) const {
@@ -50,9 +50,9 @@ class TVersionLibrary {
   HMODULE module_ = nullptr;
 };
 
-using TGetFileVersionInfoSizeW = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
-using TGetFileVersionInfoW = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
-using TVerQueryValueW = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+using GetFileVersionInfoSizeWFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+using GetFileVersionInfoWFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+using VerQueryValueWFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
 
 [[noreturn]] void RaiseVersionError(uint32_t code, const std::string& path) {
   if (code == ERROR_SUCCESS) code = ERROR_INVALID_DATA;  // never a failure told as success
@@ -118,10 +118,10 @@ bool IsFileInUse(const std::string& path) {
 }
 
 double GetProgramVersion(const std::string& path) {
-  TVersionLibrary library;
-  auto getSize = library.Function<TGetFileVersionInfoSizeW>("GetFileVersionInfoSizeW");
-  auto getInfo = library.Function<TGetFileVersionInfoW>("GetFileVersionInfoW");
-  auto query = library.Function<TVerQueryValueW>("VerQueryValueW");
+  VersionLibrary library;
+  auto getSize = library.Function<GetFileVersionInfoSizeWFn>("GetFileVersionInfoSizeW");
+  auto getInfo = library.Function<GetFileVersionInfoWFn>("GetFileVersionInfoW");
+  auto query = library.Function<VerQueryValueWFn>("VerQueryValueW");
   if (!getSize || !getInfo || !query) RaiseVersionError(GetLastError(), path);
 
   std::wstring widePath = Wide(path);

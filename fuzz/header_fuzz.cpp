@@ -53,7 +53,7 @@ void ReadFields(const TArchiveHeader& header) {
   header.ProgramVersion();
   header.UpdateMarker();
   // Every date word but the undated zero is a day of the window and packs back the same.
-  const TProgramDate date = DecodeProgramDate(header.ProgramDate());
+  const ProgramDateParts date = DecodeProgramDate(header.ProgramDate());
   if (header.ProgramDate() != 0)
     FUZZ_CHECK(EncodeProgramDate(date.Day, date.Month, date.Year) == header.ProgramDate());
   header.PackageDate();
@@ -105,12 +105,12 @@ void OpenAndClose(const std::string& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckParsers(data, size);
-  auto& scratch = fuzz::TScratchFolder::Instance();
+  auto& scratch = fuzz::ScratchFolder::Instance();
   scratch.Empty();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   scratch.Write(fuzz::PackageFileName(0), bytes);
   OpenAndClose(scratch.PathOf(fuzz::PackageFileName(0)));
   FUZZ_CHECK(scratch.Read(fuzz::PackageFileName(0)) == bytes);
-  FUZZ_CHECK(fuzz::TScratchFolder::Names(scratch.Temp()).empty());
+  FUZZ_CHECK(fuzz::ScratchFolder::Names(scratch.Temp()).empty());
   return 0;
 }

@@ -44,14 +44,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TSeed {
+struct CorpusSeed {
   std::string Name;
   std::string Bytes;
 };
 
-struct TSeedSet {
+struct SeedSet {
   const char* Target;
-  std::vector<TSeed> (*Make)();
+  std::vector<CorpusSeed> (*Make)();
 };
 
 std::string Utf8(const std::string& cp1252) { return os::Utf8FromCp1252(cp1252); }
@@ -72,7 +72,7 @@ std::string WithPaths(const std::string& manifest, const std::vector<std::string
   return bytes;
 }
 
-std::vector<TSeed> ManifestSeeds() {
+std::vector<CorpusSeed> ManifestSeeds() {
   const std::string full =
       "# Paquete de ejemplo\n"
       "program-code  = AEAT-390\n"
@@ -106,7 +106,7 @@ std::vector<TSeed> ManifestSeeds() {
   };
 }
 
-std::vector<TSeed> TextPathSeeds() {
+std::vector<CorpusSeed> TextPathSeeds() {
   std::string allBytes;
   for (int c = 0; c < 256; ++c) allBytes += static_cast<char>(c);
   const std::string accented = Es("C:\\QUOR\\Programa\\Instalación Año€.EXE");
@@ -123,12 +123,12 @@ std::vector<TSeed> TextPathSeeds() {
 }
 
 // Label width (2 bytes, little-endian), width salt, then the path.
-TSeed Display(const char* name, int width, int salt, const std::string& path) {
+CorpusSeed Display(const char* name, int width, int salt, const std::string& path) {
   std::string bytes{static_cast<char>(width & 0xFF), static_cast<char>(width >> 8), static_cast<char>(salt)};
   return {name, bytes + path};
 }
 
-std::vector<TSeed> PathDisplaySeeds() {
+std::vector<CorpusSeed> PathDisplaySeeds() {
   return {
       Display("fits", 1000, 0, "C:\\QUOR\\RURAR\\Programa\\RURAR.EXE"),
       Display("drive", 120, 3, "C:\\QUOR\\RURAR\\Programa\\RURAR.EXE"),
@@ -166,7 +166,7 @@ std::string NoiseContent(size_t size, uint32_t seed) { return AsString(test_supp
 // 10 January 2013 11:52:54, the date of the product's packages.
 constexpr TDateTime kFileDate = 41284.49506944444;
 
-struct TPackageFile {
+struct PackageFile {
   std::string Name;
   std::string Content;
   int32_t Attributes = 0x20;
@@ -176,8 +176,8 @@ struct TPackageFile {
 
 // Small blocks, so that files of a few hundred bytes have several; a short stub and
 // packaging block before the archive, the trailer after it.
-archive::TArchiveOptions SeedOptions() {
-  archive::TArchiveOptions options;
+archive::ArchiveOptions SeedOptions() {
+  archive::ArchiveOptions options;
   options.ArchiveId = 4242;
   options.BlockSize = 1024;
   options.ProgramCode = "AEAT-390";
@@ -193,8 +193,8 @@ archive::TArchiveOptions SeedOptions() {
 }
 
 // An archive file alone: no stub, no packaging block, no trailer.
-archive::TArchiveOptions ArchiveOnlyOptions(const std::string& comment) {
-  archive::TArchiveOptions options = SeedOptions();
+archive::ArchiveOptions ArchiveOnlyOptions(const std::string& comment) {
+  archive::ArchiveOptions options = SeedOptions();
   options.Stub.clear();
   options.PackagingBlock.clear();
   options.WriteTrailer = false;
@@ -210,7 +210,7 @@ std::string ReadWhole(const fs::path& path) {
 }
 
 // The package's files, first file first.
-std::vector<std::string> PackageFiles(const archive::TArchiveOptions& options, const std::vector<TPackageFile>& files) {
+std::vector<std::string> PackageFiles(const archive::ArchiveOptions& options, const std::vector<PackageFile>& files) {
 #ifdef _WIN32
   const int pid = _getpid();
 #else
@@ -221,8 +221,8 @@ std::vector<std::string> PackageFiles(const archive::TArchiveOptions& options, c
   fs::create_directories(folder);
   std::vector<std::string> written;
   try {
-    std::vector<test_support::TTestEntry> entries;
-    for (const TPackageFile& file : files)
+    std::vector<test_support::TestEntry> entries;
+    for (const PackageFile& file : files)
       entries.push_back({file.Name, std::vector<uint8_t>(file.Content.begin(), file.Content.end()), file.Attributes,
                          file.UserTag, file.Folder});
     const std::string first = (folder / fuzz::PackageFileName(0)).string();
@@ -244,11 +244,11 @@ std::string Joined(const std::vector<std::string>& files) {
 }
 
 // The package's files (first file first) joined as one input.
-std::string Package(const archive::TArchiveOptions& options, const std::vector<TPackageFile>& files) {
+std::string Package(const archive::ArchiveOptions& options, const std::vector<PackageFile>& files) {
   return Joined(PackageFiles(options, files));
 }
 
-std::vector<TPackageFile> PlainFiles() {
+std::vector<PackageFile> PlainFiles() {
   return {
       {"LEEME.TXT", TextContent(2600, 1)},
       {"Datos\\", "", 0x10, 'I', true},
@@ -257,14 +257,14 @@ std::vector<TPackageFile> PlainFiles() {
   };
 }
 
-std::vector<TSeed> ExtractSeeds() {
-  archive::TArchiveOptions encrypted = SeedOptions();
+std::vector<CorpusSeed> ExtractSeeds() {
+  archive::ArchiveOptions encrypted = SeedOptions();
   encrypted.Key = fuzz::kFuzzKey;
-  archive::TArchiveOptions segmented = SeedOptions();
+  archive::ArchiveOptions segmented = SeedOptions();
   segmented.SegmentSize = 1400;
-  archive::TArchiveOptions solid = SeedOptions();
+  archive::ArchiveOptions solid = SeedOptions();
   solid.Solid = true;
-  archive::TArchiveOptions bare = ArchiveOnlyOptions(Es("Paquete de prueba, sin instalador"));
+  archive::ArchiveOptions bare = ArchiveOnlyOptions(Es("Paquete de prueba, sin instalador"));
   bare.HeaderFlags |= archive::hfKeepKey;
   return {
       {"plain", Package(SeedOptions(), PlainFiles())},
@@ -278,14 +278,14 @@ std::vector<TSeed> ExtractSeeds() {
 }
 
 // The first file of packages of every kind: the trailer, the header and what Open reads.
-std::vector<TSeed> HeaderSeeds() {
-  archive::TArchiveOptions segmented = SeedOptions();
+std::vector<CorpusSeed> HeaderSeeds() {
+  archive::ArchiveOptions segmented = SeedOptions();
   segmented.SegmentSize = 700;
-  archive::TArchiveOptions solid = SeedOptions();
+  archive::ArchiveOptions solid = SeedOptions();
   solid.Solid = true;
-  archive::TArchiveOptions bare = ArchiveOnlyOptions("Comentario");
+  archive::ArchiveOptions bare = ArchiveOnlyOptions("Comentario");
   bare.Version = 0;
-  const std::vector<TPackageFile> one = {{"LEEME.TXT", TextContent(300, 13)}};
+  const std::vector<PackageFile> one = {{"LEEME.TXT", TextContent(300, 13)}};
   return {
       {"installer", Package(SeedOptions(), one)},
       {"first_segment", fuzz::SplitPackageFiles(Package(segmented, {{"a.txt", TextContent(1500, 14)}})).front()},
@@ -296,9 +296,9 @@ std::vector<TSeed> HeaderSeeds() {
 
 // Packages on program headers, unsigned and as signing leaves them (padding, then the
 // certificate table the security directory names), and the headers alone.
-std::vector<TSeed> TrailerSeeds() {
+std::vector<CorpusSeed> TrailerSeeds() {
   auto onHeaders = [](bool pe32plus, size_t tail) {
-    archive::TArchiveOptions options = SeedOptions();
+    archive::ArchiveOptions options = SeedOptions();
     const std::string headers = signed_image::ProgramHeaders(pe32plus);
     options.Stub.assign(headers.begin(), headers.end());
     options.PackagingBlock.assign(tail, 0);
@@ -313,8 +313,8 @@ std::vector<TSeed> TrailerSeeds() {
 }
 
 // The files of a package written in exactly COUNT segments.
-std::vector<std::string> Segments(const char* name, const archive::TArchiveOptions& options,
-                                  const std::vector<TPackageFile>& files, size_t count) {
+std::vector<std::string> Segments(const char* name, const archive::ArchiveOptions& options,
+                                  const std::vector<PackageFile>& files, size_t count) {
   std::vector<std::string> written;
   try {
     written = PackageFiles(options, files);
@@ -354,12 +354,12 @@ void PatchHeader(std::string& file, bool first, void (*change)(TArchiveHeader&))
 // so that the file continued in segment 2 is the same in both. A mixed segment's header
 // says 1024 like its partner's, although its blocks inflate to 4096 bytes (the engine
 // must refuse them); a mutation of that one field makes the headers disagree.
-std::vector<TSeed> SegmentsSeeds() {
-  archive::TArchiveOptions small = SeedOptions();
+std::vector<CorpusSeed> SegmentsSeeds() {
+  archive::ArchiveOptions small = SeedOptions();
   small.SegmentSize = 1000;
-  archive::TArchiveOptions large = small;
+  archive::ArchiveOptions large = small;
   large.BlockSize = 4096;
-  const std::vector<TPackageFile> files = {{"largo.txt", LinesContent(7000)}, {"b.bin", NoiseContent(100, 21)}};
+  const std::vector<PackageFile> files = {{"largo.txt", LinesContent(7000)}, {"b.bin", NoiseContent(100, 21)}};
   const std::vector<std::string> smallFiles = Segments("small blocks", small, files, 2);
   const std::vector<std::string> largeFiles = Segments("large blocks", large, files, 2);
   auto saysSmall = [](TArchiveHeader& header) { header.BlockSize = 1024; };
@@ -374,10 +374,10 @@ std::vector<TSeed> SegmentsSeeds() {
     header.Totals = header.SegmentTotals;
   });
 
-  archive::TArchiveOptions three = SeedOptions();
+  archive::ArchiveOptions three = SeedOptions();
   three.SegmentSize = 750;
   three.Key = fuzz::kFuzzKey;
-  archive::TArchiveOptions solid = SeedOptions();
+  archive::ArchiveOptions solid = SeedOptions();
   solid.SegmentSize = 1200;
   solid.Solid = true;
   return {
@@ -392,16 +392,16 @@ std::vector<TSeed> SegmentsSeeds() {
 
 // The first byte chooses the outer package (solid_fuzz.cpp), the rest is the inner
 // archive as the writer makes it for a solid package: no stub, no trailer, one segment.
-TSeed SolidSeed(const char* name, uint8_t choice, const archive::TArchiveOptions& inner,
-                const std::vector<TPackageFile>& files) {
+CorpusSeed SolidSeed(const char* name, uint8_t choice, const archive::ArchiveOptions& inner,
+                const std::vector<PackageFile>& files) {
   return {name, std::string(1, static_cast<char>(choice)) + PackageFiles(inner, files).front()};
 }
 
-std::vector<TSeed> SolidSeeds() {
-  archive::TArchiveOptions plain = ArchiveOnlyOptions("");
-  archive::TArchiveOptions encrypted = plain;
+std::vector<CorpusSeed> SolidSeeds() {
+  archive::ArchiveOptions plain = ArchiveOnlyOptions("");
+  archive::ArchiveOptions encrypted = plain;
   encrypted.Key = fuzz::kFuzzKey;
-  archive::TArchiveOptions large = plain;
+  archive::ArchiveOptions large = plain;
   large.BlockSize = 4096;
   return {
       SolidSeed("plain", 0, plain, PlainFiles()),
@@ -411,12 +411,12 @@ std::vector<TSeed> SolidSeeds() {
   };
 }
 
-TSeed EntrySeed(const char* name, const TFileEntry& entry) {
+CorpusSeed EntrySeed(const char* name, const TFileEntry& entry) {
   const std::vector<uint8_t> bytes = archive::SerializeEntry(entry);
   return {name, std::string(bytes.begin(), bytes.end())};
 }
 
-std::vector<TSeed> EntrySeeds() {
+std::vector<CorpusSeed> EntrySeeds() {
   TFileEntry file;
   file.Name = "390-12\\Esquema_2012.XMD";
   file.FileDate = kFileDate;
@@ -435,7 +435,7 @@ std::vector<TSeed> EntrySeeds() {
   part.Segment = 2;
   part.FileOffset = 65536;
   part.Flags = archive::efOwnEntry | archive::efEncrypted;
-  std::vector<TSeed> seeds = {EntrySeed("file", file), EntrySeed("folder", folder), EntrySeed("encrypted_part", part)};
+  std::vector<CorpusSeed> seeds = {EntrySeed("file", file), EntrySeed("folder", folder), EntrySeed("encrypted_part", part)};
   const char* const names[][2] = {
       {"dotdot", "..\\..\\fuera.txt"},          {"drive", "C:\\Windows\\sistema.dll"},
       {"share", "\\\\servidor\\recurso\\a.txt"}, {"slashes", "a/b/../c.txt"},
@@ -460,8 +460,8 @@ std::vector<TSeed> EntrySeeds() {
 }
 
 // Key length, key, capacity - 1 (two bytes), stored bytes as the block encoder makes them.
-TSeed BlockSeed(const char* name, const std::string& key, const std::string& data) {
-  archive::TBlockEncoder encoder(1024, 9, key);
+CorpusSeed BlockSeed(const char* name, const std::string& key, const std::string& data) {
+  archive::BlockEncoder encoder(1024, 9, key);
   std::vector<uint8_t> block;
   encoder.Encode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), block);
   std::string bytes(1, static_cast<char>(key.size()));
@@ -471,7 +471,7 @@ TSeed BlockSeed(const char* name, const std::string& key, const std::string& dat
   return {name, bytes};
 }
 
-std::vector<TSeed> BlockSeeds() {
+std::vector<CorpusSeed> BlockSeeds() {
   return {
       BlockSeed("compressed", "", TextContent(1024, 15)),
       BlockSeed("raw", "", NoiseContent(300, 16)),
@@ -481,7 +481,7 @@ std::vector<TSeed> BlockSeeds() {
 }
 
 // Capacity (three bytes, little-endian), then a zlib stream.
-TSeed InflateSeed(const char* name, size_t capacity, const std::string& stream) {
+CorpusSeed InflateSeed(const char* name, size_t capacity, const std::string& stream) {
   std::string bytes{static_cast<char>(capacity), static_cast<char>(capacity >> 8), static_cast<char>(capacity >> 16)};
   return {name, bytes + stream};
 }
@@ -502,10 +502,10 @@ std::string ZlibStream(const std::string& data, int level, int strategy = Z_DEFA
   return out;
 }
 
-std::vector<TSeed> InflateDiffSeeds() {
+std::vector<CorpusSeed> InflateDiffSeeds() {
   const std::string text = TextContent(30000, 21);
   const std::string small = TextContent(600, 22);
-  std::vector<TSeed> seeds = {
+  std::vector<CorpusSeed> seeds = {
       InflateSeed("level1", text.size(), ZlibStream(text, 1)),
       InflateSeed("level6", text.size(), ZlibStream(text, 6)),
       InflateSeed("level9_exact", text.size(), ZlibStream(text, 9)),
@@ -523,13 +523,13 @@ std::vector<TSeed> InflateDiffSeeds() {
 }
 
 // K (four bytes, little-endian), then the first segment's name.
-TSeed SegmentNameSeed(const char* name, int32_t k, const std::string& fileName) {
+CorpusSeed SegmentNameSeed(const char* name, int32_t k, const std::string& fileName) {
   const auto u = static_cast<uint32_t>(k);
   std::string bytes{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16), static_cast<char>(u >> 24)};
   return {name, bytes + fileName};
 }
 
-std::vector<TSeed> SegmentNameSeeds() {
+std::vector<CorpusSeed> SegmentNameSeeds() {
   return {
       SegmentNameSeed("second", 2, "C:\\PAQ\\DATOS.EXE"),
       SegmentNameSeed("numbered_base", 3, "C:\\PAQ\\DATOS-1.EXE"),
@@ -541,7 +541,7 @@ std::vector<TSeed> SegmentNameSeeds() {
 }
 
 // One set per fuzz target, named as the target (a variant shares its target's seeds).
-const TSeedSet kSeedSets[] = {
+const SeedSet kSeedSets[] = {
     {"manifest", ManifestSeeds},
     {"text_path", TextPathSeeds},
     {"path_display", PathDisplaySeeds},
@@ -572,7 +572,7 @@ bool WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 // Writes or checks one target's folder; returns the number of problems found.
-int Process(const fs::path& root, const TSeedSet& set, bool check) {
+int Process(const fs::path& root, const SeedSet& set, bool check) {
   const fs::path folder = root / set.Target;
   std::error_code error;
   if (!check && !fs::create_directories(folder, error) && error) {
@@ -581,7 +581,7 @@ int Process(const fs::path& root, const TSeedSet& set, bool check) {
   }
   int problems = 0;
   std::set<std::string> names;
-  for (const TSeed& seed : set.Make()) {
+  for (const CorpusSeed& seed : set.Make()) {
     names.insert(seed.Name);
     const fs::path file = folder / seed.Name;
     std::string stored;
@@ -619,7 +619,7 @@ int main(int argc, char** argv) {
   const fs::path root = argv[argc - 1];
   int problems = 0;
   try {
-    for (const TSeedSet& set : kSeedSets) problems += Process(root, set, check);
+    for (const SeedSet& set : kSeedSets) problems += Process(root, set, check);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", os::Utf8FromCp1252(e.what()).c_str());
     return 1;

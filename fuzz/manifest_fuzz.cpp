@@ -30,7 +30,7 @@ std::vector<std::string> SplitPaths(const std::string& input, size_t start) {
   return paths;
 }
 
-void CheckLimits(const TPackageManifest& m) {
+void CheckLimits(const PackageManifest& m) {
   FUZZ_CHECK(m.ProgramCode.size() <= 17);
   FUZZ_CHECK(m.PackageCode.size() <= 20);
   FUZZ_CHECK(m.TargetModule.size() <= 20);
@@ -42,10 +42,10 @@ void CheckLimits(const TPackageManifest& m) {
     return code == archive::kStoredPlaceCode || archive::FindInstallCode(static_cast<uint8_t>(code)) != nullptr;
   };
   FUZZ_CHECK(m.AnyCode || known(m.DefaultCode));
-  for (const TPackageManifest::TCodeLine& c : m.Codes) FUZZ_CHECK(m.AnyCode || known(c.Code));
+  for (const PackageManifest::CodeLine& c : m.Codes) FUZZ_CHECK(m.AnyCode || known(c.Code));
 }
 
-void CheckCodes(const TPackageManifest& m, const std::string& path) {
+void CheckCodes(const PackageManifest& m, const std::string& path) {
   m.CodeFor(path);
   // Every text matches itself, "*" and its upper-cased self.
   FUZZ_CHECK(WildcardMatch(path, path));
@@ -58,7 +58,7 @@ void CheckCodes(const TPackageManifest& m, const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t split = input.find('\0');
-  TPackageManifest manifest;
+  PackageManifest manifest;
   try {
     manifest = ParseManifest(input.substr(0, split));
   } catch (const Exception&) {

@@ -103,7 +103,7 @@ inline void RepairChecksums(std::string& file, bool first) {
 // The emptied scratch folder with the package's files in it, first file first
 // (PAQUETE.EXE, PAQUETE.001, ...).
 inline void WritePackageFiles(const std::vector<std::string>& files) {
-  auto& scratch = TScratchFolder::Instance();
+  auto& scratch = ScratchFolder::Instance();
   scratch.Empty();
   for (size_t i = 0; i < files.size(); ++i) scratch.Write(PackageFileName(i), files[i]);
 }
@@ -113,7 +113,7 @@ inline void WritePackageFiles(const std::vector<std::string>& files) {
 // first write, as the installer does: a failure dispatched before any file was reached
 // must leave the extraction folder absent.
 inline void ExtractPackage(bool continueOnError) {
-  auto& scratch = TScratchFolder::Instance();
+  auto& scratch = ScratchFolder::Instance();
   const std::string firstFile = scratch.PathOf(PackageFileName(0));
   const std::string extractPath = scratch.PathOf(kExtractFolder);
   const std::string inside = os::AddBackslash(extractPath);
@@ -162,15 +162,15 @@ inline bool HoldsExtractionTemporary(const fs::path& folder) {
 // no temporary file, neither in the temporary folder nor beside an extracted file;
 // nothing was written beside the extraction folder.
 inline void CheckPackagePromises(const std::vector<std::string>& files) {
-  auto& scratch = TScratchFolder::Instance();
+  auto& scratch = ScratchFolder::Instance();
   std::set<std::string> expected = {kExtractFolder, scratch.Temp().filename().string()};
   for (size_t i = 0; i < files.size(); ++i) {
     FUZZ_CHECK(scratch.Read(PackageFileName(i)) == files[i]);
     expected.insert(PackageFileName(i));
   }
-  FUZZ_CHECK(TScratchFolder::Names(scratch.Temp()).empty());
+  FUZZ_CHECK(ScratchFolder::Names(scratch.Temp()).empty());
   FUZZ_CHECK(!HoldsExtractionTemporary(scratch.Root() / kExtractFolder));
-  for (const std::string& name : TScratchFolder::Names(scratch.Root())) FUZZ_CHECK(expected.count(name) == 1);
+  for (const std::string& name : ScratchFolder::Names(scratch.Root())) FUZZ_CHECK(expected.count(name) == 1);
 }
 
 }  // namespace fuzz

@@ -27,10 +27,10 @@ namespace fs = std::filesystem;
 
 inline constexpr uint64_t kMaxFileBytes = 16 << 20;
 
-class TScratchFolder {
+class ScratchFolder {
  public:
-  static TScratchFolder& Instance() {
-    static TScratchFolder folder;
+  static ScratchFolder& Instance() {
+    static ScratchFolder folder;
     return folder;
   }
 
@@ -75,7 +75,7 @@ class TScratchFolder {
   }
 
  private:
-  TScratchFolder() {
+  ScratchFolder() {
 #ifdef _WIN32
     const int pid = _getpid();
 #else
@@ -99,7 +99,7 @@ class TScratchFolder {
 #endif
   }
 
-  ~TScratchFolder() {
+  ~ScratchFolder() {
     Empty();
     std::error_code ignored;
     fs::remove_all(root_, ignored);

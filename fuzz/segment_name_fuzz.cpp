@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int k = static_cast<int>(static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
                                  static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24);
   const std::string fileName(reinterpret_cast<const char*>(data) + 4, size - 4);
-  const archive::TSegmentNameParts parts = archive::SplitSegmentName(fileName);
+  const archive::SegmentNameParts parts = archive::SplitSegmentName(fileName);
   const std::string prefix = parts.Drive + parts.Folder + parts.BaseName;
 
   // Parts of a name that has a file name after its drive (a bare "\\server\share" has

@@ -26,9 +26,9 @@ constexpr int32_t kOuterBlockSizes[] = {1024, 4096, 65536, 131072};
 
 // The outer package's files, as the writer wrote them into the emptied scratch folder.
 std::vector<std::string> WriteSolidPackage(uint8_t choice, const std::vector<uint8_t>& inner) {
-  auto& scratch = fuzz::TScratchFolder::Instance();
+  auto& scratch = fuzz::ScratchFolder::Instance();
   scratch.Empty();
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.ArchiveId = 4242;
   options.BlockSize = kOuterBlockSizes[choice & 3];
   // Room for the header, the entry and one block.
@@ -39,8 +39,8 @@ std::vector<std::string> WriteSolidPackage(uint8_t choice, const std::vector<uin
   options.HeaderFlags = archive::hfOwnArchive | archive::hfSolid;
   options.CompressionLevel = 1;
   options.Stub.assign(64, 'M');
-  archive::TArchiveWriter writer(scratch.PathOf(fuzz::PackageFileName(0)), options);
-  archive::TEntryOptions entry;
+  archive::ArchiveWriter writer(scratch.PathOf(fuzz::PackageFileName(0)), options);
+  archive::EntryOptions entry;
   entry.Name = options.SolidEntryName;
   writer.AddData(entry, inner);
   writer.Finish();

@@ -18,7 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t fileSize = static_cast<int64_t>(size);
-  const archive::TTrailerLocation memory =
+  const archive::TrailerLocation memory =
       archive::LocateTrailer(fileSize, [&](int64_t offset, uint8_t* dest, size_t count) {
         if (offset < 0 || offset > fileSize || static_cast<int64_t>(count) > fileSize - offset) return false;
         std::memcpy(dest, data + offset, count);
@@ -43,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(memory.ArchiveOffset == 0);
   }
 
-  auto& scratch = fuzz::TScratchFolder::Instance();
+  auto& scratch = fuzz::ScratchFolder::Instance();
   scratch.Empty();
   scratch.Write(fuzz::PackageFileName(0), std::string(reinterpret_cast<const char*>(data), size));
   try {
-    const archive::TTrailerLocation disk = ReadTrailerLocation(scratch.PathOf(fuzz::PackageFileName(0)));
+    const archive::TrailerLocation disk = ReadTrailerLocation(scratch.PathOf(fuzz::PackageFileName(0)));
     FUZZ_CHECK(disk.Found == memory.Found && disk.Position == memory.Position &&
                disk.ArchiveOffset == memory.ArchiveOffset);
     FUZZ_CHECK(disk.Certificates.Present == memory.Certificates.Present &&

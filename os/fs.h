@@ -35,8 +35,8 @@ bool EntryExists(const std::string& path);      // anything of that name
 // Test seam: Observer (none by default) is called with the name of every look-up by name
 // (FileExists, DirectoryExists, EntryExists, FileAge) before the system is asked, so a
 // test can tell which places a run looked at (a server named by a package, say).
-using TLookupObserver = std::function<void(const std::string& path)>;
-void SetLookupObserver(TLookupObserver observer);
+using LookupObserver = std::function<void(const std::string& path)>;
+void SetLookupObserver(LookupObserver observer);
 void NotifyLookup(const std::string& path);  // called by those look-ups
 
 bool CreateDir(const std::string& path);  // one level; 183 when it exists
@@ -50,11 +50,11 @@ inline bool DeleteFileW(const std::string& path) { return DeleteFile(path); }
 bool RemoveDir(const std::string& path);   // empty folders only (145 otherwise)
 
 // How DiscardFile left a file it was asked to remove.
-enum class TDiscard { Deleted, AtRestart, Left };
+enum class Discard { Deleted, AtRestart, Left };
 // Removes a file that is no longer needed (a temporary file), best-effort and without
 // throwing: a few attempts a moment apart (a virus scanner may hold a new file for a
 // while), then its deletion at the system's next start. A missing file counts as deleted.
-TDiscard DiscardFile(const std::string& path);
+Discard DiscardFile(const std::string& path);
 // Asks the system to delete Path when it next starts: MoveFileEx with
 // MOVEFILE_DELAY_UNTIL_REBOOT on Windows, which only an administrator may ask for (the
 // installer runs as one). False when the system refused, and always on POSIX.

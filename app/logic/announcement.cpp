@@ -10,14 +10,14 @@ namespace app {
 
 namespace {
 
-struct TAnnouncementRow {
+struct AnnouncementRow {
   const char* Code;  // looked for anywhere in the upper-cased package file name
   const char* Text;  // UTF-8
 };
 
 // Rows in the order they are tested; the first code found names the package. The
 // tax-form rows are composed from the year digits in the name instead (see below).
-const TAnnouncementRow kProducts[] = {
+const AnnouncementRow kProducts[] = {
     {"VXW10", "Contabilidad Analítica"},
     {"VXW11", "Presupuestos"},
     {"VXW12", "Inmovilizado"},
@@ -96,7 +96,7 @@ std::string MonthName(int month) {
 }
 
 std::string DateLabel(uint16_t programDate) {
-  const TProgramDate date = DecodeProgramDate(programDate);
+  const ProgramDateParts date = DecodeProgramDate(programDate);
   return std::to_string(date.Day) + " de " + MonthName(date.Month) + " del " + std::to_string(date.Year);
 }
 
@@ -107,13 +107,13 @@ std::string VersionLabel(double version) {
 std::string PackageNameLabel(int32_t updateMarker, const std::string& packageFileName) {
   std::string label = updateMarker == archive::kUpdatePackageMarker ? Es("Actualización ") : std::string();
   const std::string name = os::UpperAscii(packageFileName);
-  for (const TAnnouncementRow& row : kProducts)
+  for (const AnnouncementRow& row : kProducts)
     if (name.find(row.Code) != std::string::npos) return label + Es(row.Text);
   return label + TaxFormText(name, packageFileName);
 }
 
-TAnnouncement AnnouncePackage(const TArchiveHeader& header, const std::string& packageFileName) {
-  TAnnouncement a;
+PackageAnnouncement AnnouncePackage(const TArchiveHeader& header, const std::string& packageFileName) {
+  PackageAnnouncement a;
   a.TargetModule = header.TargetModule();
   a.UpdateMarker = header.UpdateMarker();
   a.PackageVersion = header.ProgramVersion();

@@ -9,7 +9,7 @@
 
 namespace app {
 
-struct TAnnouncement {
+struct PackageAnnouncement {
   std::string Fecha;     // LabelFecha: "21 de Enero del 2013"
   std::string Version;   // LabelVersion: "Versión 1.20", empty for a version of 0
   std::string Programa;  // LabelPrograma: "Actualización A.E.A.T. Modelo 201 (2013)"
@@ -22,7 +22,7 @@ struct TAnnouncement {
 
 // Throws Exception("'%s' no es un valor entero válido") for a form 115/300/303 package
 // whose year digits are not a number.
-TAnnouncement AnnouncePackage(const TArchiveHeader& header, const std::string& packageFileName);
+PackageAnnouncement AnnouncePackage(const TArchiveHeader& header, const std::string& packageFileName);
 
 // "Enero" .. "Diciembre" (9 is "Setiembre"); empty outside 1..12.
 std::string MonthName(int month);

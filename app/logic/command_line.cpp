@@ -46,12 +46,12 @@ std::string FolderValue(const std::string& rest) {
   return value;
 }
 
-void Refuse(TCommandLine& c, const std::string& text) {
+void Refuse(CommandLine& c, const std::string& text) {
   if (c.Error.empty()) c.Error = text;
 }
 
 // /NAME=value: true and Value when Token is that option.
-bool TakeValue(TCommandLine& c, const std::string& token, const char* name, bool& has, std::string& value) {
+bool TakeValue(CommandLine& c, const std::string& token, const char* name, bool& has, std::string& value) {
   if (!StartsWithUpper(token, 0, name)) return false;
   has = true;
   value = token.substr(std::char_traits<char>::length(name));
@@ -61,8 +61,8 @@ bool TakeValue(TCommandLine& c, const std::string& token, const char* name, bool
 
 }  // namespace
 
-TCommandLine ParseCommandLine(const std::string& commandLine) {
-  TCommandLine c;
+CommandLine ParseCommandLine(const std::string& commandLine) {
+  CommandLine c;
   size_t at = SkipProgramName(commandLine);
   for (;;) {
     while (at < commandLine.size() && IsBlank(commandLine[at])) ++at;

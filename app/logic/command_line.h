@@ -9,7 +9,7 @@
 namespace app {
 
 // The exit codes of an unattended installation (the window's run ends with 0).
-enum TExitCode : int {
+enum ExitCode : int {
   kExitInstalled = 0,
   kExitFailed = 1,           // any other failure (its text is in the log)
   kExitBadArguments = 2,     // unknown or malformed argument, or the log cannot be written
@@ -22,7 +22,7 @@ enum TExitCode : int {
   kExitWriteFailed = 9,      // a file, folder, shortcut or the log could not be written
 };
 
-struct TCommandLine {
+struct CommandLine {
   bool Silent = false;  // /S
   bool Force = false;   // /FORCE
   bool Help = false;    // /?
@@ -41,7 +41,7 @@ struct TCommandLine {
 // quoted or not). Quotes group blanks and are removed ("/LOG=C:\Mis logs\a.log" or
 // /LOG="C:\Mis logs\a.log"). /LOG=, /D= and /KEY= need a value; /LOG=, /FORCE and
 // /KEY= mean something only with /S and are refused without it.
-TCommandLine ParseCommandLine(const std::string& commandLine);
+CommandLine ParseCommandLine(const std::string& commandLine);
 
 // A folder given with a drive ("C:\...") or a network share ("\\server\share"); on POSIX,
 // where names have no drives, one that starts at the root.

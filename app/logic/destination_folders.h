@@ -6,7 +6,7 @@
 
 namespace app {
 
-struct TDestinationFolders {
+struct DestinationFolderSet {
   std::string Datos;               // 1, "PATHDATOS": code "I"
   std::string Balances;            // 2, "PATHBALANCES": code "1"
   std::string EstructurasMemoria;  // 3, "PATHESTRUCTURASMEMORIA": code "2"

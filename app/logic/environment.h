@@ -9,22 +9,22 @@
 
 namespace app {
 
-using TPathQuestion = std::function<bool(const std::string& path)>;
-using TPathTransform = std::function<std::string(const std::string& path)>;
+using PathQuestion = std::function<bool(const std::string& path)>;
+using PathTransform = std::function<std::string(const std::string& path)>;
 // A configured folder of the installation in InstallFolder (env/config.h's readers).
-using TFolderReader = std::function<std::string(const std::string& installFolder, const std::string& productOrIniName)>;
+using FolderReader = std::function<std::string(const std::string& installFolder, const std::string& productOrIniName)>;
 
-struct TInstallerEnvironment {
+struct InstallerEnvironment {
   // The absolute form of a path, "." and ".." resolved.
-  TPathTransform ExpandFileName;
+  PathTransform ExpandFileName;
   std::function<std::string()> GetDesktopFolder;
   std::function<std::string(const std::string& productCode, const std::string& desktopFolder,
                             const std::string& defaultFolder)>
       ProposeInstallFolder;
 
-  TPathQuestion FileExists;  // a file, not a folder
-  TPathQuestion IsFileReadOnly;
-  TPathQuestion IsFileInUse;
+  PathQuestion FileExists;  // a file, not a folder
+  PathQuestion IsFileReadOnly;
+  PathQuestion IsFileInUse;
   // Throws with a finished text when the file carries no version information.
   std::function<double(const std::string& path)> GetProgramVersion;
   // The OK/Cancel question of the warning kind; true for OK.
@@ -32,18 +32,18 @@ struct TInstallerEnvironment {
   // The package's shortcuts for the program installed in InstallFolder (env/shortcuts.h).
   std::function<void(const std::string& targetModule, const std::string& installFolder)> CreatePackageShortcuts;
 
-  TFolderReader ReadPathDatos;
-  TFolderReader ReadPathBalances;
-  TFolderReader ReadPathEstructurasMemoria;
-  TFolderReader ReadPathConfigDeposito;
-  TFolderReader ReadPathGenerador;
-  TFolderReader ReadPathNomiAsto;
-  TFolderReader ReadPathBtrieve;
+  FolderReader ReadPathDatos;
+  FolderReader ReadPathBalances;
+  FolderReader ReadPathEstructurasMemoria;
+  FolderReader ReadPathConfigDeposito;
+  FolderReader ReadPathGenerador;
+  FolderReader ReadPathNomiAsto;
+  FolderReader ReadPathBtrieve;
 };
 
 #ifdef _WIN32
 // The environment services of env/ and os/; Confirm is left for the caller to set.
-TInstallerEnvironment WindowsEnvironment();
+InstallerEnvironment WindowsEnvironment();
 #endif
 
 }  // namespace app

@@ -7,8 +7,8 @@
 
 namespace app {
 
-TInstallerEnvironment WindowsEnvironment() {
-  TInstallerEnvironment e;
+InstallerEnvironment WindowsEnvironment() {
+  InstallerEnvironment e;
   e.ExpandFileName = os::ExpandFileName;
   e.GetDesktopFolder = env::GetDesktopFolder;
   e.ProposeInstallFolder = env::ProposeInstallFolder;

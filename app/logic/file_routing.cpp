@@ -11,8 +11,8 @@ namespace app {
 
 namespace {
 
-const std::string* ConfiguredFolder(archive::TInstallFolder folder, const TDestinationFolders& f) {
-  using F = archive::TInstallFolder;
+const std::string* ConfiguredFolder(archive::InstallTarget folder, const DestinationFolderSet& f) {
+  using F = archive::InstallTarget;
   switch (folder) {
     case F::Datos: return &f.Datos;
     case F::Balances: return &f.Balances;
@@ -59,7 +59,7 @@ std::string UnsafeEntryNameMessage(const std::string& name) {
   return "El Fichero " + name + "\r\n\r\n" + Es("no es un nombre válido dentro de la Instalación. Instalación Cancelada");
 }
 
-std::string RelocatedBtrieveFolder(const std::string& folder, const TPathTransform& expandFileName) {
+std::string RelocatedBtrieveFolder(const std::string& folder, const PathTransform& expandFileName) {
   std::string path = os::AddBackslash(expandFileName(folder));
   if (!path.empty()) path.pop_back();
   CutAtLastBackslash(path);
@@ -78,17 +78,17 @@ bool ExistingEntryIsCurrent(const std::string& path, TDateTime fileDate) {
   return !os::EarlierToTheMillisecond(os::FileDateToDateTime(age), incoming);
 }
 
-TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
+RoutedFile RouteFile(const RoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
                       bool accept) {
   const std::string name = FileNamePart(entry.Name);
   const bool unsafe = IsUnsafeEntryName(entry.Name);
-  TRoutedFile routed{proposedFolder, accept, std::string()};
+  RoutedFile routed{proposedFolder, accept, std::string()};
   if (context.RelocateBtrieve && ContainsUpper(routed.DestPath, "BTRIEVE") && ContainsUpper(entry.Name, "BTRIEVE")) {
     routed.DestPath = RelocatedBtrieveFolder(routed.DestPath, context.ExpandFileName);
     routed.Relocated = true;
   }
 
-  if (const archive::TInstallCode* code = archive::FindInstallCode(entry.UserTag)) {
+  if (const archive::InstallCodeRow* code = archive::FindInstallCode(entry.UserTag)) {
     const std::string* folder = ConfiguredFolder(code->Folder, context.Folders);
     if (folder) routed.DestPath = *folder;
     // An empty configured folder names no place to look in (the current folder is not
@@ -99,26 +99,26 @@ TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, c
     // counts as one to write, and is refused below.
     const bool lookUp = !target.empty() && !(unsafe && !folder);
     switch (code->Rule) {
-      case archive::TInstallRule::Always:
+      case archive::InstallRule::Always:
         routed.Accept = true;
-        routed.Reason = TRouteReason::Always;
+        routed.Reason = RouteReason::Always;
         break;
-      case archive::TInstallRule::Never:
+      case archive::InstallRule::Never:
         routed.Accept = false;
-        routed.Reason = TRouteReason::Never;
+        routed.Reason = RouteReason::Never;
         break;
-      case archive::TInstallRule::NoFileThere:
+      case archive::InstallRule::NoFileThere:
         routed.Accept = !lookUp || !os::FileExists(target);
-        routed.Reason = target.empty()   ? TRouteReason::NoFolder
-                        : routed.Accept ? TRouteReason::NotThere
-                                        : TRouteReason::AlreadyThere;
+        routed.Reason = target.empty()   ? RouteReason::NoFolder
+                        : routed.Accept ? RouteReason::NotThere
+                                        : RouteReason::AlreadyThere;
         break;
-      case archive::TInstallRule::NotCurrent:
+      case archive::InstallRule::NotCurrent:
         routed.Accept = !lookUp || !ExistingEntryIsCurrent(target, entry.FileDate);
-        routed.Reason = target.empty()                      ? TRouteReason::NoFolder
-                        : !routed.Accept                   ? TRouteReason::CurrentThere
-                        : lookUp && os::EntryExists(target) ? TRouteReason::OlderThere
-                                                           : TRouteReason::NotThere;
+        routed.Reason = target.empty()                      ? RouteReason::NoFolder
+                        : !routed.Accept                   ? RouteReason::CurrentThere
+                        : lookUp && os::EntryExists(target) ? RouteReason::OlderThere
+                                                           : RouteReason::NotThere;
         break;
     }
   }

@@ -17,14 +17,14 @@
 
 namespace app {
 
-struct TRoutingContext {
+struct RoutingContext {
   bool RelocateBtrieve = false;
-  TDestinationFolders Folders;
-  TPathTransform ExpandFileName;
+  DestinationFolderSet Folders;
+  PathTransform ExpandFileName;
 };
 
 // Why a file is written or not, for the unattended installer's log.
-enum class TRouteReason {
+enum class RouteReason {
   NoCode,         // a code outside the table: the extractor's own answer
   Always,         // "P"
   Never,          // "X"
@@ -35,11 +35,11 @@ enum class TRouteReason {
   NoFolder,       // the configured folder is empty: nothing to look in
 };
 
-struct TRoutedFile {
+struct RoutedFile {
   std::string DestPath;   // the folder the extractor writes the file to
   bool Accept = true;     // whether it is written
   std::string ShownPath;  // the folder and the file's name, for the label
-  TRouteReason Reason = TRouteReason::NoCode;
+  RouteReason Reason = RouteReason::NoCode;
   bool Relocated = false;  // the database engine's relocation applied
 };
 
@@ -55,7 +55,7 @@ struct TRoutedFile {
 // refused as well. The window
 // shows that text as it shows a file that cannot be written and ends the extraction
 // with a silent abort.
-TRoutedFile RouteFile(const TRoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
+RoutedFile RouteFile(const RoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
                       bool accept);
 
 bool IsUnsafeEntryName(const std::string& name);
@@ -63,7 +63,7 @@ std::string UnsafeEntryNameMessage(const std::string& name);
 
 // The corporate-tax packages' database engine: the proposal loses its last two levels
 // and gets "Btrieve\": C:\QUOR\RURAR\BTRIEVE\ gives C:\QUOR\Btrieve\.
-std::string RelocatedBtrieveFolder(const std::string& folder, const TPathTransform& expandFileName);
+std::string RelocatedBtrieveFolder(const std::string& folder, const PathTransform& expandFileName);
 
 // The date rule: true when an entry of Path exists and its last-write time, at the
 // 2-second resolution of the packed file date, is the same as FileDate's or later.

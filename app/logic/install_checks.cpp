@@ -15,7 +15,7 @@ const char* const kTwoLineBreaks = "\r\n\r\n";
 
 }  // namespace
 
-std::string InstallFolderOf(const std::string& typedFolder, const TInstallerEnvironment& e) {
+std::string InstallFolderOf(const std::string& typedFolder, const InstallerEnvironment& e) {
   // Not cut to 255 characters: the checks must look at the folder the files go to.
   return e.ExpandFileName(typedFolder);
 }
@@ -44,12 +44,12 @@ std::vector<std::string> CompanionFiles(const std::string& installFolder, const 
   return files;
 }
 
-void CheckReplaceable(const std::string& path, const TInstallerEnvironment& e) {
+void CheckReplaceable(const std::string& path, const InstallerEnvironment& e) {
   if (e.IsFileReadOnly(path))
-    throw EInstallRefused(TRefusal::MainFileLocked,
+    throw EInstallRefused(InstallRefusal::MainFileLocked,
                           "El Fichero " + path + kTwoLineBreaks + Es("es de Sólo Lectura. Instalación Cancelada"));
   if (e.IsFileInUse(path))
-    throw EInstallRefused(TRefusal::MainFileLocked,
+    throw EInstallRefused(InstallRefusal::MainFileLocked,
                           "El Fichero " + path + kTwoLineBreaks + Es("está en Uso. Instalación Cancelada"));
 }
 
@@ -62,7 +62,7 @@ bool IsLaterVersion(double installed, double package) {
 }
 
 void CheckInstalledProgram(const std::string& installFolder, const std::string& targetModule, bool updatePackage,
-                           double packageVersion, const TInstallerEnvironment& e) {
+                           double packageVersion, const InstallerEnvironment& e) {
   const std::string mainFile = MainFileOf(targetModule);
   if (mainFile.empty()) return;
   const std::string program = ProgramFilePath(installFolder, mainFile);
@@ -73,16 +73,16 @@ void CheckInstalledProgram(const std::string& installFolder, const std::string& 
       if (e.FileExists(companion)) CheckReplaceable(companion, e);
   }
   if (updatePackage && !installed)
-    throw EInstallRefused(TRefusal::ProgramMissing, Es("No se encontró el Programa:") + kTwoLineBreaks + program);
+    throw EInstallRefused(InstallRefusal::ProgramMissing, Es("No se encontró el Programa:") + kTwoLineBreaks + program);
   const double installedVersion = installed ? e.GetProgramVersion(program) : 0;
   if (IsLaterVersion(installedVersion, packageVersion) &&
       !e.Confirm(Es("La Versión Instalada es Mayor que la Actual. ¿Deseas Continuar?")))
     Abort();
 }
 
-TDestinationFolders ReadDestinationFolders(const std::string& extractPath, const TInstallerEnvironment& e) {
+DestinationFolderSet ReadDestinationFolders(const std::string& extractPath, const InstallerEnvironment& e) {
   const std::string folder = os::AddBackslash(extractPath);
-  TDestinationFolders f;
+  DestinationFolderSet f;
   f.Datos = e.ReadPathDatos(folder, "VXW");
   f.Balances = e.ReadPathBalances(folder, "VXW");
   f.EstructurasMemoria = e.ReadPathEstructurasMemoria(folder, "VXW");

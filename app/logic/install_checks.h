@@ -15,16 +15,16 @@ namespace app {
 
 // A refusal of the checks, told apart from other failures so that the unattended
 // installer can answer each with its own exit code. The text is the one the window shows.
-enum class TRefusal { MainFileLocked, ProgramMissing };
+enum class InstallRefusal { MainFileLocked, ProgramMissing };
 class EInstallRefused : public Exception {
  public:
-  EInstallRefused(TRefusal reason, std::string message) : Exception(std::move(message)), Reason(reason) {}
-  TRefusal Reason;
+  EInstallRefused(InstallRefusal reason, std::string message) : Exception(std::move(message)), Reason(reason) {}
+  InstallRefusal Reason;
 };
 
 // The typed folder made absolute ("." and ".." resolved): the extraction folder and the
 // install folder alike. Uses ExpandFileName.
-std::string InstallFolderOf(const std::string& typedFolder, const TInstallerEnvironment& environment);
+std::string InstallFolderOf(const std::string& typedFolder, const InstallerEnvironment& environment);
 
 // The main file of a target module (compared in ASCII upper case): "RURAR.EXE",
 // "IMPUEBIZ.BPL", "IMPUEEST.BPL" or the module + ".BPL"; empty for an empty module.
@@ -41,16 +41,16 @@ std::vector<std::string> CompanionFiles(const std::string& installFolder, const 
 // version. Nothing happens for an empty target module.
 // Uses FileExists, IsFileReadOnly, IsFileInUse, GetProgramVersion and Confirm.
 void CheckInstalledProgram(const std::string& installFolder, const std::string& targetModule, bool updatePackage,
-                           double packageVersion, const TInstallerEnvironment& environment);
+                           double packageVersion, const InstallerEnvironment& environment);
 
 // Throws EInstallRefused when the file is read-only, then when it is held open elsewhere.
-void CheckReplaceable(const std::string& path, const TInstallerEnvironment& environment);
+void CheckReplaceable(const std::string& path, const InstallerEnvironment& environment);
 
 // True when Installed is a later version than Package, at the two decimals versions carry.
 bool IsLaterVersion(double installed, double package);
 
 // The six configured folders of the installation in ExtractPath, read in their order
 // (each reader called with AddBackslash(ExtractPath) and "VXW").
-TDestinationFolders ReadDestinationFolders(const std::string& extractPath, const TInstallerEnvironment& environment);
+DestinationFolderSet ReadDestinationFolders(const std::string& extractPath, const InstallerEnvironment& environment);
 
 }  // namespace app

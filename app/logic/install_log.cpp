@@ -36,9 +36,9 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-TInstallLog::TInstallLog() : Clock(LocalTime) {}
+InstallLog::InstallLog() : Clock(LocalTime) {}
 
-void TInstallLog::Open(const std::string& path) {
+void InstallLog::Open(const std::string& path) {
   if (!file_.Open(path, os::Access::Write, os::Share::Read, os::Disposition::OpenAlways)) os::RaiseLastOsError(path);
   try {
     file_.Seek(0, os::Whence::End);
@@ -48,7 +48,7 @@ void TInstallLog::Open(const std::string& path) {
   }
 }
 
-void TInstallLog::Line(const std::string& text) {
+void InstallLog::Line(const std::string& text) {
   if (!file_.IsOpen() || failed_) return;
   const std::string line = os::Utf8FromCp1252(Clock() + "  " + OneLine(text)) + "\r\n";
   try {
@@ -58,7 +58,7 @@ void TInstallLog::Line(const std::string& text) {
   }
 }
 
-bool TInstallLog::Close() {
+bool InstallLog::Close() {
   if (!file_.IsOpen()) return !failed_;
   try {
     file_.Close();

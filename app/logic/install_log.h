@@ -10,12 +10,12 @@
 
 namespace app {
 
-class TInstallLog {
+class InstallLog {
  public:
   // "2013-01-21 12:00:00" for the moment of the call; tests may set their own.
   std::function<std::string()> Clock;
 
-  TInstallLog();
+  InstallLog();
   // Opens Path for appending, creating it when missing; throws EOSError with the system's
   // text and the path when it cannot.
   void Open(const std::string& path);

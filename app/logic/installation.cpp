@@ -19,16 +19,16 @@ void ConfigureExtractor(TExtractor& extractor) {
                         oRestorePath, oSecureAccess, oShowBusyMessage});
 }
 
-TInstallation::TInstallation(TExtractor& extractor, const TInstallerEnvironment& environment)
+InstallationLogic::InstallationLogic(TExtractor& extractor, const InstallerEnvironment& environment)
     : extractor_(extractor), environment_(environment) {}
 
-TStartUp TInstallation::StartUp(const std::string& ownPath, const std::string& folderText,
+StartUpProposal InstallationLogic::StartUp(const std::string& ownPath, const std::string& folderText,
                                 const std::function<void()>& opened) {
-  TStartUp result;
+  StartUpProposal result;
   const std::string proposed = ProposeProgramFolder(environment_, folderText);
   result.FromInstalledProgram = proposed != folderText;
 
-  const TOwnArchivePath own = SplitOwnArchivePath(ownPath);
+  const OwnArchivePath own = SplitOwnArchivePath(ownPath);
   ownFolder_ = own.OwnFolder;
   extractor_.SetFileName(ownPath);
   packageFileName_ = own.PackageFileName;
@@ -38,20 +38,20 @@ TStartUp TInstallation::StartUp(const std::string& ownPath, const std::string& f
   if (opened) opened();
 
   relocateBtrieve_ = false;
-  const TPackageKind kind = ApplyPackageKind(packageFileName_, proposed, environment_);
+  const PackageKind kind = ApplyPackageKind(packageFileName_, proposed, environment_);
   relocateBtrieve_ = kind.RelocateBtrieve;
   result.Folder = kind.Folder;
   result.KindRow = kind.Row;
   return result;
 }
 
-const TAnnouncement* TInstallation::AfterOpen() {
+const PackageAnnouncement* InstallationLogic::AfterOpen() {
   if (announced_) return nullptr;
   announcement_ = AnnouncePackage(extractor_.Header(), packageFileName_);
   return &announcement_;
 }
 
-int TInstallation::Install(const std::string& typedFolder, const TInstallSteps& steps) {
+int InstallationLogic::Install(const std::string& typedFolder, const InstallSteps& steps) {
   installFolder_ = InstallFolderOf(typedFolder, environment_);
   extractor_.SetExtractPath(installFolder_);
   if (steps.FolderChosen) steps.FolderChosen(installFolder_);
@@ -80,7 +80,7 @@ int TInstallation::Install(const std::string& typedFolder, const TInstallSteps& 
   return result;
 }
 
-TRoutedFile TInstallation::Route(const TFileEntry& entry, const std::string& destPath, bool accept) const {
+RoutedFile InstallationLogic::Route(const TFileEntry& entry, const std::string& destPath, bool accept) const {
   return RouteFile({relocateBtrieve_, folders_, environment_.ExpandFileName}, entry, destPath, accept);
 }
 

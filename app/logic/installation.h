@@ -1,7 +1,7 @@
 // One package's installation from start-up to its shortcuts: the sequence of decisions
 // that the window and the unattended installer both run. The caller owns the extractor
 // and its events; its handlers call AfterOpen and Route here, and what it shows or asks
-// on the way goes through TInstallSteps and the environment's Confirm.
+// on the way goes through InstallSteps and the environment's Confirm.
 #pragma once
 #include <functional>
 #include <string>
@@ -24,71 +24,71 @@ inline constexpr char kDefaultInstallFolder[] = "C:\\QUOR\\RURAR";
 void ConfigureExtractor(TExtractor& extractor);
 
 // Where the proposed folder came from.
-struct TStartUp {
+struct StartUpProposal {
   std::string Folder;
   bool FromInstalledProgram = false;  // the desktop shortcut of an installed accounting program
   std::string KindRow;                // the package-kind row that decided, empty for none
 };
 
 // The points of the install command where the caller shows or asks something.
-struct TInstallSteps {
+struct InstallSteps {
   // The install folder is known; the checks come next.
   std::function<void(const std::string& installFolder)> FolderChosen;
   // The checks passed and the configured folders were read; the package is opened for
   // the extraction next. May end the command with EAbort.
-  std::function<void(const std::string& packagePath, const TDestinationFolders& folders)> BeforeExtraction;
+  std::function<void(const std::string& packagePath, const DestinationFolderSet& folders)> BeforeExtraction;
 };
 
-class TInstallation {
+class InstallationLogic {
  public:
   // Both are kept by reference: the caller keeps them alive and may set Confirm later.
-  TInstallation(TExtractor& extractor, const TInstallerEnvironment& environment);
+  InstallationLogic(TExtractor& extractor, const InstallerEnvironment& environment);
 
   // Start-up after the platform check: the first proposal from FolderText, the own path
   // split, the archive located by its trailer and opened once (the extractor raises
   // OnAfterOpen, whose handler calls AfterOpen) and closed, then Opened is called, then
   // the package kind. Exceptions of the engine pass out; the archive is closed then.
-  TStartUp StartUp(const std::string& ownPath, const std::string& folderText,
+  StartUpProposal StartUp(const std::string& ownPath, const std::string& folderText,
                    const std::function<void()>& opened = nullptr);
 
   // For OnAfterOpen: the announcement of the header the extractor holds, kept for the
   // install command; nullptr once an install command has started, so that opening the
   // archive again never changes what was announced.
-  const TAnnouncement* AfterOpen();
+  const PackageAnnouncement* AfterOpen();
 
   // The install command from the typed folder to the shortcuts: the folder made absolute
   // (the extractor's ExtractPath), the checks of the installed program (the version
   // question goes to Confirm), the configured folders, then Open and ExtractAll; after a
   // finished extraction the archive is closed and the shortcuts are written. Returns the
   // extractor's OperationResult; failures pass out as exceptions (nothing is rolled back).
-  int Install(const std::string& typedFolder, const TInstallSteps& steps);
+  int Install(const std::string& typedFolder, const InstallSteps& steps);
 
   // For OnExtractFile: where the entry goes and whether it is written (RouteFile with
   // this installation's folders). Throws Exception for an entry that must not be written.
-  TRoutedFile Route(const TFileEntry& entry, const std::string& destPath, bool accept) const;
+  RoutedFile Route(const TFileEntry& entry, const std::string& destPath, bool accept) const;
 
   const std::string& OwnFolder() const { return ownFolder_; }
   const std::string& PackageFileName() const { return packageFileName_; }
-  const TAnnouncement& Announcement() const { return announcement_; }
+  const PackageAnnouncement& Announcement() const { return announcement_; }
   bool RelocateBtrieve() const { return relocateBtrieve_; }
   bool Announced() const { return announced_; }
   const std::string& InstallFolder() const { return installFolder_; }
-  const TDestinationFolders& DestinationFolders() const { return folders_; }
+  const DestinationFolderSet& DestinationFolders() const { return folders_; }
   // True while Install's ExtractAll runs: the extractor's OnFinishOperation then ends the
   // extraction, not the unpack of a solid package inside Open (an operation of its own).
   bool Extracting() const { return extracting_; }
 
  private:
   TExtractor& extractor_;
-  const TInstallerEnvironment& environment_;
+  const InstallerEnvironment& environment_;
   std::string ownFolder_;        // with its trailing backslash
   std::string packageFileName_;  // upper-cased
-  TAnnouncement announcement_;
+  PackageAnnouncement announcement_;
   bool announced_ = false;
   bool relocateBtrieve_ = false;
   bool extracting_ = false;
   std::string installFolder_;
-  TDestinationFolders folders_;
+  DestinationFolderSet folders_;
 };
 
 }  // namespace app

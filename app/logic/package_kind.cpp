@@ -13,7 +13,7 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 // Row 6: a tax-agency form module goes to "ModulosAEAT\" beside the installation. The
 // modules of form 201 belong to the state corporate-tax program when it is installed
 // somewhere other than the drive's default folder.
-std::string TaxFormFolder(const std::string& name, std::string folder, const TInstallerEnvironment& e) {
+std::string TaxFormFolder(const std::string& name, std::string folder, const InstallerEnvironment& e) {
   if (Contains(name, "AEAT-201-")) {
     std::string corporate = e.ProposeInstallFolder("SOCEST", e.GetDesktopFolder(), folder);
     if (corporate != os::ExtractFileDrive(folder) + "\\QUOR\\RURAR") folder = corporate;
@@ -23,17 +23,17 @@ std::string TaxFormFolder(const std::string& name, std::string folder, const TIn
 
 }  // namespace
 
-TOwnArchivePath SplitOwnArchivePath(const std::string& executablePath) {
+OwnArchivePath SplitOwnArchivePath(const std::string& executablePath) {
   return {FixedText(os::ExtractFilePath(executablePath)),
           FixedText(os::UpperLocale(os::ExtractFileName(executablePath)))};
 }
 
-std::string ProposeProgramFolder(const TInstallerEnvironment& e, const std::string& folderText) {
+std::string ProposeProgramFolder(const InstallerEnvironment& e, const std::string& folderText) {
   return e.ProposeInstallFolder("VXW", e.GetDesktopFolder(), folderText);
 }
 
-TPackageKind ApplyPackageKind(const std::string& packageFileName, const std::string& folder,
-                              const TInstallerEnvironment& e) {
+PackageKind ApplyPackageKind(const std::string& packageFileName, const std::string& folder,
+                              const InstallerEnvironment& e) {
   const std::string name = os::UpperAscii(packageFileName);
   if (Contains(name, "SOCBIZ"))
     return {e.ProposeInstallFolder("SOCBIZ", e.GetDesktopFolder(), folder), true, "SOCBIZ"};
@@ -49,7 +49,7 @@ TPackageKind ApplyPackageKind(const std::string& packageFileName, const std::str
   return {folder, false, std::string()};
 }
 
-std::string ParentFolder(const std::string& folder, const TPathTransform& expandFileName) {
+std::string ParentFolder(const std::string& folder, const PathTransform& expandFileName) {
   std::string path = os::AddBackslash(expandFileName(folder));
   if (path.empty()) return path;
   path.pop_back();

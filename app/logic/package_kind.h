@@ -11,17 +11,17 @@ namespace app {
 // The installer's own executable path split as the window keeps it: the folder with its
 // trailing backslash, and the file name upper-cased with the locale-aware rules, each
 // cut to 255 characters.
-struct TOwnArchivePath {
+struct OwnArchivePath {
   std::string OwnFolder;
   std::string PackageFileName;
 };
-TOwnArchivePath SplitOwnArchivePath(const std::string& executablePath);
+OwnArchivePath SplitOwnArchivePath(const std::string& executablePath);
 
 // The first proposal, before the package kind is known: the folder of an installed
 // accounting program (through its desktop shortcut), else FolderText unchanged.
-std::string ProposeProgramFolder(const TInstallerEnvironment& environment, const std::string& folderText);
+std::string ProposeProgramFolder(const InstallerEnvironment& environment, const std::string& folderText);
 
-struct TPackageKind {
+struct PackageKind {
   std::string Folder;            // the text for the folder entry
   bool RelocateBtrieve = false;  // the corporate-tax packages
   std::string Row;               // the text of the row that decided ("SOCBIZ" ...), empty for none
@@ -31,11 +31,11 @@ struct TPackageKind {
 // the folder entry's current text, and stays when no row matches.
 // Uses ExpandFileName, GetDesktopFolder, ProposeInstallFolder, ReadPathBtrieve and
 // ReadPathDatos of the environment.
-TPackageKind ApplyPackageKind(const std::string& packageFileName, const std::string& folder,
-                              const TInstallerEnvironment& environment);
+PackageKind ApplyPackageKind(const std::string& packageFileName, const std::string& folder,
+                              const InstallerEnvironment& environment);
 
 // The folder above Folder, with a trailing backslash: C:\QUOR\RURAR gives C:\QUOR\.
 // Folder is made absolute first; a root ("C:\", "\\server\share\") is its own parent.
-std::string ParentFolder(const std::string& folder, const TPathTransform& expandFileName);
+std::string ParentFolder(const std::string& folder, const PathTransform& expandFileName);
 
 }  // namespace app

@@ -14,7 +14,7 @@ namespace app {
 
 namespace {
 
-std::string Options(const TCommandLine& a) {
+std::string Options(const CommandLine& a) {
   std::string text = "/S";
   if (a.Force) text += " /FORCE";
   if (a.HasKey) text += Es(" /KEY=(no se muestra)");
@@ -23,7 +23,7 @@ std::string Options(const TCommandLine& a) {
   return text;
 }
 
-std::string FolderReason(const TStartUp& s) {
+std::string FolderReason(const StartUpProposal& s) {
   std::string reason;
   if (!s.KindRow.empty()) reason = Es("la de los paquetes ") + s.KindRow;
   if (s.FromInstalledProgram)
@@ -37,16 +37,16 @@ std::string CodeText(uint8_t code) {
   return Es("código ") + std::string(1, static_cast<char>(code));
 }
 
-std::string ReasonText(TRouteReason reason) {
+std::string ReasonText(RouteReason reason) {
   switch (reason) {
-    case TRouteReason::NoCode: return Es("la regla del paquete");
-    case TRouteReason::Always: return Es("se escribe siempre");
-    case TRouteReason::Never: return Es("no se escribe nunca");
-    case TRouteReason::NotThere: return Es("no existe");
-    case TRouteReason::AlreadyThere: return Es("ya existe un fichero con ese nombre");
-    case TRouteReason::OlderThere: return Es("el existente es anterior");
-    case TRouteReason::CurrentThere: return Es("el existente es igual o posterior");
-    case TRouteReason::NoFolder: return Es("la carpeta configurada está vacía");
+    case RouteReason::NoCode: return Es("la regla del paquete");
+    case RouteReason::Always: return Es("se escribe siempre");
+    case RouteReason::Never: return Es("no se escribe nunca");
+    case RouteReason::NotThere: return Es("no existe");
+    case RouteReason::AlreadyThere: return Es("ya existe un fichero con ese nombre");
+    case RouteReason::OlderThere: return Es("el existente es anterior");
+    case RouteReason::CurrentThere: return Es("el existente es igual o posterior");
+    case RouteReason::NoFolder: return Es("la carpeta configurada está vacía");
   }
   return std::string();
 }
@@ -56,9 +56,9 @@ bool StartsWithTemplate(const std::string& text, const std::string& format) {
   return !fixed.empty() && text.compare(0, fixed.size(), fixed) == 0;
 }
 
-class TUnattended {
+class UnattendedRun {
  public:
-  TUnattended(const TCommandLine& arguments, TInstallerEnvironment environment, TInstallLog& log)
+  UnattendedRun(const CommandLine& arguments, InstallerEnvironment environment, InstallLog& log)
       : args_(arguments), environment_(std::move(environment)), log_(log), installation_(extractor_, environment_) {
     environment_.Confirm = [this](const std::string& question) { return AnswerQuestion(question); };
     ConfigureExtractor(extractor_);  // and no dialogs: every prompt of the engine is refused
@@ -87,7 +87,7 @@ class TUnattended {
       log_.Line(Es("Sistema Operativo NO Válido"));
       return kExitPlatform;
     }
-    TStartUp startUp;
+    StartUpProposal startUp;
     try {
       startUp = installation_.StartUp(ownPath, kDefaultInstallFolder);
     } catch (const Exception& e) {
@@ -111,7 +111,7 @@ class TUnattended {
 
  private:
   void AfterOpen() {
-    const TAnnouncement* a = installation_.AfterOpen();
+    const PackageAnnouncement* a = installation_.AfterOpen();
     if (!a) return;
     log_.Line(Es("Paquete: ") + a->Programa + " | " + a->Version + " | " + a->Fecha);
     log_.Line(Es("Módulo: ") + (a->TargetModule.empty() ? Es("(ninguno)") : a->TargetModule) +
@@ -120,9 +120,9 @@ class TUnattended {
   }
 
   int Install(const std::string& folder) {
-    TInstallSteps steps;
+    InstallSteps steps;
     steps.FolderChosen = [this](const std::string& f) { log_.Line(Es("Se instala en ") + f); };
-    steps.BeforeExtraction = [this](const std::string& packagePath, const TDestinationFolders& f) {
+    steps.BeforeExtraction = [this](const std::string& packagePath, const DestinationFolderSet& f) {
       const std::pair<const char*, const std::string*> folders[] = {
           {"PATHDATOS", &f.Datos},
           {"PATHBALANCES", &f.Balances},
@@ -140,7 +140,7 @@ class TUnattended {
       result = installation_.Install(folder, steps);
     } catch (const EInstallRefused& e) {
       log_.Line(e.Message);
-      return e.Reason == TRefusal::MainFileLocked ? kExitMainFileLocked : kExitFolderRefused;
+      return e.Reason == InstallRefusal::MainFileLocked ? kExitMainFileLocked : kExitFolderRefused;
     } catch (const EAbort&) {
       return AbortCode();
     } catch (const Exception& e) {
@@ -184,7 +184,7 @@ class TUnattended {
   }
 
   void ExtractFile(const TFileEntry& entry, std::string& destPath, bool& accept) {
-    TRoutedFile routed;
+    RoutedFile routed;
     try {
       routed = installation_.Route(entry, destPath, accept);
     } catch (const EAbort&) {
@@ -204,14 +204,14 @@ class TUnattended {
 
   // A desktop file of the product's own name stops its shortcuts being written.
   void NoteShortcuts() {
-    const env::TPackageShortcut* row = env::FindPackageShortcut(installation_.Announcement().TargetModule);
+    const env::PackageShortcut* row = env::FindPackageShortcut(installation_.Announcement().TargetModule);
     const std::string desktop = environment_.GetDesktopFolder();
     shortcutsSuppressed_ =
         row && !desktop.empty() && environment_.FileExists(os::AddBackslash(desktop) + row->SuppressingFile);
   }
 
   void LogShortcuts() {
-    const env::TPackageShortcut* row = env::FindPackageShortcut(installation_.Announcement().TargetModule);
+    const env::PackageShortcut* row = env::FindPackageShortcut(installation_.Announcement().TargetModule);
     if (!row) {
       log_.Line(Es("Accesos directos: ninguno para este paquete"));
     } else if (shortcutsSuppressed_) {
@@ -245,11 +245,11 @@ class TUnattended {
     return kExitFailed;
   }
 
-  const TCommandLine& args_;
-  TInstallerEnvironment environment_;
-  TInstallLog& log_;
+  const CommandLine& args_;
+  InstallerEnvironment environment_;
+  InstallLog& log_;
   TExtractor extractor_;
-  TInstallation installation_;
+  InstallationLogic installation_;
   bool downgradeRefused_ = false;
   bool keyRefused_ = false;
   bool shortcutsSuppressed_ = false;
@@ -259,9 +259,9 @@ class TUnattended {
 
 }  // namespace
 
-int RunUnattended(const TCommandLine& arguments, const std::string& ownPath, int platformCode,
-                  TInstallerEnvironment environment) {
-  TInstallLog log;
+int RunUnattended(const CommandLine& arguments, const std::string& ownPath, int platformCode,
+                  InstallerEnvironment environment) {
+  InstallLog log;
   if (arguments.HasLog) {
     try {
       log.Open(arguments.LogFile);
@@ -271,7 +271,7 @@ int RunUnattended(const TCommandLine& arguments, const std::string& ownPath, int
   }
   int code;
   try {
-    TUnattended run(arguments, std::move(environment), log);
+    UnattendedRun run(arguments, std::move(environment), log);
     code = run.Run(ownPath, platformCode);
   } catch (const Exception& e) {
     log.Line(e.Message);

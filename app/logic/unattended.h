@@ -1,5 +1,5 @@
 // The installation with no window at all (/S): the same start-up, checks, routing,
-// configured folders and shortcuts as the window, through TInstallation, with a defined
+// configured folders and shortcuts as the window, through InstallationLogic, with a defined
 // answer to every question the window would ask, each written in the log:
 //
 //   the downgrade question          refused, unless /FORCE
@@ -18,9 +18,9 @@
 namespace app {
 
 // Runs the installation of the package appended to OwnPath and returns its exit code
-// (TExitCode). PlatformCode is GetWindowsPlatform's value. Environment's Confirm is
+// (ExitCode). PlatformCode is GetWindowsPlatform's value. Environment's Confirm is
 // replaced by the unattended answer. Never throws.
-int RunUnattended(const TCommandLine& arguments, const std::string& ownPath, int platformCode,
-                  TInstallerEnvironment environment);
+int RunUnattended(const CommandLine& arguments, const std::string& ownPath, int platformCode,
+                  InstallerEnvironment environment);
 
 }  // namespace app

@@ -5,13 +5,13 @@
 namespace os {
 
 namespace {
-TLookupObserver& Observer() {
-  static TLookupObserver observer;
+LookupObserver& Observer() {
+  static LookupObserver observer;
   return observer;
 }
 }  // namespace
 
-void SetLookupObserver(TLookupObserver observer) { Observer() = std::move(observer); }
+void SetLookupObserver(LookupObserver observer) { Observer() = std::move(observer); }
 
 void NotifyLookup(const std::string& path) {
   if (Observer()) Observer()(path);

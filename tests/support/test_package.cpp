@@ -2,11 +2,11 @@
 
 namespace test_support {
 
-TWrittenPackage WriteTestPackage(const std::string& path, const archive::TArchiveOptions& options,
-                                 const std::vector<TTestEntry>& entries, TDateTime fileDate) {
-  archive::TArchiveWriter writer(path, options);
-  for (const TTestEntry& file : entries) {
-    archive::TEntryOptions entry;
+WrittenPackage WriteTestPackage(const std::string& path, const archive::ArchiveOptions& options,
+                                 const std::vector<TestEntry>& entries, TDateTime fileDate) {
+  archive::ArchiveWriter writer(path, options);
+  for (const TestEntry& file : entries) {
+    archive::EntryOptions entry;
     entry.Name = file.Name;
     entry.FileDate = fileDate;
     entry.Attributes = file.Attributes;
@@ -14,7 +14,7 @@ TWrittenPackage WriteTestPackage(const std::string& path, const archive::TArchiv
     if (file.Folder) writer.AddFolder(entry);
     else writer.AddData(entry, file.Content);
   }
-  TWrittenPackage written;
+  WrittenPackage written;
   written.Start = writer.Finish();
   written.Files = writer.SegmentFiles();
   return written;

@@ -10,21 +10,21 @@
 namespace test_support {
 
 // One entry: a file of Content, or (Folder) a folder, whose name ends in '\'.
-struct TTestEntry {
+struct TestEntry {
   std::string Name;
   std::vector<uint8_t> Content;
-  int32_t Attributes = archive::TEntryOptions().Attributes;
-  uint8_t UserTag = archive::TEntryOptions().UserTag;
+  int32_t Attributes = archive::EntryOptions().Attributes;
+  uint8_t UserTag = archive::EntryOptions().UserTag;
   bool Folder = false;
 };
 
-struct TWrittenPackage {
+struct WrittenPackage {
   int64_t Start = 0;               // the archive's offset in the first file
   std::vector<std::string> Files;  // the package's files, first file first
 };
 
 // Writes Entries in order, every one dated FileDate, as the package whose first file is Path.
-TWrittenPackage WriteTestPackage(const std::string& path, const archive::TArchiveOptions& options,
-                                 const std::vector<TTestEntry>& entries, TDateTime fileDate);
+WrittenPackage WriteTestPackage(const std::string& path, const archive::ArchiveOptions& options,
+                                 const std::vector<TestEntry>& entries, TDateTime fileDate);
 
 }  // namespace test_support

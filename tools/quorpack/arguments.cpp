@@ -2,7 +2,7 @@
 
 #include "os/text.h"
 
-TArguments::TArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
+CommandArguments::CommandArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
                        const std::set<std::string>& flags) {
   bool onlyPositionals = false;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -26,19 +26,19 @@ TArguments::TArguments(const std::vector<std::string>& words, const std::set<std
     if (name == "-o") name = "--out";  // the short form, for every command that takes --out
     if (valueOptions.count(name)) {
       if (!inlineValue) {
-        if (i + 1 >= words.size()) throw TUsageError{Es("falta el valor de ") + typed};
+        if (i + 1 >= words.size()) throw BadUsage{Es("falta el valor de ") + typed};
         value = words[++i];
       }
       values_[name] = value;
     } else if (flags.count(name) && !inlineValue) {
       flags_.insert(name);
     } else {
-      throw TUsageError{Es("opción desconocida: ") + w};
+      throw BadUsage{Es("opción desconocida: ") + w};
     }
   }
 }
 
-std::string TArguments::Value(const std::string& option, const std::string& fallback) const {
+std::string CommandArguments::Value(const std::string& option, const std::string& fallback) const {
   auto it = values_.find(option);
   return it == values_.end() ? fallback : it->second;
 }

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-class TArguments {
+class CommandArguments {
  public:
   // ValueOptions take the next word ("--out FILE" or "--out=FILE"); Flags take none.
-  // "-o" is "--out". Throws TUsageError for an unknown option or a missing value.
-  TArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
+  // "-o" is "--out". Throws BadUsage for an unknown option or a missing value.
+  CommandArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
              const std::set<std::string>& flags);
 
   bool Has(const std::string& option) const { return values_.count(option) || flags_.count(option); }
@@ -24,6 +24,6 @@ class TArguments {
 
 // A usage mistake (code page 1252 text): the command prints it on one line with a hint to
 // its --help and exits 2.
-struct TUsageError {
+struct BadUsage {
   std::string Message;
 };

@@ -81,9 +81,9 @@ bool LocalTime(std::time_t when, std::tm& parts) {
 }
 
 // A file read for the writer that reports every read to the progress display.
-class TProgressSource : public archive::TDataSource {
+class ProgressSource : public archive::DataSource {
  public:
-  TProgressSource(const std::string& path, std::function<void(size_t)> onRead) : onRead_(std::move(onRead)) {
+  ProgressSource(const std::string& path, std::function<void(size_t)> onRead) : onRead_(std::move(onRead)) {
     if (!file_.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
       os::RaiseLastOsError(path);
   }
@@ -123,7 +123,7 @@ int64_t ParseCount(const std::string& option, const std::string& text, int64_t l
   else if (units && (unit == "M" || unit == "m")) scale = 1024 * 1024;
   else if (!unit.empty()) value = low - 1;
   if (text.empty() || value < (low + scale - 1) / scale || value > high / scale)
-    throw TUsageError{Es("valor no válido para ") + option + ": " + text + " (" + range + ")"};
+    throw BadUsage{Es("valor no válido para ") + option + ": " + text + " (" + range + ")"};
   return value * scale;
 }
 
@@ -144,7 +144,7 @@ void CheckOutsideFolder(const std::string& out, const std::string& folder) {
   std::string outPath = os::UpperLocale(os::ExpandFileName(out));
   std::string root = os::UpperLocale(os::ExpandFileName(folder));
   if (root.empty() || root.back() != '\\') root += '\\';
-  if (outPath.rfind(root, 0) == 0) throw TUsageError{Es("el paquete no puede estar dentro de la carpeta")};
+  if (outPath.rfind(root, 0) == 0) throw BadUsage{Es("el paquete no puede estar dentro de la carpeta")};
 }
 
 // The package's day when the manifest gives none: SOURCE_DATE_EPOCH (seconds since
@@ -158,9 +158,9 @@ void BuildDay(int& day, int& month, int& year) {
     errno = 0;
     const long long seconds = std::strtoll(epoch, &end, 10);
     if (*end != '\0' || errno != 0 || seconds < 0 || seconds > kLastEpochSecond)
-      throw TUsageError{Es("SOURCE_DATE_EPOCH no es un número de segundos válido: ") + epoch};
+      throw BadUsage{Es("SOURCE_DATE_EPOCH no es un número de segundos válido: ") + epoch};
     when = static_cast<std::time_t>(seconds);
-    if (!GmTime(when, parts)) throw TUsageError{Es("SOURCE_DATE_EPOCH fuera de rango: ") + epoch};
+    if (!GmTime(when, parts)) throw BadUsage{Es("SOURCE_DATE_EPOCH fuera de rango: ") + epoch};
   } else if (!LocalTime(when, parts)) {
     throw Exception(Es("No se puede leer la fecha del sistema"));
   }
@@ -168,10 +168,10 @@ void BuildDay(int& day, int& month, int& year) {
   month = parts.tm_mon + 1;
   year = parts.tm_year + 1900;
   if (year < archive::kFirstProgramYear || year > archive::kLastProgramYear)
-    throw TUsageError{Es("la fecha del paquete cae fuera de 1980-2107: indíquela en el manifiesto (date)")};
+    throw BadUsage{Es("la fecha del paquete cae fuera de 1980-2107: indíquela en el manifiesto (date)")};
 }
 
-void ApplyManifest(const TPackageManifest& m, archive::TArchiveOptions& options) {
+void ApplyManifest(const PackageManifest& m, archive::ArchiveOptions& options) {
   int day = m.Day, month = m.Month, year = m.Year;
   if (!m.DateGiven) BuildDay(day, month, year);
   options.ProgramCode = m.ProgramCode;
@@ -188,48 +188,48 @@ void ApplyManifest(const TPackageManifest& m, archive::TArchiveOptions& options)
   options.DeriveArchiveId = m.ArchiveId == 0;
 }
 
-std::string AskNewKey(TTerminal& terminal) {
-  if (!terminal.Interactive()) throw TUsageError{Es("--ask-key necesita un terminal")};
-  TTerminalDialogs dialogs(terminal);
+std::string AskNewKey(TerminalDevice& terminal) {
+  if (!terminal.Interactive()) throw BadUsage{Es("--ask-key necesita un terminal")};
+  TerminalDialogs dialogs(terminal);
   TExtractor asker;
   asker.SetDialogs(&dialogs);
   return asker.EnterCryptKey();  // the component's rules: 10 characters, typed twice
 }
 
-struct TBuildRequest {
+struct BuildRequest {
   std::string Folder, Out;
   bool AskKey = false;  // --ask-key: asked once the folder has been read
   bool Force = false;
-  TPackageManifest Manifest;
-  archive::TArchiveOptions Options;
+  PackageManifest Manifest;
+  archive::ArchiveOptions Options;
 };
 
 // A key the component would refuse, refused as a usage error (no build starts).
 void CheckKey(const std::string& key) {
   if (key.size() < kMinKeyLength || key.size() > kMaxKeyLength)
-    throw TUsageError{Es("la clave de --key tiene al menos ") + std::to_string(kMinKeyLength) +
+    throw BadUsage{Es("la clave de --key tiene al menos ") + std::to_string(kMinKeyLength) +
                       Es(" caracteres y como máximo ") + std::to_string(kMaxKeyLength)};
 }
 
 // The command line, the manifest and the stub, checked before anything is written.
-TBuildRequest ReadRequest(const std::vector<std::string>& args) {
-  TArguments arguments(args, {"--stub", "--out", "--manifest", "--key", "--segment-size", "--threads"},
+BuildRequest ReadRequest(const std::vector<std::string>& args) {
+  CommandArguments arguments(args, {"--stub", "--out", "--manifest", "--key", "--segment-size", "--threads"},
                        {"--ask-key", "--solid", "--force"});
   const auto& positionals = arguments.Positionals();
   if (positionals.size() != 1)
-    throw TUsageError{positionals.empty() ? Es("falta la carpeta") : Es("sobra: ") + positionals[1]};
-  TBuildRequest request;
+    throw BadUsage{positionals.empty() ? Es("falta la carpeta") : Es("sobra: ") + positionals[1]};
+  BuildRequest request;
   request.Folder = positionals[0];
   request.Out = arguments.Value("--out");
   const std::string stub = arguments.Value("--stub");
-  if (stub.empty()) throw TUsageError{Es("falta --stub EXE")};
-  if (request.Out.empty()) throw TUsageError{Es("falta --out PAQUETE")};
+  if (stub.empty()) throw BadUsage{Es("falta --stub EXE")};
+  if (request.Out.empty()) throw BadUsage{Es("falta --out PAQUETE")};
   if (!archive::HasExeExtension(request.Out))
-    throw TUsageError{Es("el paquete lleva la extensión .EXE (el instalador solo busca su archivo en un .EXE)")};
-  if (arguments.Has("--key") && arguments.Has("--ask-key")) throw TUsageError{Es("--key o --ask-key, no ambas")};
+    throw BadUsage{Es("el paquete lleva la extensión .EXE (el instalador solo busca su archivo en un .EXE)")};
+  if (arguments.Has("--key") && arguments.Has("--ask-key")) throw BadUsage{Es("--key o --ask-key, no ambas")};
   if (arguments.Has("--key")) CheckKey(arguments.Value("--key"));
 
-  archive::TArchiveOptions& options = request.Options;
+  archive::ArchiveOptions& options = request.Options;
   if (arguments.Has("--segment-size"))
     options.SegmentSize = ParseCount("--segment-size", arguments.Value("--segment-size"), kMinSegmentSize, INT32_MAX,
                                      true, Es("de 128K a 2147483647 bytes"));
@@ -251,48 +251,48 @@ TBuildRequest ReadRequest(const std::vector<std::string>& args) {
 
 // A segment must hold the header, any one entry and its largest block: a smaller size is
 // refused before anything is written.
-void CheckSegmentSize(const TBuildRequest& request, const std::vector<TSourceItem>& items) {
-  const archive::TArchiveOptions& options = request.Options;
+void CheckSegmentSize(const BuildRequest& request, const std::vector<SourceItem>& items) {
+  const archive::ArchiveOptions& options = request.Options;
   if (options.SegmentSize == 0) return;
   size_t longestName = options.SolidEntryName.size();
-  for (const TSourceItem& item : items) longestName = std::max(longestName, item.StoredName.size() + 1);
+  for (const SourceItem& item : items) longestName = std::max(longestName, item.StoredName.size() + 1);
   const int64_t needed = static_cast<int64_t>(archive::kHeaderFixedSize + options.Comment.size() +
                                               archive::kEntryFixedSize + longestName + archive::kBlockHeaderSize) +
                          archive::BlockCapacity(options.BlockSize);
   if (options.SegmentSize < needed)
-    throw TUsageError{Es("--segment-size: estos archivos necesitan segmentos de al menos ") + std::to_string(needed) +
+    throw BadUsage{Es("--segment-size: estos archivos necesitan segmentos de al menos ") + std::to_string(needed) +
                       " bytes"};
 }
 
 // The stored paths as the manifest sees them (folders with their backslash).
-std::vector<std::string> StoredPaths(const std::vector<TSourceItem>& items) {
+std::vector<std::string> StoredPaths(const std::vector<SourceItem>& items) {
   std::vector<std::string> paths;
-  for (const TSourceItem& item : items) paths.push_back(item.Folder ? item.StoredName + "\\" : item.StoredName);
+  for (const SourceItem& item : items) paths.push_back(item.Folder ? item.StoredName + "\\" : item.StoredName);
   return paths;
 }
 
 // Writes the package; returns its files (the first one first).
-std::vector<std::string> WritePackage(const TBuildRequest& request, const std::vector<TSourceItem>& items,
-                                      int64_t total, TProgressBar& bar) {
+std::vector<std::string> WritePackage(const BuildRequest& request, const std::vector<SourceItem>& items,
+                                      int64_t total, ConsoleProgressBar& bar) {
   int64_t done = 0;
   auto show = [&](const std::string& label) { bar.Show(total ? static_cast<int>(done * 100 / total) : 100, label); };
   // Each file is opened while the one before it ends, so that the writer reads and
   // encodes ahead across the end of a file.
-  auto open = [&](size_t from) -> std::unique_ptr<TProgressSource> {
+  auto open = [&](size_t from) -> std::unique_ptr<ProgressSource> {
     while (from < items.size() && items[from].Folder) ++from;
     if (from == items.size()) return nullptr;
     const std::string& label = items[from].StoredName;
-    return std::make_unique<TProgressSource>(items[from].Path, [&, label](size_t n) {
+    return std::make_unique<ProgressSource>(items[from].Path, [&, label](size_t n) {
       done += static_cast<int64_t>(n);
       show(label);
     });
   };
-  archive::TArchiveWriter writer(request.Out, request.Options);
-  std::unique_ptr<TProgressSource> upcoming = open(0);
+  archive::ArchiveWriter writer(request.Out, request.Options);
+  std::unique_ptr<ProgressSource> upcoming = open(0);
   for (size_t i = 0; i < items.size(); ++i) {
     if (Interrupted()) Abort();
-    const TSourceItem& item = items[i];
-    archive::TEntryOptions entry;
+    const SourceItem& item = items[i];
+    archive::EntryOptions entry;
     entry.Name = item.StoredName;
     entry.FileDate = item.FileDate;
     entry.Attributes = static_cast<int32_t>(item.Attributes);
@@ -302,7 +302,7 @@ std::vector<std::string> WritePackage(const TBuildRequest& request, const std::v
       writer.AddFolder(entry);
       continue;
     }
-    std::unique_ptr<TProgressSource> source = std::move(upcoming);
+    std::unique_ptr<ProgressSource> source = std::move(upcoming);
     upcoming = open(i + 1);
     writer.AddSource(entry, *source, upcoming.get());
   }
@@ -310,7 +310,7 @@ std::vector<std::string> WritePackage(const TBuildRequest& request, const std::v
   return writer.SegmentFiles();
 }
 
-void ReportPackage(std::ostream& out, const TBuildRequest& request, size_t entries, int64_t total,
+void ReportPackage(std::ostream& out, const BuildRequest& request, size_t entries, int64_t total,
                    const std::vector<std::string>& files, const std::vector<std::string>& removed) {
   Say(out, Es("Paquete creado: ") + ShownPath(request.Out) + " (" +
                Counted(static_cast<int64_t>(entries), "entrada", "entradas") + ", " +
@@ -328,18 +328,18 @@ void ReportPackage(std::ostream& out, const TBuildRequest& request, size_t entri
 
 }  // namespace
 
-int RunBuild(const std::vector<std::string>& args, TCommandIO& io) {
+int RunBuild(const std::vector<std::string>& args, CommandIO& io) {
   return RunCommand("build", args, kUsage, io, [&] {
-    TBuildRequest request = ReadRequest(args);
-    const std::vector<TSourceItem> items = ScanFolder(request.Folder);
+    BuildRequest request = ReadRequest(args);
+    const std::vector<SourceItem> items = ScanFolder(request.Folder);
     CheckSegmentSize(request, items);
-    const std::vector<TSegmentFile> segments = ExistingSegments(request.Out);
+    const std::vector<SegmentFile> segments = ExistingSegments(request.Out);
     if (request.Options.SegmentSize > 0 && !request.Force) RefuseForeignSegments(segments);
     for (const std::string& warning : ManifestWarnings(request.Manifest, StoredPaths(items))) Warn(io.Err, warning);
     if (request.AskKey) request.Options.Key = AskNewKey(io.Terminal);
     int64_t total = 0;
-    for (const TSourceItem& item : items) total += item.Size;
-    TProgressBar bar(io.Err, io.Progress);
+    for (const SourceItem& item : items) total += item.Size;
+    ConsoleProgressBar bar(io.Err, io.Progress);
     const std::vector<std::string> files = WritePackage(request, items, total, bar);
     bar.Finish();
     const std::vector<std::string> removed = RemoveStaleSegments(segments, files.size());

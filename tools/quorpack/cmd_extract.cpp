@@ -42,13 +42,13 @@ std::string WithoutTrailingSeparator(std::string folder) {
 
 // "Extrayendo Datos\EMPRESAS.DAT (30)": the engine's status text with the stored path;
 // a folder entry says it is one.
-std::string ExtractingLine(TPackageReader& reader, const TFileEntry& entry) {
+std::string ExtractingLine(PackageReader& reader, const TFileEntry& entry) {
   if (entry.Flags & archive::efFolder) return Es("Creando carpeta ") + entry.Name;
   return archive::FormatText(reader.Messages().ExtractingFile, {entry.Name, int64_t{entry.Size}});
 }
 
 // An extracted empty folder gets its stored date, once nothing more is written into it.
-void DateFolders(TPackageReader& reader, const std::vector<std::pair<std::string, TDateTime>>& folders) {
+void DateFolders(PackageReader& reader, const std::vector<std::pair<std::string, TDateTime>>& folders) {
   for (const auto& [path, date] : folders) {
     const int32_t packed = os::DateTimeToFileDate(date);
     int64_t utc = 0;
@@ -60,17 +60,17 @@ void DateFolders(TPackageReader& reader, const std::vector<std::pair<std::string
 
 }  // namespace
 
-int RunExtract(const std::vector<std::string>& args, TCommandIO& io) {
+int RunExtract(const std::vector<std::string>& args, CommandIO& io) {
   return RunCommand("extract", args, kUsage, io, [&] {
-    TArguments arguments(args, {"--out", "--key"}, {"--no-verify"});
+    CommandArguments arguments(args, {"--out", "--key"}, {"--no-verify"});
     std::string package = PackageArgument(arguments.Positionals());
     const std::string typedRoot = arguments.Value("--out");
-    if (typedRoot.empty()) throw TUsageError{Es("falta la carpeta de destino (--out CARPETA)")};
+    if (typedRoot.empty()) throw BadUsage{Es("falta la carpeta de destino (--out CARPETA)")};
     const std::string root = WithoutTrailingSeparator(typedRoot);
 
-    TProgressBar bar(io.Err, io.Progress);
-    TTerminalDialogs dialogs(io.Terminal, [&bar] { bar.Finish(); });
-    TPackageReader reader(package);
+    ConsoleProgressBar bar(io.Err, io.Progress);
+    TerminalDialogs dialogs(io.Terminal, [&bar] { bar.Finish(); });
+    PackageReader reader(package);
     AttachDialogs(reader, dialogs, io.Terminal);
     UseKeyOption(reader, arguments);
     reader.SetRestoreAction(raOverwrite);

@@ -23,14 +23,14 @@ const char* const kUsage =
     "  --json   salida JSON en UTF-8\n";
 
 // Whole numbers (the totals are stored as 80-bit reals) are written without a fraction.
-void WholeNumber(TJsonWriter& json, double value) {
+void WholeNumber(JsonWriter& json, double value) {
   if (std::fabs(value) < kExactWholeLimit && value == std::trunc(value))
     json.Number(static_cast<int64_t>(value));
   else
     json.Number(value);
 }
 
-void TotalsJson(TJsonWriter& json, const TTotals& totals) {
+void TotalsJson(JsonWriter& json, const TTotals& totals) {
   json.BeginObject().Key("fileCount").Number(int64_t{totals.FileCount()}).Key("totalSize");
   WholeNumber(json, totals.TotalSize());
   json.Key("totalStoredSize");
@@ -38,9 +38,9 @@ void TotalsJson(TJsonWriter& json, const TTotals& totals) {
   json.EndObject();
 }
 
-std::string InfoJson(const TArchiveHeader& h, const archive::TTrailerLocation& trailer) {
-  TProgramDate date = DecodeProgramDate(h.ProgramDate());
-  TJsonWriter json;
+std::string InfoJson(const TArchiveHeader& h, const archive::TrailerLocation& trailer) {
+  ProgramDateParts date = DecodeProgramDate(h.ProgramDate());
+  JsonWriter json;
   json.BeginObject()
       .Key("archiveOffset").Number(int64_t{trailer.ArchiveOffset});
   SignatureJson(json, trailer);
@@ -94,9 +94,9 @@ std::string TotalsText(const TTotals& t) {
 }
 
 void InfoText(std::ostream& out, const std::string& package, const TArchiveHeader& h,
-              const archive::TTrailerLocation& trailer) {
+              const archive::TrailerLocation& trailer) {
   const int32_t archiveOffset = trailer.ArchiveOffset;
-  TProgramDate date = DecodeProgramDate(h.ProgramDate());
+  ProgramDateParts date = DecodeProgramDate(h.ProgramDate());
   char day[16];
   std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.Day, date.Month, date.Year);
   const std::pair<const char*, std::string> lines[] = {
@@ -133,11 +133,11 @@ void InfoText(std::ostream& out, const std::string& package, const TArchiveHeade
 
 }  // namespace
 
-int RunInfo(const std::vector<std::string>& args, TCommandIO& io) {
+int RunInfo(const std::vector<std::string>& args, CommandIO& io) {
   return RunCommand("info", args, kUsage, io, [&] {
-    TArguments arguments(args, {}, {"--json"});
+    CommandArguments arguments(args, {}, {"--json"});
     std::string package = PackageArgument(arguments.Positionals());
-    TPackageReader reader(package);
+    PackageReader reader(package);
     TArchiveHeader header;
     ExplainIncomplete(package, [&] { header = reader.ReadFileHeader(); });
     if (arguments.Has("--json"))

@@ -19,7 +19,7 @@ const char* const kUsage =
     "\n"
     "  --json   salida JSON en UTF-8\n";
 
-void EntryJson(TJsonWriter& json, const TFileEntry& e) {
+void EntryJson(JsonWriter& json, const TFileEntry& e) {
   json.BeginObject()
       .Key("name").String(e.Name)
       .Key("fileDate").Number(e.FileDate)
@@ -59,12 +59,12 @@ std::string EntryLine(const TFileEntry& e) {
 
 }  // namespace
 
-int RunList(const std::vector<std::string>& args, TCommandIO& io) {
+int RunList(const std::vector<std::string>& args, CommandIO& io) {
   return RunCommand("list", args, kUsage, io, [&] {
-    TArguments arguments(args, {}, {"--json"});
+    CommandArguments arguments(args, {}, {"--json"});
     std::string package = PackageArgument(arguments.Positionals());
-    TTerminalDialogs dialogs(io.Terminal);
-    TPackageReader reader(package);
+    TerminalDialogs dialogs(io.Terminal);
+    PackageReader reader(package);
     AttachDialogs(reader, dialogs, io.Terminal);
     reader.SetOptions(reader.Options().Include(oShowEmptyFolders));
     std::vector<TFileEntry> entries;
@@ -77,7 +77,7 @@ int RunList(const std::vector<std::string>& args, TCommandIO& io) {
     });
 
     if (arguments.Has("--json")) {
-      TJsonWriter json;
+      JsonWriter json;
       json.BeginArray();
       for (const TFileEntry& e : entries) EntryJson(json, e);
       json.EndArray();

@@ -19,13 +19,13 @@ const char* const kUsage =
 
 }  // namespace
 
-int RunTest(const std::vector<std::string>& args, TCommandIO& io) {
+int RunTest(const std::vector<std::string>& args, CommandIO& io) {
   return RunCommand("test", args, kUsage, io, [&] {
-    TArguments arguments(args, {"--key"}, {});
+    CommandArguments arguments(args, {"--key"}, {});
     std::string package = PackageArgument(arguments.Positionals());
-    TProgressBar bar(io.Err, io.Progress);
-    TTerminalDialogs dialogs(io.Terminal, [&bar] { bar.Finish(); });
-    TPackageReader reader(package);
+    ConsoleProgressBar bar(io.Err, io.Progress);
+    TerminalDialogs dialogs(io.Terminal, [&bar] { bar.Finish(); });
+    PackageReader reader(package);
     AttachDialogs(reader, dialogs, io.Terminal);
     UseKeyOption(reader, arguments);
 

@@ -70,7 +70,7 @@ void ReportFailure(std::ostream& err) {
     throw;
   } catch (const EAbort&) {
     Say(err, Es("Operación cancelada"));
-  } catch (const TSystemTextError& e) {
+  } catch (const SystemTextError& e) {
     err << e.Utf8 << '\n';
   } catch (const EUnsafeName& e) {
     Say(err, e.Message);  // names as the package stores them
@@ -106,7 +106,7 @@ std::string Counted(int64_t count, const char* singularUtf8, const char* pluralU
   return FormatCount(count) + " " + Es(count == 1 ? singularUtf8 : pluralUtf8);
 }
 
-int RunCommand(const char* name, const std::vector<std::string>& args, const char* usageUtf8, TCommandIO& io,
+int RunCommand(const char* name, const std::vector<std::string>& args, const char* usageUtf8, CommandIO& io,
                const std::function<int()>& body) {
   if (AsksForHelp(args)) {
     io.Out << usageUtf8;
@@ -114,7 +114,7 @@ int RunCommand(const char* name, const std::vector<std::string>& args, const cha
   }
   try {
     return body();
-  } catch (const TUsageError& e) {
+  } catch (const BadUsage& e) {
     return UsageError(io.Err, os::Utf8FromCp1252(Printable(e.Message)), name);
   } catch (...) {
     // Whatever an interrupt ends in (the engine's abort, a wait cut short) is the interrupt.
@@ -127,8 +127,8 @@ int RunCommand(const char* name, const std::vector<std::string>& args, const cha
   }
 }
 
-int RunQuorpack(const std::vector<std::string>& words, TCommandIO& io) {
-  static const std::map<std::string, int (*)(const std::vector<std::string>&, TCommandIO&)> commands = {
+int RunQuorpack(const std::vector<std::string>& words, CommandIO& io) {
+  static const std::map<std::string, int (*)(const std::vector<std::string>&, CommandIO&)> commands = {
       {"build", RunBuild}, {"info", RunInfo}, {"list", RunList}, {"test", RunTest}, {"extract", RunExtract},
   };
   if (words.empty()) return UsageError(io.Err, "falta la orden", "");
@@ -146,7 +146,7 @@ int RunQuorpack(const std::vector<std::string>& words, TCommandIO& io) {
   return command->second(std::vector<std::string>(words.begin() + 1, words.end()), io);
 }
 
-int RunQuorpackUtf8(const std::vector<std::string>& utf8Words, TCommandIO& io) {
+int RunQuorpackUtf8(const std::vector<std::string>& utf8Words, CommandIO& io) {
   std::vector<std::string> words;
   for (size_t i = 0; i < utf8Words.size(); ++i) {
     const std::string& word = utf8Words[i];
@@ -202,15 +202,15 @@ double ShortestVersion(double version) {
   return version;
 }
 
-void UseKeyOption(TArchiverRoot& component, const TArguments& arguments) {
+void UseKeyOption(TArchiverRoot& component, const CommandArguments& arguments) {
   if (!arguments.Has("--key")) return;
   std::string key = arguments.Value("--key");
   component.OnRequestCryptKey = [key](TObject*, std::string& answer) { answer = key; };
 }
 
 std::string PackageArgument(const std::vector<std::string>& positionals) {
-  if (positionals.empty()) throw TUsageError{Es("falta el paquete")};
-  if (positionals.size() > 1) throw TUsageError{Es("sobra: ") + positionals[1]};
+  if (positionals.empty()) throw BadUsage{Es("falta el paquete")};
+  if (positionals.size() > 1) throw BadUsage{Es("sobra: ") + positionals[1]};
   const std::string& package = positionals[0];
   if (os::DirectoryExists(package)) throw Exception(Quoted(package) + Es(" es una carpeta, no un paquete"));
   if (!os::FileExists(package)) throw Exception(Es("No existe el paquete \"") + package + "\"");

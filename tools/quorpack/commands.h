@@ -11,10 +11,10 @@
 #include "tools/quorpack/arguments.h"
 #include "tools/quorpack/terminal_dialogs.h"
 
-struct TCommandIO {
+struct CommandIO {
   std::ostream& Out;   // results (UTF-8)
   std::ostream& Err;   // errors, warnings, progress and prompts (UTF-8)
-  TTerminal& Terminal;
+  TerminalDevice& Terminal;
   bool Progress;       // draw a progress bar on Err (a terminal)
 };
 
@@ -23,19 +23,19 @@ constexpr int kExitGood = 0, kExitFailed = 1, kExitUsage = 2, kExitInterrupted =
 // The command line as the system gives it (UTF-8 words): a word with a character that code
 // page 1252 lacks is refused (exit 2), since packages hold only that code page; the rest
 // runs as RunQuorpack.
-int RunQuorpackUtf8(const std::vector<std::string>& utf8Words, TCommandIO& io);
-int RunQuorpack(const std::vector<std::string>& words, TCommandIO& io);
-int RunBuild(const std::vector<std::string>& args, TCommandIO& io);
-int RunInfo(const std::vector<std::string>& args, TCommandIO& io);
-int RunList(const std::vector<std::string>& args, TCommandIO& io);
-int RunTest(const std::vector<std::string>& args, TCommandIO& io);
-int RunExtract(const std::vector<std::string>& args, TCommandIO& io);
+int RunQuorpackUtf8(const std::vector<std::string>& utf8Words, CommandIO& io);
+int RunQuorpack(const std::vector<std::string>& words, CommandIO& io);
+int RunBuild(const std::vector<std::string>& args, CommandIO& io);
+int RunInfo(const std::vector<std::string>& args, CommandIO& io);
+int RunList(const std::vector<std::string>& args, CommandIO& io);
+int RunTest(const std::vector<std::string>& args, CommandIO& io);
+int RunExtract(const std::vector<std::string>& args, CommandIO& io);
 
 // ---- shared by the commands ----
 
 // A failure whose text is UTF-8 already: it names something as the system spells it,
 // which code page 1252 could not write (a file name with such characters).
-struct TSystemTextError {
+struct SystemTextError {
   std::string Utf8;
 };
 
@@ -43,7 +43,7 @@ struct TSystemTextError {
 // error prints "quorpack: " and its text on one line with a hint to --help (exit 2); any
 // failure prints its text alone on one line of Err (exit 1); an interrupt, or a failure
 // after one, prints "Operación cancelada" (exit 130); a cancelled prompt says so (exit 1).
-int RunCommand(const char* name, const std::vector<std::string>& args, const char* usageUtf8, TCommandIO& io,
+int RunCommand(const char* name, const std::vector<std::string>& args, const char* usageUtf8, CommandIO& io,
                const std::function<int()>& body);
 // Writes a code page 1252 line as UTF-8, its control characters escaped (see Printable).
 void Say(std::ostream& out, const std::string& cp1252);
@@ -64,7 +64,7 @@ std::string FormatAmount(double value);
 // The shortest decimal text of a package version that encodes to the same 6-byte real.
 double ShortestVersion(double version);
 // --key KEY answers the engine's key prompt; without it the prompt goes to the terminal.
-void UseKeyOption(TArchiverRoot& component, const TArguments& arguments);
+void UseKeyOption(TArchiverRoot& component, const CommandArguments& arguments);
 // Stops the component's running operation at its next step once an interrupt has arrived
 // (the engine's abort); called from its progress events.
 void StopWhenInterrupted(TArchiverRoot& component);

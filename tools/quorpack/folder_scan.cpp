@@ -31,12 +31,12 @@ os::TDateTime LocalDate(int64_t fileTimeUtc) {
 void RefuseOutsideCp1252(const std::string& folder, const os::FindData& entry) {
   const char32_t c = os::FirstCharacterOutsideCp1252(entry.SystemName);
   if (c == 0) return;
-  throw TSystemTextError{os::Utf8FromCp1252(Printable(ShownPath(folder + "\\"))) + PrintableUtf8(entry.SystemName) +
+  throw SystemTextError{os::Utf8FromCp1252(Printable(ShownPath(folder + "\\"))) + PrintableUtf8(entry.SystemName) +
                          ": " + os::Utf8FromCp1252(Es("el nombre tiene ") + CharacterName(c) +
                                                    Es(", que falta en la página de códigos 1252 de los paquetes"))};
 }
 
-void Scan(const std::string& folder, const std::string& stored, int depth, std::vector<TSourceItem>& items) {
+void Scan(const std::string& folder, const std::string& stored, int depth, std::vector<SourceItem>& items) {
   if (depth > kMaxDepth)
     throw Exception(archive::FormatText(Es("Demasiados niveles de carpetas en \"%s\""), {folder}));
   std::vector<os::FindData> entries;
@@ -60,7 +60,7 @@ void Scan(const std::string& folder, const std::string& stored, int depth, std::
       throw Exception(archive::FormatText(Es("Nombre no válido en Windows: \"%s\""), {name}));
     if (i > 0 && os::UpperLocale(entries[i - 1].Name) == os::UpperLocale(e.Name))
       throw Exception(archive::FormatText(Es("Dos nombres que solo difieren en mayúsculas: \"%s\""), {name}));
-    TSourceItem item;
+    SourceItem item;
     item.StoredName = name;
     item.Path = folder + "\\" + e.Name;
     item.Folder = (e.Attributes & os::faDirectory) != 0;
@@ -79,12 +79,12 @@ void Scan(const std::string& folder, const std::string& stored, int depth, std::
 
 }  // namespace
 
-std::vector<TSourceItem> ScanFolder(const std::string& root) {
+std::vector<SourceItem> ScanFolder(const std::string& root) {
   std::string folder = root;
   while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   if (!os::DirectoryExists(folder))
     throw Exception(archive::FormatText(Es("No existe la carpeta \"%s\""), {root}));
-  std::vector<TSourceItem> items;
+  std::vector<SourceItem> items;
   Scan(folder, std::string(), 0, items);
   return items;
 }

@@ -9,7 +9,7 @@
 
 #include "os/datetime.h"
 
-struct TSourceItem {
+struct SourceItem {
   std::string StoredName;  // "Programa\Ayuda\LEEME.TXT"; a folder without its backslash
   std::string Path;        // where it is read from
   bool Folder = false;
@@ -18,7 +18,7 @@ struct TSourceItem {
   int64_t Size = 0;
 };
 
-// Refuses names code page 1252 cannot hold (TSystemTextError naming the file as it is on
+// Refuses names code page 1252 cannot hold (SystemTextError naming the file as it is on
 // disk), and (Exception) names Windows cannot hold, two names that differ only in case, and
 // nesting deeper than any real package (a folder link that loops).
-std::vector<TSourceItem> ScanFolder(const std::string& root);
+std::vector<SourceItem> ScanFolder(const std::string& root);

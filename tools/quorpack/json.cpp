@@ -6,43 +6,43 @@
 
 #include "os/text.h"
 
-void TJsonWriter::Separate() {
+void JsonWriter::Separate() {
   if (needComma_) out_ += ',';
   needComma_ = false;
 }
 
-TJsonWriter& TJsonWriter::BeginObject() {
+JsonWriter& JsonWriter::BeginObject() {
   Separate();
   out_ += '{';
   return *this;
 }
 
-TJsonWriter& TJsonWriter::EndObject() {
+JsonWriter& JsonWriter::EndObject() {
   out_ += '}';
   needComma_ = true;
   return *this;
 }
 
-TJsonWriter& TJsonWriter::BeginArray() {
+JsonWriter& JsonWriter::BeginArray() {
   Separate();
   out_ += '[';
   return *this;
 }
 
-TJsonWriter& TJsonWriter::EndArray() {
+JsonWriter& JsonWriter::EndArray() {
   out_ += ']';
   needComma_ = true;
   return *this;
 }
 
-TJsonWriter& TJsonWriter::Key(const std::string& name) {
+JsonWriter& JsonWriter::Key(const std::string& name) {
   String(name);
   out_ += ':';
   needComma_ = false;
   return *this;
 }
 
-TJsonWriter& TJsonWriter::String(const std::string& cp1252) {
+JsonWriter& JsonWriter::String(const std::string& cp1252) {
   Separate();
   out_ += '"';
   for (unsigned char c : cp1252) {
@@ -67,21 +67,21 @@ TJsonWriter& TJsonWriter::String(const std::string& cp1252) {
   return *this;
 }
 
-TJsonWriter& TJsonWriter::Number(int64_t value) {
+JsonWriter& JsonWriter::Number(int64_t value) {
   Separate();
   out_ += std::to_string(value);
   needComma_ = true;
   return *this;
 }
 
-TJsonWriter& TJsonWriter::Bool(bool value) {
+JsonWriter& JsonWriter::Bool(bool value) {
   Separate();
   out_ += value ? "true" : "false";
   needComma_ = true;
   return *this;
 }
 
-TJsonWriter& TJsonWriter::Null() {
+JsonWriter& JsonWriter::Null() {
   Separate();
   out_ += "null";
   needComma_ = true;
@@ -97,7 +97,7 @@ std::string ShortestNumberText(double value) {
   return text;
 }
 
-TJsonWriter& TJsonWriter::Number(double value) {
+JsonWriter& JsonWriter::Number(double value) {
   Separate();
   out_ += std::isfinite(value) ? ShortestNumberText(value) : "null";  // JSON has no NaN or infinity
   needComma_ = true;

@@ -9,19 +9,19 @@ constexpr double kExactWholeLimit = 9007199254740992.0;
 // The shortest text that reads back as the same double ("%g" style).
 std::string ShortestNumberText(double value);
 
-class TJsonWriter {
+class JsonWriter {
  public:
-  TJsonWriter& BeginObject();
-  TJsonWriter& EndObject();
-  TJsonWriter& BeginArray();
-  TJsonWriter& EndArray();
-  TJsonWriter& Key(const std::string& name);
+  JsonWriter& BeginObject();
+  JsonWriter& EndObject();
+  JsonWriter& BeginArray();
+  JsonWriter& EndArray();
+  JsonWriter& Key(const std::string& name);
   // Code page 1252 text, written as UTF-8 with every control character (C0, DEL, C1) escaped.
-  TJsonWriter& String(const std::string& cp1252);
-  TJsonWriter& Number(int64_t value);
-  TJsonWriter& Number(double value);
-  TJsonWriter& Bool(bool value);
-  TJsonWriter& Null();
+  JsonWriter& String(const std::string& cp1252);
+  JsonWriter& Number(int64_t value);
+  JsonWriter& Number(double value);
+  JsonWriter& Bool(bool value);
+  JsonWriter& Null();
   const std::string& Text() const { return out_; }
 
  private:

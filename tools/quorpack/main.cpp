@@ -8,8 +8,8 @@
 int main(int argc, char** argv) {
   PrepareConsole();
   CatchInterrupts();
-  TConsoleTerminal terminal;
-  TCommandIO io{std::cout, std::cerr, terminal, StderrIsTerminal()};
+  ConsoleTerminal terminal;
+  CommandIO io{std::cout, std::cerr, terminal, StderrIsTerminal()};
   int code = RunQuorpackUtf8(CommandLineWords(argc, argv), io);
   CommandEnded();
   std::cout.flush();

@@ -64,7 +64,7 @@ void CheckCode(int line, char code) {
   Fail(line, text);
 }
 
-void ParseDate(int line, const std::string& value, TPackageManifest& m) {
+void ParseDate(int line, const std::string& value, PackageManifest& m) {
   int y = 0, mo = 0, d = 0;
   char tail = 0;
   if (std::sscanf(value.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) != 3 || y < archive::kFirstProgramYear ||
@@ -96,7 +96,7 @@ double ParseVersion(int line, const std::string& value) {
   return v;
 }
 
-void SetKey(int line, const std::string& key, const std::string& value, TPackageManifest& m) {
+void SetKey(int line, const std::string& key, const std::string& value, PackageManifest& m) {
   if (key == "program-code") m.ProgramCode = Limited(line, value, 17, "program-code");
   else if (key == "version") m.ProgramVersion = ParseVersion(line, value);
   else if (key == "update") {
@@ -143,15 +143,15 @@ bool WildcardMatch(const std::string& pattern, const std::string& text) {
   return p == pattern.size();
 }
 
-char TPackageManifest::CodeFor(const std::string& storedPath) const {
-  for (const TCodeLine& c : Codes)
+char PackageManifest::CodeFor(const std::string& storedPath) const {
+  for (const CodeLine& c : Codes)
     if (WildcardMatch(c.Pattern, storedPath)) return c.Code;
   return DefaultCode;
 }
 
-std::vector<std::string> ManifestWarnings(const TPackageManifest& manifest, const std::vector<std::string>& storedPaths) {
+std::vector<std::string> ManifestWarnings(const PackageManifest& manifest, const std::vector<std::string>& storedPaths) {
   std::vector<std::string> warnings;
-  for (const TPackageManifest::TCodeLine& c : manifest.Codes) {
+  for (const PackageManifest::CodeLine& c : manifest.Codes) {
     bool matches = false;
     for (const std::string& path : storedPaths) matches = matches || WildcardMatch(c.Pattern, path);
     if (!matches)
@@ -159,11 +159,11 @@ std::vector<std::string> ManifestWarnings(const TPackageManifest& manifest, cons
                          Es("\" no coincide con ningún archivo"));
   }
   // Configured folder and upper-cased file name -> the first path sent there.
-  std::map<std::pair<archive::TInstallFolder, std::string>, std::string> sent;
+  std::map<std::pair<archive::InstallTarget, std::string>, std::string> sent;
   for (const std::string& path : storedPaths) {
     if (!path.empty() && path.back() == '\\') continue;  // a folder entry
-    const archive::TInstallCode* code = archive::FindInstallCode(static_cast<uint8_t>(manifest.CodeFor(path)));
-    if (!code || code->Folder == archive::TInstallFolder::Proposed) continue;
+    const archive::InstallCodeRow* code = archive::FindInstallCode(static_cast<uint8_t>(manifest.CodeFor(path)));
+    if (!code || code->Folder == archive::InstallTarget::Proposed) continue;
     const std::string name = os::ExtractFileName(path);
     const auto [first, added] = sent.emplace(std::make_pair(code->Folder, os::UpperLocale(name)), path);
     if (!added)
@@ -173,8 +173,8 @@ std::vector<std::string> ManifestWarnings(const TPackageManifest& manifest, cons
   return warnings;
 }
 
-TPackageManifest ParseManifest(const std::string& utf8Text) {
-  TPackageManifest m;
+PackageManifest ParseManifest(const std::string& utf8Text) {
+  PackageManifest m;
   bool inCodes = false;
   int lineNo = 0;
   size_t pos = 0;
@@ -206,7 +206,7 @@ TPackageManifest ParseManifest(const std::string& utf8Text) {
   }
   if (!m.AnyCode) {
     CheckCode(m.DefaultCodeLine, m.DefaultCode);
-    for (const TPackageManifest::TCodeLine& c : m.Codes) CheckCode(c.Line, c.Code);
+    for (const PackageManifest::CodeLine& c : m.Codes) CheckCode(c.Line, c.Code);
   }
   return m;
 }

@@ -29,7 +29,7 @@
 
 #include "archive/install_codes.h"
 
-struct TPackageManifest {
+struct PackageManifest {
   std::string ProgramCode;
   double ProgramVersion = 0;
   int32_t UpdateMarker = 0;
@@ -42,25 +42,25 @@ struct TPackageManifest {
   char DefaultCode = archive::kStoredPlaceCode;
   int DefaultCodeLine = 0;  // 0: not given
   bool AnyCode = false;
-  struct TCodeLine {
+  struct CodeLine {
     std::string Pattern;  // code page 1252, backslashes
     char Code;
     int Line;
   };
-  std::vector<TCodeLine> Codes;
+  std::vector<CodeLine> Codes;
 
   // The install code of a stored path.
   char CodeFor(const std::string& storedPath) const;
 };
 
 // Parses manifest text (UTF-8). Throws Exception with a Spanish message naming the line.
-TPackageManifest ParseManifest(const std::string& utf8Text);
+PackageManifest ParseManifest(const std::string& utf8Text);
 
 // Warnings (code page 1252 texts) about how the manifest routes the stored paths of a
 // package (folders with their trailing backslash): a pattern that matches none of them;
 // two files of the same name that codes "I", "1" to "6" send into one configured folder
 // (those keep only the file's name, so one would stand in for the other).
-std::vector<std::string> ManifestWarnings(const TPackageManifest& manifest, const std::vector<std::string>& storedPaths);
+std::vector<std::string> ManifestWarnings(const PackageManifest& manifest, const std::vector<std::string>& storedPaths);
 
 // Windows-style wildcard match (* and ?), case-insensitive on ASCII letters.
 bool WildcardMatch(const std::string& pattern, const std::string& text);

@@ -47,30 +47,30 @@ int64_t FindHeader(os::File& file, int64_t fileSize) {
 
 }  // namespace
 
-TPackageReader::TPackageReader(const std::string& path) {
+PackageReader::PackageReader(const std::string& path) {
   trailer_ = ReadTrailerLocation(path);
   SetStartOffset(trailer_.ArchiveOffset);
   SetFileName(path);
 }
 
-TArchiveHeader TPackageReader::ReadFileHeader() {
+TArchiveHeader PackageReader::ReadFileHeader() {
   OpenArchiveStream();
   TArchiveHeader header = Header();
   CloseStream();
   return header;
 }
 
-void TPackageReader::ForceFolder(const std::string& folder) { ForceFolders(os::AddBackslash(folder)); }
+void PackageReader::ForceFolder(const std::string& folder) { ForceFolders(os::AddBackslash(folder)); }
 
-os::Folder TPackageReader::HoldFolder(const std::string& folder) { return ForceFolders(os::AddBackslash(folder)); }
+os::Folder PackageReader::HoldFolder(const std::string& folder) { return ForceFolders(os::AddBackslash(folder)); }
 
-std::string SignatureText(const archive::TTrailerLocation& trailer) {
+std::string SignatureText(const archive::TrailerLocation& trailer) {
   if (!trailer.Certificates.Present) return "no";
   return Es("sí (tabla de certificados en ") + std::to_string(trailer.Certificates.Offset) + ", " +
          std::to_string(trailer.Certificates.Size) + " bytes)";
 }
 
-void SignatureJson(TJsonWriter& json, const archive::TTrailerLocation& trailer) {
+void SignatureJson(JsonWriter& json, const archive::TrailerLocation& trailer) {
   json.Key("signed").Bool(trailer.Certificates.Present).Key("certificateTable");
   if (!trailer.Certificates.Present) {
     json.Null();
@@ -84,7 +84,7 @@ void SignatureJson(TJsonWriter& json, const archive::TTrailerLocation& trailer) 
 
 int64_t MissingBytes(const std::string& package) {
   try {
-    const archive::TTrailerLocation trailer = ReadTrailerLocation(package);
+    const archive::TrailerLocation trailer = ReadTrailerLocation(package);
     os::File file;
     if (!file.Open(package, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting)) return 0;
     const int64_t size = file.Size();

@@ -10,10 +10,10 @@
 #include "archive/extractor.h"
 #include "archive/trailer.h"
 
-class TPackageReader : public TExtractor {
+class PackageReader : public TExtractor {
  public:
   // Reads Path's trailer (a file that cannot be opened raises the system's text).
-  explicit TPackageReader(const std::string& path);
+  explicit PackageReader(const std::string& path);
   std::string ClassName() const override { return "TExtractor"; }
 
   // The entry the running operation is at (announced by its status text).
@@ -22,7 +22,7 @@ class TPackageReader : public TExtractor {
   // The archive offset of the trailer, 0 without one.
   int32_t ArchiveOffset() const { return trailer_.ArchiveOffset; }
   // Where the trailer was found, and the certificate table of a signed package.
-  const archive::TTrailerLocation& Trailer() const { return trailer_; }
+  const archive::TrailerLocation& Trailer() const { return trailer_; }
 
   // The header of the file itself (segment 1 of a split package, the outer archive of a
   // solid one), read with the engine's checks; the archive stays closed.
@@ -34,10 +34,10 @@ class TPackageReader : public TExtractor {
   os::Folder HoldFolder(const std::string& folder);
 
  private:
-  archive::TTrailerLocation trailer_;
+  archive::TrailerLocation trailer_;
 };
 
-class TJsonWriter;
+class JsonWriter;
 
 // A failure of a package whose file ends before its archive does (a copy or a build cut
 // short): the engine's text, and a second line that says so.
@@ -58,5 +58,5 @@ int64_t MissingBytes(const std::string& package);
 // Whether a package is signed and where its certificate table lies: the text of info and
 // test ("no", or "sí (tabla de certificados en OFFSET, SIZE bytes)"), and the JSON fields
 // "signed" and "certificateTable" ({"offset", "size"} or null).
-std::string SignatureText(const archive::TTrailerLocation& trailer);
-void SignatureJson(TJsonWriter& json, const archive::TTrailerLocation& trailer);
+std::string SignatureText(const archive::TrailerLocation& trailer);
+void SignatureJson(JsonWriter& json, const archive::TrailerLocation& trailer);

@@ -10,7 +10,7 @@ constexpr int kWidth = 30;
 constexpr size_t kLabelWidth = 40;
 }  // namespace
 
-void TProgressBar::Show(int percent, const std::string& label) {
+void ConsoleProgressBar::Show(int percent, const std::string& label) {
   if (!active_ || (percent == lastPercent_ && label == lastLabel_)) return;
   lastPercent_ = percent;
   lastLabel_ = label;
@@ -26,7 +26,7 @@ void TProgressBar::Show(int percent, const std::string& label) {
   drawn_ = true;
 }
 
-void TProgressBar::Finish() {
+void ConsoleProgressBar::Finish() {
   if (!drawn_) return;
   out_ << "\r\x1b[K" << std::flush;
   drawn_ = false;

@@ -4,12 +4,12 @@
 #include <ostream>
 #include <string>
 
-class TProgressBar {
+class ConsoleProgressBar {
  public:
-  TProgressBar(std::ostream& out, bool active) : out_(out), active_(active) {}
-  ~TProgressBar() { Finish(); }
-  TProgressBar(const TProgressBar&) = delete;
-  TProgressBar& operator=(const TProgressBar&) = delete;
+  ConsoleProgressBar(std::ostream& out, bool active) : out_(out), active_(active) {}
+  ~ConsoleProgressBar() { Finish(); }
+  ConsoleProgressBar(const ConsoleProgressBar&) = delete;
+  ConsoleProgressBar& operator=(const ConsoleProgressBar&) = delete;
 
   // Redraws when the percent or the label changed.
   void Show(int percent, const std::string& label);

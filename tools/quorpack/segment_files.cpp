@@ -18,7 +18,7 @@ constexpr int kLastSegment = 0xFFFF;
 // no archive (or cannot be read).
 std::optional<std::pair<int32_t, int>> HeaderOf(const std::string& path) {
   try {
-    TPackageReader reader(path);
+    PackageReader reader(path);
     const TArchiveHeader header = reader.ReadFileHeader();
     return std::make_pair(header.ArchiveId, int{header.SegmentNumber});
   } catch (const Exception&) {
@@ -28,13 +28,13 @@ std::optional<std::pair<int32_t, int>> HeaderOf(const std::string& path) {
 
 }  // namespace
 
-std::vector<TSegmentFile> ExistingSegments(const std::string& package) {
+std::vector<SegmentFile> ExistingSegments(const std::string& package) {
   std::optional<std::pair<int32_t, int>> replaced;
   if (os::FileExists(package)) replaced = HeaderOf(package);
-  const archive::TSegmentNameParts parts = archive::SplitSegmentName(package);
-  std::vector<TSegmentFile> segments;
+  const archive::SegmentNameParts parts = archive::SplitSegmentName(package);
+  std::vector<SegmentFile> segments;
   for (int k = 2; k <= kLastSegment; ++k) {
-    TSegmentFile segment{k, archive::SegmentName(parts, k), false};
+    SegmentFile segment{k, archive::SegmentName(parts, k), false};
     if (!os::EntryExists(segment.Path)) break;
     const auto header = HeaderOf(segment.Path);
     segment.Replaced = replaced && header && header->first == replaced->first && header->second == k;
@@ -43,10 +43,10 @@ std::vector<TSegmentFile> ExistingSegments(const std::string& package) {
   return segments;
 }
 
-void RefuseForeignSegments(const std::vector<TSegmentFile>& segments) {
+void RefuseForeignSegments(const std::vector<SegmentFile>& segments) {
   std::string names;
   size_t foreign = 0;
-  for (const TSegmentFile& s : segments) {
+  for (const SegmentFile& s : segments) {
     if (s.Replaced) continue;
     if (++foreign <= kNamesShown) names += (names.empty() ? "" : ", ") + s.Path;
   }
@@ -57,9 +57,9 @@ void RefuseForeignSegments(const std::vector<TSegmentFile>& segments) {
                   names + Es(". --force los reemplaza"));
 }
 
-std::vector<std::string> RemoveStaleSegments(const std::vector<TSegmentFile>& segments, size_t count) {
+std::vector<std::string> RemoveStaleSegments(const std::vector<SegmentFile>& segments, size_t count) {
   std::vector<std::string> removed;
-  for (const TSegmentFile& s : segments) {
+  for (const SegmentFile& s : segments) {
     if (!s.Replaced || static_cast<size_t>(s.Number) <= count) continue;
     if (!os::DeleteFile(s.Path)) os::RaiseLastOsError(s.Path);
     removed.push_back(s.Path);

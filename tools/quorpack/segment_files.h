@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-struct TSegmentFile {
+struct SegmentFile {
   int Number = 0;  // 2 for RURAR.001
   std::string Path;
   bool Replaced = false;  // a segment of the archive the package's own file holds now
 };
 
 // The segment files 2, 3 ... that exist beside Package, up to the first missing one.
-std::vector<TSegmentFile> ExistingSegments(const std::string& package);
+std::vector<SegmentFile> ExistingSegments(const std::string& package);
 // Throws Exception naming the files of another archive among Segments, with the hint
 // that --force overwrites them.
-void RefuseForeignSegments(const std::vector<TSegmentFile>& segments);
+void RefuseForeignSegments(const std::vector<SegmentFile>& segments);
 // Deletes the segments of the replaced archive numbered above Count (the new package's
 // number of files); returns their paths.
-std::vector<std::string> RemoveStaleSegments(const std::vector<TSegmentFile>& segments, size_t count);
+std::vector<std::string> RemoveStaleSegments(const std::vector<SegmentFile>& segments, size_t count);

@@ -12,13 +12,13 @@
 namespace {
 
 // "&Si" -> the button text without the ampersand and its accelerator letter.
-struct TButton {
+struct AnswerButton {
   std::string Text;
   char Key;
-  TDialogAnswer Answer;
+  DialogAnswer Answer;
 };
 
-TButton Button(const std::string& text, TDialogAnswer answer) {
+AnswerButton Button(const std::string& text, DialogAnswer answer) {
   std::string shown;
   char key = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -40,24 +40,24 @@ std::string Bracketed(const std::string& caption) {
   return text;
 }
 
-std::string Describe(const TDialogFile& file) {
+std::string Describe(const DialogFile& file) {
   return Printable(archive::ShortenDialogPath(file.Name)) + "  " + archive::DialogSizeAndDate(file.Size, file.Date);
 }
 
 }  // namespace
 
-bool TConsoleTerminal::Interactive() { return StdinIsTerminal(); }
+bool ConsoleTerminal::Interactive() { return StdinIsTerminal(); }
 
-void TConsoleTerminal::Write(const std::string& text) { std::cerr << os::Utf8FromCp1252(text) << std::flush; }
+void ConsoleTerminal::Write(const std::string& text) { std::cerr << os::Utf8FromCp1252(text) << std::flush; }
 
-bool TConsoleTerminal::ReadLine(std::string& line, bool masked) { return ReadTerminalLine(line, masked); }
+bool ConsoleTerminal::ReadLine(std::string& line, bool masked) { return ReadTerminalLine(line, masked); }
 
-void TTerminalDialogs::Write(const std::string& text) {
+void TerminalDialogs::Write(const std::string& text) {
   if (beforeAsking_) beforeAsking_();
   terminal_.Write(text);
 }
 
-bool TTerminalDialogs::ReadAnswer(std::string& answer, bool masked) {
+bool TerminalDialogs::ReadAnswer(std::string& answer, bool masked) {
   for (;;) {
     std::string typed;
     if (!terminal_.ReadLine(typed, masked) || Interrupted()) return false;
@@ -70,7 +70,7 @@ bool TTerminalDialogs::ReadAnswer(std::string& answer, bool masked) {
   }
 }
 
-bool TTerminalDialogs::Ask(const std::string& caption, const std::string& prompt, std::string& value, bool masked) {
+bool TerminalDialogs::Ask(const std::string& caption, const std::string& prompt, std::string& value, bool masked) {
   if (!terminal_.Interactive()) return false;
   std::string question = Bracketed(caption) + prompt;
   if (!masked && !value.empty()) question += " [" + value + "]";
@@ -81,59 +81,59 @@ bool TTerminalDialogs::Ask(const std::string& caption, const std::string& prompt
   return true;
 }
 
-bool TTerminalDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+bool TerminalDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   return Ask(caption, prompt, value, false);
 }
 
-bool TTerminalDialogs::InputPassword(const std::string& caption, const std::string& prompt, std::string& value) {
+bool TerminalDialogs::InputPassword(const std::string& caption, const std::string& prompt, std::string& value) {
   return Ask(caption, prompt, value, true);
 }
 
-TDialogAnswer TTerminalDialogs::Choose(const std::string& question, bool withYesToAll, bool withCancel,
-                                       TDialogAnswer fallback) {
+DialogAnswer TerminalDialogs::Choose(const std::string& question, bool withYesToAll, bool withCancel,
+                                       DialogAnswer fallback) {
   if (!terminal_.Interactive()) return fallback;
-  std::vector<TButton> buttons{Button(Texts.Yes, TDialogAnswer::Yes)};
-  if (withYesToAll) buttons.push_back(Button(Texts.YesToAll, TDialogAnswer::YesToAll));
-  buttons.push_back(Button(Texts.No, TDialogAnswer::No));
-  if (withCancel) buttons.push_back(Button(Texts.Cancel, TDialogAnswer::Cancel));
+  std::vector<AnswerButton> buttons{Button(Texts.Yes, DialogAnswer::Yes)};
+  if (withYesToAll) buttons.push_back(Button(Texts.YesToAll, DialogAnswer::YesToAll));
+  buttons.push_back(Button(Texts.No, DialogAnswer::No));
+  if (withCancel) buttons.push_back(Button(Texts.Cancel, DialogAnswer::Cancel));
   std::string choices;
-  for (const TButton& b : buttons) choices += (choices.empty() ? "" : " / ") + b.Text + " (" + b.Key + ")";
+  for (const AnswerButton& b : buttons) choices += (choices.empty() ? "" : " / ") + b.Text + " (" + b.Key + ")";
   for (;;) {
     Write(question + choices + "? ");
     std::string answer;
     if (!ReadAnswer(answer, false)) return fallback;
     if (answer.size() == 1)
-      for (const TButton& b : buttons)
+      for (const AnswerButton& b : buttons)
         if (std::tolower(static_cast<unsigned char>(answer[0])) == b.Key) return b.Answer;
   }
 }
 
-TDialogAnswer TTerminalDialogs::AskOverwrite(const TDialogFile& existing, const TDialogFile& incoming) {
+DialogAnswer TerminalDialogs::AskOverwrite(const DialogFile& existing, const DialogFile& incoming) {
   std::string question = Bracketed(Texts.ConfirmFileOverwrite) + "\n  " + Texts.ReplaceFile + " " + Describe(existing) +
                          "\n  " + Texts.WithFile + " " + Describe(incoming) + "\n";
-  return Choose(question, true, true, TDialogAnswer::Cancel);
+  return Choose(question, true, true, DialogAnswer::Cancel);
 }
 
-TDialogAnswer TTerminalDialogs::AskContinue(const std::string& errorMessage, const TDialogFile& entry) {
+DialogAnswer TerminalDialogs::AskContinue(const std::string& errorMessage, const DialogFile& entry) {
   std::string question = Bracketed(Texts.Confirmation) + "\n  " + Texts.Error + " : " + Printable(errorMessage) +
                          "\n  " + Texts.AFile + " : " + Describe(entry) + "\n" + Texts.CanContinue + " ";
-  return Choose(question, true, false, TDialogAnswer::No);
+  return Choose(question, true, false, DialogAnswer::No);
 }
 
-std::string TTerminalDialogs::Caption(TMessageKind kind) const {
+std::string TerminalDialogs::Caption(MessageKind kind) const {
   switch (kind) {
-    case TMessageKind::Warning: return Texts.Warning;
-    case TMessageKind::Error: return Texts.Error;
-    case TMessageKind::Confirmation: return Texts.Confirmation;
-    case TMessageKind::Information: break;
+    case MessageKind::Warning: return Texts.Warning;
+    case MessageKind::Error: return Texts.Error;
+    case MessageKind::Confirmation: return Texts.Confirmation;
+    case MessageKind::Information: break;
   }
   return Texts.Information;
 }
 
-void TTerminalDialogs::ShowMessageBox(const std::string& text, TMessageKind kind) {
+void TerminalDialogs::ShowMessageBox(const std::string& text, MessageKind kind) {
   Write(Bracketed(Caption(kind)) + text + "\n");
 }
 
-void AttachDialogs(TArchiverRoot& component, TTerminalDialogs& dialogs, TTerminal& terminal) {
+void AttachDialogs(TArchiverRoot& component, TerminalDialogs& dialogs, TerminalDevice& terminal) {
   component.SetDialogs(terminal.Interactive() ? &dialogs : nullptr);
 }

@@ -11,9 +11,9 @@
 #include "archive/engine_dialogs.h"
 
 // What the dialogs need of a terminal; tests provide a scripted one.
-class TTerminal {
+class TerminalDevice {
  public:
-  virtual ~TTerminal() = default;
+  virtual ~TerminalDevice() = default;
   // True when a person can answer (stdin is a terminal).
   virtual bool Interactive() = 0;
   // Shows code page 1252 text (prompts go to stderr, keeping stdout for results).
@@ -23,26 +23,26 @@ class TTerminal {
 };
 
 // The process's own terminal.
-class TConsoleTerminal : public TTerminal {
+class ConsoleTerminal : public TerminalDevice {
  public:
   bool Interactive() override;
   void Write(const std::string& text) override;
   bool ReadLine(std::string& line, bool masked) override;
 };
 
-class TTerminalDialogs : public TEngineDialogs {
+class TerminalDialogs : public EngineDialogsBase {
  public:
   // BeforeAsking runs before anything is written to the terminal (the command's progress
   // bar clears its line there, so that a question starts on a line of its own).
-  explicit TTerminalDialogs(TTerminal& terminal, std::function<void()> beforeAsking = {})
+  explicit TerminalDialogs(TerminalDevice& terminal, std::function<void()> beforeAsking = {})
       : terminal_(terminal), beforeAsking_(std::move(beforeAsking)) {}
 
   // The value comes in as the proposal; an empty answer keeps it.
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   bool InputPassword(const std::string& caption, const std::string& prompt, std::string& value) override;
-  TDialogAnswer AskOverwrite(const TDialogFile& existing, const TDialogFile& incoming) override;
-  TDialogAnswer AskContinue(const std::string& errorMessage, const TDialogFile& entry) override;
-  void ShowMessageBox(const std::string& text, TMessageKind kind) override;
+  DialogAnswer AskOverwrite(const DialogFile& existing, const DialogFile& incoming) override;
+  DialogAnswer AskContinue(const std::string& errorMessage, const DialogFile& entry) override;
+  void ShowMessageBox(const std::string& text, MessageKind kind) override;
 
  private:
   bool Ask(const std::string& caption, const std::string& prompt, std::string& value, bool masked);
@@ -54,12 +54,12 @@ class TTerminalDialogs : public TEngineDialogs {
   bool ReadAnswer(std::string& answer, bool masked);
   // Asks until one of the buttons is chosen by its accelerator letter; the end of the
   // input answers Fallback.
-  TDialogAnswer Choose(const std::string& question, bool withYesToAll, bool withCancel, TDialogAnswer fallback);
-  std::string Caption(TMessageKind kind) const;
+  DialogAnswer Choose(const std::string& question, bool withYesToAll, bool withCancel, DialogAnswer fallback);
+  std::string Caption(MessageKind kind) const;
 
-  TTerminal& terminal_;
+  TerminalDevice& terminal_;
   std::function<void()> beforeAsking_;
 };
 
 // Gives Component the dialogs when the terminal is interactive, none otherwise.
-void AttachDialogs(TArchiverRoot& component, TTerminalDialogs& dialogs, TTerminal& terminal);
+void AttachDialogs(TArchiverRoot& component, TerminalDialogs& dialogs, TerminalDevice& terminal);

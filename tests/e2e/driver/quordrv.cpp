@@ -471,55 +471,55 @@ std::string Kill(const std::vector<std::string>& a) {
   return "{\"ok\":true}";
 }
 
-using TArgs = std::vector<std::string>;
+using DriverWords = std::vector<std::string>;
 
 // A command: its name, what it does with its fields (the name first) and its arguments,
 // which also say how many fields it needs: one per <argument> outside [optional] ones.
-struct TCommand {
+struct CommandRunner {
   const char* Name;
-  std::string (*Handler)(const TArgs&);
+  std::string (*Handler)(const DriverWords&);
   const char* Usage;
 };
 
-const TCommand kCommands[] = {
+const CommandRunner kCommands[] = {
     // -> {"pid":N}; detached: no console and no standard handles of the driver
     {"start", Start, "<exe> [<arguments>] [<folder>] [<output file>] [detached]"},
     // -> {"hwnd":N}: a visible top-level window
     {"find", Find, "<class> <title> <pid> <ms>"},
     // -> its class, text, rectangles, styles, alpha
-    {"window", [](const TArgs& a) { return WindowInfo(ToHandle(a[1])); }, "<hwnd>"},
+    {"window", [](const DriverWords& a) { return WindowInfo(ToHandle(a[1])); }, "<hwnd>"},
     // -> {"controls":[...]}: every child window
-    {"controls", [](const TArgs& a) { return Controls(ToHandle(a[1])); }, "<hwnd>"},
+    {"controls", [](const DriverWords& a) { return Controls(ToHandle(a[1])); }, "<hwnd>"},
     // a button click (BM_CLICK), or a mouse click
-    {"click", [](const TArgs& a) { return Click(ToHandle(a[1])); }, "<hwnd>"},
+    {"click", [](const DriverWords& a) { return Click(ToHandle(a[1])); }, "<hwnd>"},
     // -> {"width","height","face"}: its text on one line in that font, and the face matched
-    {"textsize", [](const TArgs& a) { return TextSize(ToHandle(a[1]), Wide(a[2]), std::stoi(a[3]), a[4] == "1"); },
+    {"textsize", [](const DriverWords& a) { return TextSize(ToHandle(a[1]), Wide(a[2]), std::stoi(a[3]), a[4] == "1"); },
      "<hwnd> <face> <height> <0|1 bold>"},
     // -> {"text":...}: the selected item of a tree view
-    {"treeselection", [](const TArgs& a) { return TreeSelection(ToHandle(a[1])); }, "<hwnd>"},
+    {"treeselection", [](const DriverWords& a) { return TreeSelection(ToHandle(a[1])); }, "<hwnd>"},
     // -> {"result":N}
     {"send", Send, "<hwnd> <message> <wparam> <lparam>"},
     // every thread of the process: messages posted meanwhile wait in its queue together
-    {"suspend", [](const TArgs& a) { return SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), true); }, "<pid>"},
-    {"resume", [](const TArgs& a) { return SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), false); }, "<pid>"},
+    {"suspend", [](const DriverWords& a) { return SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), true); }, "<pid>"},
+    {"resume", [](const DriverWords& a) { return SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), false); }, "<pid>"},
     // the key, posted to the focused control
-    {"key", [](const TArgs& a) { return Key(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2]))); },
+    {"key", [](const DriverWords& a) { return Key(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2]))); },
      "<hwnd> <virtual-key>"},
     // real input at client coordinates (screen coordinates when hwnd is 0)
     {"mouse", Mouse, "<hwnd> <x> <y> <left|right|middle> <down|up|move>"},
     {"settext", SetText, "<hwnd> <text>"},
-    {"gettext", [](const TArgs& a) { return std::string("{\"text\":") + Quote(Utf8(TextOf(ToHandle(a[1])))) + "}"; },
+    {"gettext", [](const DriverWords& a) { return std::string("{\"text\":") + Quote(Utf8(TextOf(ToHandle(a[1])))) + "}"; },
      "<hwnd>"},
     // the focused and the active window of its thread, and its state flags (moving, menus)
     {"focus", Focus, "<hwnd>"},
     {"post", Post, "<hwnd> <message> <wparam> <lparam>"},
     {"wait_gone", WaitGone, "<hwnd> <ms>"},
     {"wait_exit",
-     [](const TArgs& a) { return WaitExit(static_cast<DWORD>(std::stoul(a[1])), static_cast<DWORD>(std::stoul(a[2]))); },
+     [](const DriverWords& a) { return WaitExit(static_cast<DWORD>(std::stoul(a[1])), static_cast<DWORD>(std::stoul(a[2]))); },
      "<pid> <ms>"},
     // -> the alpha values seen until the process ends (or the alpha reaches stop)
     {"sample_alpha",
-     [](const TArgs& a) {
+     [](const DriverWords& a) {
        return SampleAlpha(ToHandle(a[1]), static_cast<DWORD>(std::stoul(a[2])), static_cast<DWORD>(std::stoul(a[3])),
                           a.size() > 4 ? std::stoi(a[4]) : -1);
      },
@@ -540,8 +540,8 @@ size_t FieldsNeeded(const char* usage) {
   return fields;
 }
 
-std::string Run(const TArgs& a) {
-  for (const TCommand& command : kCommands) {
+std::string Run(const DriverWords& a) {
+  for (const CommandRunner& command : kCommands) {
     if (a[0] != command.Name) continue;
     if (a.size() < FieldsNeeded(command.Usage))
       throw std::invalid_argument(a[0] + " needs " + std::to_string(FieldsNeeded(command.Usage) - 1) +

@@ -32,11 +32,11 @@ HWND CreateOwner() {
   return owner;
 }
 
-const char* AnswerName(TDialogAnswer answer) {
+const char* AnswerName(DialogAnswer answer) {
   switch (answer) {
-    case TDialogAnswer::Yes: return "yes";
-    case TDialogAnswer::YesToAll: return "yestoall";
-    case TDialogAnswer::No: return "no";
+    case DialogAnswer::Yes: return "yes";
+    case DialogAnswer::YesToAll: return "yestoall";
+    case DialogAnswer::No: return "no";
     default: return "cancel";
   }
 }
@@ -58,7 +58,7 @@ int main() {
     return 2;
   }
   auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
-  TWin32EngineDialogs dialogs;
+  Win32EngineDialogs dialogs;
   TExtractor extractor;
   extractor.SetDialogs(&dialogs);  // the component applies its texts to them
   HWND owner = CreateOwner();
@@ -71,19 +71,19 @@ int main() {
                               : dialogs.InputPassword(caption, Es("Clave de desencripción:"), value);
     out = ok ? "answer=ok value=" + os::Utf8FromCp1252(value) : "answer=cancel";
   } else if (kind == "overwrite") {
-    TDialogFile existing{"C:\\QUOR\\RURAR\\Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 1234567,
+    DialogFile existing{"C:\\QUOR\\RURAR\\Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 1234567,
                          Date(2012, 6, 1, 8, 30)};
-    TDialogFile incoming{"Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 2048, Date(2013, 1, 21, 12, 0)};
+    DialogFile incoming{"Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 2048, Date(2013, 1, 21, 12, 0)};
     out = std::string("answer=") + AnswerName(dialogs.AskOverwrite(existing, incoming));
   } else if (kind == "error") {
-    TDialogFile entry{"Programa\\RURAR.EXE", 5242880, Date(2013, 1, 21, 12, 0)};
+    DialogFile entry{"Programa\\RURAR.EXE", 5242880, Date(2013, 1, 21, 12, 0)};
     out = std::string("answer=") + AnswerName(dialogs.AskContinue(os::Cp1252FromUtf8(arg(2)), entry));
   } else if (kind == "box") {
     const std::string k = arg(2);
-    TMessageKind messageKind = k == "error"          ? TMessageKind::Error
-                               : k == "confirmation" ? TMessageKind::Confirmation
-                               : k == "information"  ? TMessageKind::Information
-                                                     : TMessageKind::Warning;
+    MessageKind messageKind = k == "error"          ? MessageKind::Error
+                               : k == "confirmation" ? MessageKind::Confirmation
+                               : k == "information"  ? MessageKind::Information
+                                                     : MessageKind::Warning;
     dialogs.ShowMessageBox(os::Cp1252FromUtf8(arg(3)), messageKind);
     out = "answer=ok";
   }

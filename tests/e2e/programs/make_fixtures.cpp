@@ -65,15 +65,15 @@ uint16_t PackedDay(const std::string& text) {
   return EncodeProgramDate(day, month, year);
 }
 
-struct TPendingEntry {
+struct PendingEntry {
   bool Folder = false;
-  archive::TEntryOptions Entry;
+  archive::EntryOptions Entry;
   std::string Source;
 };
 
-class TPackage {
+class FixturePackage {
  public:
-  explicit TPackage(std::string path) : Path(std::move(path)) {}
+  explicit FixturePackage(std::string path) : Path(std::move(path)) {}
 
   void Set(const std::vector<std::string>& f) {
     const std::string& key = f[0];
@@ -94,8 +94,8 @@ class TPackage {
   }
 
   void Write() {
-    archive::TArchiveWriter writer(Path, Options);
-    for (const TPendingEntry& e : Entries) {
+    archive::ArchiveWriter writer(Path, Options);
+    for (const PendingEntry& e : Entries) {
       if (e.Folder)
         writer.AddFolder(e.Entry);
       else
@@ -109,7 +109,7 @@ class TPackage {
  private:
   void Add(bool folder, const std::string& name, const std::string& code, const std::string& date,
            const std::string& source) {
-    TPendingEntry e;
+    PendingEntry e;
     e.Folder = folder;
     e.Entry.Name = name;
     e.Entry.UserTag = code.empty() ? 0 : static_cast<uint8_t>(code[0]);
@@ -119,8 +119,8 @@ class TPackage {
     Entries.push_back(std::move(e));
   }
 
-  archive::TArchiveOptions Options;
-  std::vector<TPendingEntry> Entries;
+  archive::ArchiveOptions Options;
+  std::vector<PendingEntry> Entries;
 };
 
 void SetReadOnly(const std::string& path, bool readOnly) {
@@ -153,14 +153,14 @@ int main() {
   try {
     std::ifstream in(std::filesystem::path(os::win32::Wide(args[1])));
     if (!in) throw Exception("cannot read " + args[1]);
-    std::unique_ptr<TPackage> package;
+    std::unique_ptr<FixturePackage> package;
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty()) continue;
       std::vector<std::string> f = Fields(os::Cp1252FromUtf8(line));
       if (f[0] == "package") {
-        package = std::make_unique<TPackage>(f.at(1));
+        package = std::make_unique<FixturePackage>(f.at(1));
       } else if (f[0] == "end") {
         if (!package) throw Exception("end without package");
         package->Write();

@@ -22,7 +22,7 @@ TArchiveHeader Header(uint16_t date, double version, int32_t marker = 0, const s
 }  // namespace
 
 TEST(Announcement, TaxFormPackageFromItsHeader) {
-  const app::TAnnouncement a = app::AnnouncePackage(Header(0xE235, 1.2, 0, "AEAT390"), "AEAT-390-12.EXE");
+  const app::PackageAnnouncement a = app::AnnouncePackage(Header(0xE235, 1.2, 0, "AEAT390"), "AEAT-390-12.EXE");
   EXPECT_EQ(a.Fecha, "21 de Enero del 2013");
   EXPECT_EQ(a.Version, Es("Versión 1.20"));
   EXPECT_EQ(a.Programa, "A.E.A.T. Modelo 390 (2012)");
@@ -113,7 +113,7 @@ TEST(Announcement, VersionLabels) {
 }
 
 TEST(Announcement, KeepsTheHeadersValuesForTheInstallCommand) {
-  const app::TAnnouncement a =
+  const app::PackageAnnouncement a =
       app::AnnouncePackage(Header(0xE235, 10.05, archive::kUpdatePackageMarker, "rurar"), "RURAR.EXE");
   EXPECT_EQ(a.TargetModule, "rurar");
   EXPECT_TRUE(a.IsUpdatePackage());

@@ -46,7 +46,7 @@ inline std::string ExpandLikeWindows(const std::string& path) {
 }
 
 // A configured folder of an installation whose INI file sets nothing.
-inline std::string DefaultFolder(env::TConfiguredFolder folder, const std::string& installFolder) {
+inline std::string DefaultFolder(env::ConfiguredFolderId folder, const std::string& installFolder) {
   return env::ReadConfiguredFolder(folder, installFolder,
                                    [](const std::string&, const std::string&, const std::string& value) { return value; });
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct TLineCase {
+struct LineCase {
   const char* Line;
   bool Silent, Force, Help;
   const char* Folder;  // nullptr: no /D=
@@ -18,7 +18,7 @@ struct TLineCase {
   const char* Error;   // UTF-8; "" when accepted
 };
 
-const TLineCase kLines[] = {
+const LineCase kLines[] = {
     {"instalar.exe", false, false, false, nullptr, nullptr, nullptr, ""},
     {"\"C:\\Mis paquetes\\RURAR 10.EXE\"   ", false, false, false, nullptr, nullptr, nullptr, ""},
     {"\"C:\\Mis paquetes\\RURAR 10.EXE\" /s", true, false, false, nullptr, nullptr, nullptr, ""},
@@ -48,9 +48,9 @@ const TLineCase kLines[] = {
 }  // namespace
 
 TEST(CommandLine, OptionsValuesAndRefusals) {
-  for (const TLineCase& c : kLines) {
+  for (const LineCase& c : kLines) {
     SCOPED_TRACE(c.Line);
-    const app::TCommandLine a = app::ParseCommandLine(c.Line);
+    const app::CommandLine a = app::ParseCommandLine(c.Line);
     EXPECT_EQ(a.Silent, c.Silent);
     EXPECT_EQ(a.Force, c.Force);
     EXPECT_EQ(a.Help, c.Help);

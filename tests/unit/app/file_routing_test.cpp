@@ -52,13 +52,13 @@ class Routing : public ::testing::Test {
                        temp / "Deposito\\", temp / "Generador\\", temp / "NomiAsto\\"};
     context.ExpandFileName = os::ExpandFileName;
   }
-  app::TRoutedFile Route(const TFileEntry& entry, bool accept = true) {
+  app::RoutedFile Route(const TFileEntry& entry, bool accept = true) {
     return app::RouteFile(context, entry, proposed, accept);
   }
 
   testing_support::TempDir temp;
   std::string proposed;
-  app::TRoutingContext context;
+  app::RoutingContext context;
 };
 
 }  // namespace
@@ -78,21 +78,21 @@ TEST_F(Routing, EveryCodeOnAnEmptyInstallation) {
       {'i', proposed, true},         {'R', proposed, true},        {'\0', proposed, true},
   };
   for (const Case& c : cases) {
-    const app::TRoutedFile routed = Route(Entry("SUB\\CUENTAS.DAT", c.code));
+    const app::RoutedFile routed = Route(Entry("SUB\\CUENTAS.DAT", c.code));
     EXPECT_EQ(routed.DestPath, c.folder) << c.code;
     EXPECT_EQ(routed.Accept, c.accept) << c.code;
     EXPECT_EQ(routed.ShownPath, c.folder + "CUENTAS.DAT") << c.code;
     // The reason the log gives: the code's own rule, or nothing found.
-    const app::TRouteReason reason = c.code == 'P'   ? app::TRouteReason::Always
-                                     : c.code == 'X' ? app::TRouteReason::Never
+    const app::RouteReason reason = c.code == 'P'   ? app::RouteReason::Always
+                                     : c.code == 'X' ? app::RouteReason::Never
                                      : c.folder == proposed && c.code != 'N' && c.code != 'F'
-                                         ? app::TRouteReason::NoCode
-                                         : app::TRouteReason::NotThere;
+                                         ? app::RouteReason::NoCode
+                                         : app::RouteReason::NotThere;
     EXPECT_EQ(routed.Reason, reason) << c.code;
   }
   // An empty configured folder names no place to look in.
   context.Folders.Datos.clear();
-  EXPECT_EQ(Route(Entry("CUENTAS.DAT", 'I')).Reason, app::TRouteReason::NoFolder);
+  EXPECT_EQ(Route(Entry("CUENTAS.DAT", 'I')).Reason, app::RouteReason::NoFolder);
   EXPECT_FALSE(Route(Entry("A.DAT", 'i'), false).Accept);
   EXPECT_FALSE(Route(Entry("A.DAT", 'R'), false).Accept);
   EXPECT_TRUE(Route(Entry("A.DAT", 'P'), false).Accept);
@@ -108,10 +108,10 @@ TEST_F(Routing, ExistingFilesAreKeptByTheCodesThatProtectThem) {
   const Case cases[] = {{'P', true}, {'X', false}, {'N', false}, {'I', false}, {'1', false}, {'2', false},
                         {'3', false}, {'4', false}, {'5', false}, {'i', true}, {'R', true}};
   for (const Case& c : cases) {
-    const app::TRoutedFile routed = Route(Entry("CUENTAS.DAT", c.code));
+    const app::RoutedFile routed = Route(Entry("CUENTAS.DAT", c.code));
     EXPECT_EQ(routed.Accept, c.accept) << c.code;
     if (!c.accept && c.code != 'X') {
-      EXPECT_EQ(routed.Reason, app::TRouteReason::AlreadyThere) << c.code;
+      EXPECT_EQ(routed.Reason, app::RouteReason::AlreadyThere) << c.code;
     }
   }
   // The existence test counts files only: a folder of that name does not stop the write.
@@ -142,9 +142,9 @@ TEST_F(Routing, DateRuleKeepsAnEntryAsNewAsTheArchivesFile) {
       {kStampDate + 1.0 / 86400, false},
   };
   for (const Case& c : cases) {
-    const auto reason = c.accept ? app::TRouteReason::OlderThere : app::TRouteReason::CurrentThere;
+    const auto reason = c.accept ? app::RouteReason::OlderThere : app::RouteReason::CurrentThere;
     for (char code : {'F', '6'}) {
-      const app::TRoutedFile routed = Route(Entry("PLAN.CFG", code, c.fileDate));
+      const app::RoutedFile routed = Route(Entry("PLAN.CFG", code, c.fileDate));
       EXPECT_EQ(routed.Accept, c.accept) << code << " " << c.fileDate;
       EXPECT_EQ(routed.Reason, reason) << code << " " << c.fileDate;
     }
@@ -166,14 +166,14 @@ TEST_F(Routing, DateRuleLooksAtAFolderOfTheFilesName) {
 
 TEST_F(Routing, EmptyConfiguredFolderIsNotLookedForInTheCurrentFolder) {
   context.Folders.Datos.clear();
-  const app::TRoutedFile routed = Route(Entry("CUENTAS.DAT", 'I'));
+  const app::RoutedFile routed = Route(Entry("CUENTAS.DAT", 'I'));
   EXPECT_EQ(routed.DestPath, "");
   EXPECT_TRUE(routed.Accept);  // the extractor then reports that it cannot write there
   EXPECT_EQ(routed.ShownPath, "CUENTAS.DAT");
 }
 
 TEST(BtrieveRelocation, CorporateTaxPackagesMoveTheEngineBesideTheInstallation) {
-  app::TRoutingContext context;
+  app::RoutingContext context;
   context.ExpandFileName = app_test::ExpandLikeWindows;
   context.Folders.Datos = "C:\\QUOR\\RURAR\\Datos\\";
   struct Case {
@@ -200,7 +200,7 @@ TEST(BtrieveRelocation, CorporateTaxPackagesMoveTheEngineBesideTheInstallation) 
   };
   for (const Case& c : cases) {
     context.RelocateBtrieve = c.relocate;
-    const app::TRoutedFile routed = app::RouteFile(context, Entry(c.name, c.code), c.proposed, true);
+    const app::RoutedFile routed = app::RouteFile(context, Entry(c.name, c.code), c.proposed, true);
     EXPECT_EQ(routed.DestPath, c.folder) << c.name << " in " << c.proposed;
     EXPECT_EQ(routed.ShownPath, std::string(c.folder) + os::ExtractFileName(c.name)) << c.name;
   }
@@ -208,7 +208,7 @@ TEST(BtrieveRelocation, CorporateTaxPackagesMoveTheEngineBesideTheInstallation) 
 
 TEST_F(Routing, BtrieveRelocationOnRealFolders) {
   context.RelocateBtrieve = true;
-  const app::TRoutedFile relocated = app::RouteFile(context, Entry("BTRIEVE\\W3BTRV7.DLL", 'P'),
+  const app::RoutedFile relocated = app::RouteFile(context, Entry("BTRIEVE\\W3BTRV7.DLL", 'P'),
                                                     proposed + "BTRIEVE\\", true);
   EXPECT_EQ(relocated.DestPath, os::ExpandFileName(temp.Path()) + "\\Btrieve\\");
 }
@@ -243,7 +243,7 @@ TEST_F(Routing, NamesThatWouldLeaveTheInstallationAreRefused) {
 // looking at the place it names; an extraction routed as the window routes it (a refusal
 // ends it) never looks there either, though the engine alone would.
 TEST_F(Routing, PlacesNamedByUnsafeNamesAreNeverLookedAt) {
-  testing_support::TLookupLog looked;
+  testing_support::LookupLog looked;
   struct Place {
     const char* name;
     const char* root;  // what a look-up of the place starts with
@@ -265,8 +265,8 @@ TEST_F(Routing, PlacesNamedByUnsafeNamesAreNeverLookedAt) {
 
   const std::string package = temp / "PAQ.EXE";
   {
-    archive::TArchiveWriter writer(package, archive::TArchiveOptions());
-    archive::TEntryOptions entry;
+    archive::ArchiveWriter writer(package, archive::ArchiveOptions());
+    archive::EntryOptions entry;
     entry.Name = "\\\\srv-q\\dep\\EVIL.DLL";
     entry.UserTag = 'N';
     writer.AddData(entry, {'x'});
@@ -280,7 +280,7 @@ TEST_F(Routing, PlacesNamedByUnsafeNamesAreNeverLookedAt) {
   std::string refusal;
   x.OnExtractFile = [&](TObject*, const TFileEntry& entry, std::string& destPath, bool& accept) {
     try {
-      const app::TRoutedFile routed = app::RouteFile(context, entry, destPath, accept);
+      const app::RoutedFile routed = app::RouteFile(context, entry, destPath, accept);
       destPath = routed.DestPath;
       accept = routed.Accept;
     } catch (const Exception& e) {

@@ -20,7 +20,7 @@ namespace {
 
 const std::string kProgram = "D:\\CONT\\RURAR\\Programa\\";
 
-struct TFakeFile {
+struct FakeFile {
   bool readOnly = false;
   bool inUse = false;
   double version = 0;
@@ -29,12 +29,12 @@ struct TFakeFile {
 
 // An installation described file by file; every question the checks ask is logged.
 struct Installation {
-  std::map<std::string, TFakeFile> files;
+  std::map<std::string, FakeFile> files;
   std::vector<std::string> log;
   bool answer = true;
 
-  app::TInstallerEnvironment Environment() {
-    app::TInstallerEnvironment e;
+  app::InstallerEnvironment Environment() {
+    app::InstallerEnvironment e;
     e.FileExists = [this](const std::string& p) { return Log("exists", p), files.count(p) > 0; };
     e.IsFileReadOnly = [this](const std::string& p) { return Log("readonly", p), files.at(p).readOnly; };
     e.IsFileInUse = [this](const std::string& p) { return Log("inuse", p), files.at(p).inUse; };
@@ -193,7 +193,7 @@ TEST(InstallChecks, RealFilesReadOnlyAttributeAndFreeProgram) {
   testing_support::WriteFile(program, "MZ");
   testing_support::WriteFile(temp / "Programa\\RURAR002.BPL", "MZ");
   ASSERT_TRUE(os::SetAttributes(temp / "Programa\\RURAR002.BPL", os::faReadOnly));
-  app::TInstallerEnvironment e;
+  app::InstallerEnvironment e;
   e.FileExists = os::FileExists;
   e.IsFileReadOnly = env::IsFileReadOnly;
   e.IsFileInUse = [](const std::string&) { return false; };
@@ -211,7 +211,7 @@ TEST(InstallChecks, WindowsEnvironmentSeesAProgramHeldOpen) {
   ASSERT_TRUE(os::CreateDir(temp / "Programa"));
   const std::string program = temp / "Programa\\IMPUEBIZ.BPL";
   testing_support::WriteFile(program, "MZ");
-  app::TInstallerEnvironment e = app::WindowsEnvironment();
+  app::InstallerEnvironment e = app::WindowsEnvironment();
   {
     os::File held;
     ASSERT_TRUE(held.Open(program, os::Access::Read, os::Share::None, os::Disposition::OpenExisting));
@@ -235,14 +235,14 @@ TEST(DestinationFolders, SixReadersInOrderOnTheExtractionFolder) {
       return std::string("X:\\") + key + "\\";
     };
   };
-  app::TInstallerEnvironment e;
+  app::InstallerEnvironment e;
   e.ReadPathDatos = reader("DATOS");
   e.ReadPathBalances = reader("BALANCES");
   e.ReadPathEstructurasMemoria = reader("ESTRUCTURAS");
   e.ReadPathConfigDeposito = reader("DEPOSITO");
   e.ReadPathGenerador = reader("GENERADOR");
   e.ReadPathNomiAsto = reader("NOMIASTO");
-  const app::TDestinationFolders f = app::ReadDestinationFolders("C:\\QUOR\\RURAR", e);
+  const app::DestinationFolderSet f = app::ReadDestinationFolders("C:\\QUOR\\RURAR", e);
   EXPECT_EQ(calls, (std::vector<std::string>{"DATOS C:\\QUOR\\RURAR\\ VXW", "BALANCES C:\\QUOR\\RURAR\\ VXW",
                                              "ESTRUCTURAS C:\\QUOR\\RURAR\\ VXW", "DEPOSITO C:\\QUOR\\RURAR\\ VXW",
                                              "GENERADOR C:\\QUOR\\RURAR\\ VXW", "NOMIASTO C:\\QUOR\\RURAR\\ VXW"}));

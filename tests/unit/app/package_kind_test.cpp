@@ -17,8 +17,8 @@ const char* const kDesktop = "C:\\Users\\maite\\Desktop\\";
 
 // An installation whose products' shortcuts propose the given folders; a product without
 // a shortcut leaves the default, as the real proposal does.
-app::TInstallerEnvironment Installed(std::map<std::string, std::string> shortcuts) {
-  app::TInstallerEnvironment e;
+app::InstallerEnvironment Installed(std::map<std::string, std::string> shortcuts) {
+  app::InstallerEnvironment e;
   e.ExpandFileName = app_test::ExpandLikeWindows;
   e.GetDesktopFolder = [] { return std::string(kDesktop); };
   e.ProposeInstallFolder = [shortcuts](const std::string& code, const std::string& desktop, const std::string& folder) {
@@ -28,18 +28,18 @@ app::TInstallerEnvironment Installed(std::map<std::string, std::string> shortcut
   };
   e.ReadPathBtrieve = [](const std::string& folder, const std::string& product) {
     EXPECT_EQ(product, "VXW");
-    return app_test::DefaultFolder(env::TConfiguredFolder::Btrieve, folder);
+    return app_test::DefaultFolder(env::ConfiguredFolderId::Btrieve, folder);
   };
   e.ReadPathDatos = [](const std::string& folder, const std::string& product) {
     EXPECT_EQ(product, "VXW");
-    return app_test::DefaultFolder(env::TConfiguredFolder::Datos, folder);
+    return app_test::DefaultFolder(env::ConfiguredFolderId::Datos, folder);
   };
   return e;
 }
 
 // Start-up's two proposals in a row: the accounting program's folder, then the kind's.
-app::TPackageKind Propose(const std::string& packageFileName, const std::map<std::string, std::string>& shortcuts) {
-  const app::TInstallerEnvironment e = Installed(shortcuts);
+app::PackageKind Propose(const std::string& packageFileName, const std::map<std::string, std::string>& shortcuts) {
+  const app::InstallerEnvironment e = Installed(shortcuts);
   return app::ApplyPackageKind(packageFileName, app::ProposeProgramFolder(e, "C:\\QUOR\\RURAR"), e);
 }
 
@@ -80,7 +80,7 @@ TEST(PackageKind, ProposalsByNameAndInstalledProducts) {
       {"AEAT-INF-12-VXMOTORDB.EXE", &none, "C:\\QUOR\\ModulosAEAT\\", false},
   };
   for (const Case& c : cases) {
-    const app::TPackageKind kind = Propose(c.name, *c.shortcuts);
+    const app::PackageKind kind = Propose(c.name, *c.shortcuts);
     EXPECT_EQ(kind.Folder, c.folder) << c.name;
     EXPECT_EQ(kind.RelocateBtrieve, c.relocateBtrieve) << c.name;
   }
@@ -89,12 +89,12 @@ TEST(PackageKind, ProposalsByNameAndInstalledProducts) {
 TEST(PackageKind, Form201KeepsTheFolderWhenTheCorporateProposalIsTheDrivesDefault) {
   // A corporate-tax shortcut whose program is gone proposes its drive's default folder:
   // the exact text of F's drive + "\QUOR\RURAR" leaves F as it is ...
-  const app::TInstallerEnvironment same = Installed({{"SOCEST", "D:\\QUOR\\RURAR"}});
+  const app::InstallerEnvironment same = Installed({{"SOCEST", "D:\\QUOR\\RURAR"}});
   EXPECT_EQ(app::ApplyPackageKind("AEAT-201-13.EXE", "D:\\CONT\\RURAR\\", same).Folder, "D:\\CONT\\ModulosAEAT\\");
   // ... and the comparison is exact, case included.
-  const app::TInstallerEnvironment lower = Installed({{"SOCEST", "D:\\quor\\rurar"}});
+  const app::InstallerEnvironment lower = Installed({{"SOCEST", "D:\\quor\\rurar"}});
   EXPECT_EQ(app::ApplyPackageKind("AEAT-201-13.EXE", "D:\\CONT\\RURAR\\", lower).Folder, "D:\\quor\\ModulosAEAT\\");
-  const app::TInstallerEnvironment other = Installed({{"SOCEST", "E:\\QUOR\\RURAR"}});
+  const app::InstallerEnvironment other = Installed({{"SOCEST", "E:\\QUOR\\RURAR"}});
   EXPECT_EQ(app::ApplyPackageKind("AEAT-201-13.EXE", "D:\\CONT\\RURAR\\", other).Folder, "E:\\QUOR\\ModulosAEAT\\");
 }
 
@@ -125,13 +125,13 @@ TEST(ParentFolder, WithTheSystemsOwnExpansion) {
 }
 
 TEST(OwnArchivePath, FolderAndLocaleUpperCasedNameCutTo255) {
-  const app::TOwnArchivePath own = app::SplitOwnArchivePath(Es("C:\\Descargas\\aeat-390-12 año.exe"));
+  const app::OwnArchivePath own = app::SplitOwnArchivePath(Es("C:\\Descargas\\aeat-390-12 año.exe"));
   EXPECT_EQ(own.OwnFolder, "C:\\Descargas\\");
   EXPECT_EQ(own.PackageFileName, Es("AEAT-390-12 AÑO.EXE"));
 
   const std::string longFolder = "C:\\" + std::string(300, 'a') + "\\";
   const std::string longName = std::string(300, 'b') + ".exe";
-  const app::TOwnArchivePath cut = app::SplitOwnArchivePath(longFolder + longName);
+  const app::OwnArchivePath cut = app::SplitOwnArchivePath(longFolder + longName);
   EXPECT_EQ(cut.OwnFolder, longFolder.substr(0, 255));
   EXPECT_EQ(cut.PackageFileName, std::string(255, 'B'));
 }

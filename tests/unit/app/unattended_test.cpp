@@ -34,13 +34,13 @@ const TDateTime kDate = os::FileDateToDateTime(os::EncodeFileDate({2013, 1, 21, 
 const int32_t kNewer = os::EncodeFileDate({2014, 3, 1, 8, 0, 0, 0});
 const char kKey[] = "clave-de-prueba-2013";
 
-struct TPackedFile {
+struct PackedFile {
   std::string Name;
   char Code;
   std::string Data;
 };
 
-std::string Default(env::TConfiguredFolder folder, const std::string& installFolder) {
+std::string Default(env::ConfiguredFolderId folder, const std::string& installFolder) {
   return app_test::DefaultFolder(folder, installFolder);
 }
 
@@ -72,9 +72,9 @@ class Unattended : public ::testing::Test {
 
   std::string Folder(const std::string& name) { return Dir / name; }
 
-  std::string Package(const std::string& name, const std::vector<TPackedFile>& files, double version = 10.05,
+  std::string Package(const std::string& name, const std::vector<PackedFile>& files, double version = 10.05,
                       const std::string& target = "RURAR", int32_t updateMarker = 0, const std::string& key = "") {
-    archive::TArchiveOptions options;
+    archive::ArchiveOptions options;
     options.Stub = {'M', 'Z'};
     options.ProgramDate = 0xE235;
     options.ProgramVersion = version;
@@ -82,13 +82,13 @@ class Unattended : public ::testing::Test {
     options.UpdateMarker = updateMarker;
     options.Key = key;
     const std::string path = Dir / name;
-    archive::TArchiveWriter writer(path, options);
-    for (const TPackedFile& f : files) writer.AddData({f.Name, kDate, 0x20, static_cast<uint8_t>(f.Code)}, Bytes(f.Data));
+    archive::ArchiveWriter writer(path, options);
+    for (const PackedFile& f : files) writer.AddData({f.Name, kDate, 0x20, static_cast<uint8_t>(f.Code)}, Bytes(f.Data));
     writer.Finish();
     return path;
   }
 
-  app::TFolderReader Reader(env::TConfiguredFolder folder) {
+  app::FolderReader Reader(env::ConfiguredFolderId folder) {
     return [this, folder](const std::string& installFolder, const std::string&) {
       return env::ReadConfiguredFolder(folder, installFolder,
                                        [this](const std::string& section, const std::string& key,
@@ -99,8 +99,8 @@ class Unattended : public ::testing::Test {
     };
   }
 
-  app::TInstallerEnvironment Environment() {
-    app::TInstallerEnvironment e;
+  app::InstallerEnvironment Environment() {
+    app::InstallerEnvironment e;
     e.ExpandFileName = os::ExpandFileName;
     e.GetDesktopFolder = [this] { return os::AddBackslash(Dir / "Escritorio"); };
     e.ProposeInstallFolder = [](const std::string&, const std::string&, const std::string& folder) { return folder; };
@@ -113,13 +113,13 @@ class Unattended : public ::testing::Test {
       return it->second;
     };
     e.Confirm = [](const std::string&) -> bool { throw Exception("the window's question was asked"); };
-    e.ReadPathDatos = Reader(env::TConfiguredFolder::Datos);
-    e.ReadPathBalances = Reader(env::TConfiguredFolder::Balances);
-    e.ReadPathEstructurasMemoria = Reader(env::TConfiguredFolder::EstructurasMemoria);
-    e.ReadPathConfigDeposito = Reader(env::TConfiguredFolder::ConfigDeposito);
-    e.ReadPathGenerador = Reader(env::TConfiguredFolder::Generador);
-    e.ReadPathNomiAsto = Reader(env::TConfiguredFolder::NomiAsto);
-    e.ReadPathBtrieve = Reader(env::TConfiguredFolder::Btrieve);
+    e.ReadPathDatos = Reader(env::ConfiguredFolderId::Datos);
+    e.ReadPathBalances = Reader(env::ConfiguredFolderId::Balances);
+    e.ReadPathEstructurasMemoria = Reader(env::ConfiguredFolderId::EstructurasMemoria);
+    e.ReadPathConfigDeposito = Reader(env::ConfiguredFolderId::ConfigDeposito);
+    e.ReadPathGenerador = Reader(env::ConfiguredFolderId::Generador);
+    e.ReadPathNomiAsto = Reader(env::ConfiguredFolderId::NomiAsto);
+    e.ReadPathBtrieve = Reader(env::ConfiguredFolderId::Btrieve);
     e.CreatePackageShortcuts = [this](const std::string& module, const std::string& folder) {
       Shortcuts.push_back(module + " " + folder);
     };
@@ -195,12 +195,12 @@ TEST_F(Unattended, FreshInstallationWritesRoutesLogsAndCreatesTheShortcuts) {
       Es("Módulo: RURAR, versión 10.05"),
       Es("Carpeta: ") + folder + Es(" (la de /D=; se proponía C:\\QUOR\\RURAR)"),
       "Se instala en " + folder,
-      "Carpeta configurada PATHDATOS: " + Default(env::TConfiguredFolder::Datos, d),
-      "Carpeta configurada PATHBALANCES: " + Default(env::TConfiguredFolder::Balances, d),
-      "Carpeta configurada PATHESTRUCTURASMEMORIA: " + Default(env::TConfiguredFolder::EstructurasMemoria, d),
-      "Carpeta configurada PAHTCONFIGDEPOSITO: " + Default(env::TConfiguredFolder::ConfigDeposito, d),
-      "Carpeta configurada PATHGENERADOR: " + Default(env::TConfiguredFolder::Generador, d),
-      "Carpeta configurada PATHNOMIASTO: " + Default(env::TConfiguredFolder::NomiAsto, d),
+      "Carpeta configurada PATHDATOS: " + Default(env::ConfiguredFolderId::Datos, d),
+      "Carpeta configurada PATHBALANCES: " + Default(env::ConfiguredFolderId::Balances, d),
+      "Carpeta configurada PATHESTRUCTURASMEMORIA: " + Default(env::ConfiguredFolderId::EstructurasMemoria, d),
+      "Carpeta configurada PAHTCONFIGDEPOSITO: " + Default(env::ConfiguredFolderId::ConfigDeposito, d),
+      "Carpeta configurada PATHGENERADOR: " + Default(env::ConfiguredFolderId::Generador, d),
+      "Carpeta configurada PATHNOMIASTO: " + Default(env::ConfiguredFolderId::NomiAsto, d),
       "Extrayendo de: " + package,
       Es("Se escribe Programa\\RURAR.EXE -> ") + d + Es("Programa\\RURAR.EXE (código P: se escribe siempre)"),
       Es("Se omite Programa\\X.TXT -> ") + d + Es("Programa\\X.TXT (código X: no se escribe nunca)"),
@@ -315,12 +315,12 @@ TEST_F(Unattended, RefusalsBeforeAnythingIsWritten) {
   WriteExisting(unversioned, "instalado");
   MakeFolders(Folder("relativa"));
 
-  struct TCase {
+  struct Case {
     std::string Name, Package, Arguments, Folder;
     int Platform, Code;
     std::string Line;  // a line the log must hold
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {"solo-lectura", package, "", Folder("solo-lectura"), 2, app::kExitMainFileLocked,
        "El Fichero " + readOnly + Es(" / es de Sólo Lectura. Instalación Cancelada")},
       {"en-uso", package, "", Folder("en-uso"), 2, app::kExitMainFileLocked,
@@ -336,7 +336,7 @@ TEST_F(Unattended, RefusalsBeforeAnythingIsWritten) {
       {"sin-version", package, "", Folder("sin-version"), 2, app::kExitFailed,
        Es("Sin información de versión / ") + unversioned},
   };
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     os::DeleteFile(Log);
     EXPECT_EQ(Run(c.Package, c.Arguments, c.Folder, c.Platform), c.Code);
@@ -376,13 +376,13 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
   const std::string blocked = Package("BLOQUEADO.EXE", {{first, 'P', "primero"}, {"Programa\\NUEVO.TXT", 'P', "x"}});
   MakeFolders(Folder("carpeta-en-su-lugar") + "\\Programa\\NUEVO.TXT");
 
-  struct TCase {
+  struct Case {
     std::string Name, Package, Arguments;
     int Code;
     std::string Line;      // a line the log must hold
     std::string FirstFile;  // what the first file holds afterwards ("" nothing written at all)
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {"danado", damaged, "", app::kExitBadPackage,
        "Error en Programa\\GRANDE.BIN: CRC incorrecto: los datos dentro del archivo estan corrompidos", ""},
       {"ajeno", foreign, "", app::kExitBadPackage, "Firma Erronea: el archivo \"" + foreign + "\" no es valido", ""},
@@ -397,7 +397,7 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
        Es("El paquete está cifrado: se usa la clave de /KEY="), "secreto"},
       {"carpeta-en-su-lugar", blocked, "", app::kExitWriteFailed, "", "primero"},
   };
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     os::DeleteFile(Log);
     const std::string target = Folder(c.Name);

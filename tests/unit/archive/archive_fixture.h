@@ -43,14 +43,14 @@ inline TDateTime DateTime(int year, int month, int day, int hour, int minute, in
 
 // The tax-form package of the product line, rebuilt: five files under "390-12\" in 25
 // blocks of 65536 bytes (the first file in one block), header values of the original.
-struct TReferenceFile {
+struct ReferenceFile {
   std::string Name;
   std::vector<uint8_t> Content;
   int32_t Attributes;
   char UserTag;
 };
 
-inline std::vector<TReferenceFile> ReferenceFiles() {
+inline std::vector<ReferenceFile> ReferenceFiles() {
   return {
       {"390-12\\Esquema_2012.XMD", TextContent(24724, 1), 0x2021, 'R'},
       {"390-12\\iva.jar", NoiseContent(655360, 2), 0x2020, 'R'},  // ten raw blocks
@@ -66,8 +66,8 @@ inline TDateTime ReferenceFileDate() {
   return archive::DecodeExtended(bytes);
 }
 
-inline archive::TArchiveOptions ReferenceOptions() {
-  archive::TArchiveOptions options;
+inline archive::ArchiveOptions ReferenceOptions() {
+  archive::ArchiveOptions options;
   options.ArchiveId = 27229046;
   options.ProgramCode = "AEAT-390";
   options.ProgramVersion = 1.2;
@@ -81,9 +81,9 @@ inline archive::TArchiveOptions ReferenceOptions() {
 
 // Writes the reference-like package (or a variant of its options) and returns its start S.
 inline int64_t WriteReferencePackage(const std::string& path,
-                                     const archive::TArchiveOptions& options = ReferenceOptions()) {
-  std::vector<test_support::TTestEntry> entries;
-  for (const TReferenceFile& file : ReferenceFiles())
+                                     const archive::ArchiveOptions& options = ReferenceOptions()) {
+  std::vector<test_support::TestEntry> entries;
+  for (const ReferenceFile& file : ReferenceFiles())
     entries.push_back({file.Name, file.Content, file.Attributes, static_cast<uint8_t>(file.UserTag)});
   return test_support::WriteTestPackage(path, options, entries, ReferenceFileDate()).Start;
 }
@@ -91,33 +91,33 @@ inline int64_t WriteReferencePackage(const std::string& path,
 // Writes a package of the given files (name -> content), all dated ReferenceFileDate() and
 // tagged 'R'.
 inline int64_t WritePackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files,
-                            archive::TArchiveOptions options = archive::TArchiveOptions()) {
-  std::vector<test_support::TTestEntry> entries;
+                            archive::ArchiveOptions options = archive::ArchiveOptions()) {
+  std::vector<test_support::TestEntry> entries;
   for (const auto& [name, content] : files) entries.push_back({name, Bytes(content), 0x20, 'R'});
   return test_support::WriteTestPackage(path, options, entries, ReferenceFileDate()).Start;
 }
 
-using TFileContents = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+using FileContents = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
 
 // Writes a package of the given files (name -> bytes), all dated ReferenceFileDate():
 // its archive start and its files, first file first.
-inline test_support::TWrittenPackage WriteFiles(const std::string& path, const TFileContents& files,
-                                                const archive::TArchiveOptions& options) {
-  std::vector<test_support::TTestEntry> entries;
+inline test_support::WrittenPackage WriteFiles(const std::string& path, const FileContents& files,
+                                                const archive::ArchiveOptions& options) {
+  std::vector<test_support::TestEntry> entries;
   for (const auto& [name, content] : files) entries.push_back({name, content});
   return test_support::WriteTestPackage(path, options, entries, ReferenceFileDate());
 }
 
-inline int64_t WriteFilesPackage(const std::string& path, const TFileContents& files,
-                                 const archive::TArchiveOptions& options = archive::TArchiveOptions()) {
+inline int64_t WriteFilesPackage(const std::string& path, const FileContents& files,
+                                 const archive::ArchiveOptions& options = archive::ArchiveOptions()) {
   return WriteFiles(path, files, options).Start;
 }
 
 // Answers the engine's prompts from a script and records what it was asked.
-class TScriptedDialogs : public TEngineDialogs {
+class ScriptedDialogs : public EngineDialogsBase {
  public:
   std::deque<std::pair<bool, std::string>> Inputs;  // answers of InputQuery and InputPassword
-  std::deque<TDialogAnswer> Answers;                // answers of the overwrite and error dialogs
+  std::deque<DialogAnswer> Answers;                // answers of the overwrite and error dialogs
   std::vector<std::string> Prompts;                 // every prompt, question and message box
   std::vector<std::string> MessageBoxes;
 
@@ -127,15 +127,15 @@ class TScriptedDialogs : public TEngineDialogs {
   bool InputPassword(const std::string&, const std::string& prompt, std::string& value) override {
     return Input(prompt, value);
   }
-  TDialogAnswer AskOverwrite(const TDialogFile& existing, const TDialogFile&) override {
+  DialogAnswer AskOverwrite(const DialogFile& existing, const DialogFile&) override {
     Prompts.push_back("overwrite " + existing.Name);
     return Next();
   }
-  TDialogAnswer AskContinue(const std::string& message, const TDialogFile&) override {
+  DialogAnswer AskContinue(const std::string& message, const DialogFile&) override {
     Prompts.push_back("error " + message);
     return Next();
   }
-  void ShowMessageBox(const std::string& text, TMessageKind) override {
+  void ShowMessageBox(const std::string& text, MessageKind) override {
     Prompts.push_back(text);
     MessageBoxes.push_back(text);
   }
@@ -149,16 +149,16 @@ class TScriptedDialogs : public TEngineDialogs {
     value = answer;
     return ok;
   }
-  TDialogAnswer Next() {
-    if (Answers.empty()) return TDialogAnswer::Cancel;
-    TDialogAnswer answer = Answers.front();
+  DialogAnswer Next() {
+    if (Answers.empty()) return DialogAnswer::Cancel;
+    DialogAnswer answer = Answers.front();
     Answers.pop_front();
     return answer;
   }
 };
 
 // Records the events of an extractor in order ("progress 0", "extract NAME", ...).
-struct TEventLog {
+struct EventLog {
   std::vector<std::string> Events;
   std::vector<int> Progress;
 

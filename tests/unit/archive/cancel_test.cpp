@@ -17,14 +17,14 @@ using namespace archive_test;
 
 constexpr int32_t kBlockSize = 1024;
 
-struct TCancelFile {
+struct CancelFile {
   std::string Name;  // a folder ends in "\"
   std::vector<uint8_t> Content;
   bool Folder() const { return !Name.empty() && Name.back() == '\\'; }
   size_t Blocks() const { return (Content.size() + kBlockSize - 1) / kBlockSize; }
 };
 
-std::vector<TCancelFile> CancelFiles() {
+std::vector<CancelFile> CancelFiles() {
   return {{"uno.txt", TextContent(3000, 1)},           {"vacio.txt", {}},
           {"Carpeta\\", {}},                           {"Carpeta\\dos.bin", NoiseContent(2500, 2)},
           {"tres.txt", TextContent(kBlockSize, 3)},    {"cuatro.txt", TextContent(1500, 4)}};
@@ -35,14 +35,14 @@ std::string Text(const std::vector<uint8_t>& bytes, size_t size) { return std::s
 TEST(Cancellation, RequestAbortAtEveryBlock) {
   TempDir dir;
   const std::string package = dir / "PAQ.EXE";
-  const std::vector<TCancelFile> files = CancelFiles();
+  const std::vector<CancelFile> files = CancelFiles();
   {
-    archive::TArchiveOptions options;
+    archive::ArchiveOptions options;
     options.BlockSize = kBlockSize;
-    archive::TArchiveWriter writer(package, options);
-    archive::TEntryOptions entry;
+    archive::ArchiveWriter writer(package, options);
+    archive::EntryOptions entry;
     entry.FileDate = ReferenceFileDate();
-    for (const TCancelFile& f : files) {
+    for (const CancelFile& f : files) {
       entry.Name = f.Name;
       if (f.Folder()) writer.AddFolder(entry);
       else writer.AddData(entry, f.Content);
@@ -99,7 +99,7 @@ TEST(Cancellation, RequestAbortAtEveryBlock) {
     const size_t current = owner[static_cast<size_t>(last)];
     std::vector<std::string> completed;
     for (size_t i = 0; i < files.size(); ++i) {
-      const TCancelFile& f = files[i];
+      const CancelFile& f = files[i];
       SCOPED_TRACE(f.Name);
       const std::string path = dest + "\\" + f.Name;
       if (i < current) {
@@ -133,7 +133,7 @@ TEST(Cancellation, RequestAbortAtEveryBlock) {
     x.ExtractAll();
     EXPECT_EQ(x.OperationResult(), 1);
     EXPECT_EQ(extracted.size(), 5u);
-    for (const TCancelFile& f : files) {
+    for (const CancelFile& f : files) {
       if (!f.Folder()) {
         EXPECT_TRUE(ReadFile(dest + "\\" + f.Name) == Text(f.Content, f.Content.size())) << f.Name;
       }

@@ -32,7 +32,7 @@ TEST(CheckWorker, ChecksumVerdictBeforeTheWorks) {
       {"bad checksum, work done", good ^ 1, false, "bad checksum"},
       {"bad checksum, work fails", good ^ 0x80000000u, true, "bad checksum"},
   };
-  archive::TCheckWorker worker;
+  archive::CheckWorker worker;
   for (int round = 0; round < 2; ++round) {  // the same worker, used again
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -55,7 +55,7 @@ TEST(CheckWorker, ChecksumVerdictBeforeTheWorks) {
 
 // Block after block of every length, the empty one included, each gets its own checksum.
 TEST(CheckWorker, EachBlockItsOwnChecksum) {
-  archive::TCheckWorker worker;
+  archive::CheckWorker worker;
   std::vector<uint8_t> data = NoiseContent(70000, 3);
   for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{65536}, size_t{70000}}) {
     for (int k = 0; k < 50; ++k) {

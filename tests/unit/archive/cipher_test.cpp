@@ -44,18 +44,18 @@ class Cipher : public ::testing::Test {
   TempDir dir_;
   std::string answer_ = kKey;
   int asked_ = 0;
-  TScriptedDialogs dialogs_;
+  ScriptedDialogs dialogs_;
   TExtractor x_;
 };
 
 TEST_F(Cipher, WriterPackageWithKeyAskedOncePerOperation) {
   const std::string path = dir_ / "PAQ.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.Key = kKey;
   std::vector<uint8_t> big = TextContent(200000, 9);  // four blocks
   {
-    archive::TArchiveWriter writer(path, options);
-    archive::TEntryOptions entry;
+    archive::ArchiveWriter writer(path, options);
+    archive::EntryOptions entry;
     entry.FileDate = ReferenceFileDate();
     entry.Name = "a.txt";
     writer.AddData(entry, big);
@@ -88,7 +88,7 @@ TEST_F(Cipher, WriterPackageWithKeyAskedOncePerOperation) {
 
 TEST_F(Cipher, KeyKeptWhileOpenWithHeaderFlagBitZero) {
   const std::string path = dir_ / "PAQ.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.Key = kKey;
   options.HeaderFlags |= archive::hfKeepKey;
   WritePackage(path, {{"a.txt", "uno"}}, options);
@@ -102,7 +102,7 @@ TEST_F(Cipher, KeyKeptWhileOpenWithHeaderFlagBitZero) {
 
 TEST_F(Cipher, PasswordDialogAndItsRefusals) {
   const std::string path = dir_ / "PAQ.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.Key = kKey;
   WritePackage(path, {{"a.txt", "uno"}}, options);
   x_.OnRequestCryptKey = nullptr;
@@ -276,13 +276,13 @@ TEST(CipherKeys, ScheduleFollowsEveryChangeOfKey) {
 TEST(WriterKeys, RefusesKeysOutsideTenToSixtyFiveCharacters) {
   TempDir dir;
   for (std::string key : {std::string("corta"), std::string(66, 'k')}) {
-    archive::TArchiveOptions options;
+    archive::ArchiveOptions options;
     options.Key = key;
-    EXPECT_THROW(archive::TArchiveWriter(dir / "PAQ.EXE", options), Exception) << key;
+    EXPECT_THROW(archive::ArchiveWriter(dir / "PAQ.EXE", options), Exception) << key;
   }
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.Key = "123456789";
-  EXPECT_EQ(FailureText([&] { archive::TArchiveWriter writer(dir / "PAQ.EXE", options); }),
+  EXPECT_EQ(FailureText([&] { archive::ArchiveWriter writer(dir / "PAQ.EXE", options); }),
             "La clave es muy corta. Debe contener almenos 10 caracteres.");
 }
 

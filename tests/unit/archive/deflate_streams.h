@@ -15,7 +15,7 @@
 namespace deflate_streams {
 
 // Bits least significant first, as deflate packs them.
-class TBitWriter {
+class BitWriter {
  public:
   void Bits(uint32_t value, unsigned count) {
     for (unsigned i = 0; i < count; ++i) Bit((value >> i) & 1);
@@ -74,7 +74,7 @@ inline std::string AsZlibStream(const std::string& deflate) {
 // that any distance up to 24,769 reaches back into them), then Tail, then its end.
 template <typename Tail>
 std::string FixedBlock(Tail tail) {
-  TBitWriter w;
+  BitWriter w;
   w.Bits(1, 1);  // the last block
   w.Bits(1, 2);  // fixed codes
   w.FixedSymbol('a');
@@ -99,7 +99,7 @@ std::string DynamicBlock(const std::vector<uint8_t>& distanceLengths, Distance d
   literals[256] = 2;
   literals[257] = 2;
   const unsigned ndist = distanceCount != 0 ? distanceCount : static_cast<unsigned>(distanceLengths.size());
-  TBitWriter w;
+  BitWriter w;
   w.Bits(1, 1);
   w.Bits(2, 2);  // dynamic codes
   w.Bits(258 - 257, 5);
@@ -124,11 +124,11 @@ std::string DynamicBlock(const std::vector<uint8_t>& distanceLengths, Distance d
 // The streams zlib refuses and libdeflate decodes, each named after its rule.
 inline std::vector<std::pair<std::string, std::string>> StricterThanLibdeflate() {
   return {
-      {"length_286", FixedBlock([](TBitWriter& w) {
+      {"length_286", FixedBlock([](BitWriter& w) {
          w.FixedSymbol(286);
          w.Code(0, 5);
        })},
-      {"distance_30", FixedBlock([](TBitWriter& w) {
+      {"distance_30", FixedBlock([](BitWriter& w) {
          w.FixedSymbol(257);
          w.Code(30, 5);
          w.Bits(0, 13);
@@ -136,13 +136,13 @@ inline std::vector<std::pair<std::string, std::string>> StricterThanLibdeflate()
       // 31 distance codes, only the first used.
       {"distance_codes_31", DynamicBlock(std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-                                         [](TBitWriter& w) { w.Code(0, 1); })},
+                                         [](BitWriter& w) { w.Code(0, 1); })},
       // A distance read from a code without any.
-      {"empty_distance_code", DynamicBlock(std::vector<uint8_t>{0}, [](TBitWriter& w) { w.Code(0, 1); })},
+      {"empty_distance_code", DynamicBlock(std::vector<uint8_t>{0}, [](BitWriter& w) { w.Code(0, 1); })},
       // A single one-bit distance codeword, read as 1.
-      {"single_code_bit_1", DynamicBlock(std::vector<uint8_t>{1}, [](TBitWriter& w) { w.Code(1, 1); })},
+      {"single_code_bit_1", DynamicBlock(std::vector<uint8_t>{1}, [](BitWriter& w) { w.Code(1, 1); })},
       // Two distance codes of eight, then a run of 11 zeros where 6 remain.
-      {"repeat_past_the_end", DynamicBlock(std::vector<uint8_t>{1, 1}, [](TBitWriter& w) { w.Code(0, 1); }, 11, 8)},
+      {"repeat_past_the_end", DynamicBlock(std::vector<uint8_t>{1, 1}, [](BitWriter& w) { w.Code(0, 1); }, 11, 8)},
   };
 }
 

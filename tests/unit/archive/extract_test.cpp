@@ -33,8 +33,8 @@ class Extraction : public ::testing::Test {
 
   TempDir dir_;
   std::string package_;
-  TEventLog log_;
-  TScriptedDialogs dialogs_;
+  EventLog log_;
+  ScriptedDialogs dialogs_;
   TExtractor x_;
 };
 
@@ -57,7 +57,7 @@ TEST_F(Extraction, ReferencePackageEndToEnd) {
   EXPECT_EQ(log_.Events.back(), "finish");
 
   const int32_t packed = os::DateTimeToFileDate(ReferenceFileDate());
-  for (const TReferenceFile& f : ReferenceFiles()) {
+  for (const ReferenceFile& f : ReferenceFiles()) {
     SCOPED_TRACE(f.Name);
     const std::string path = target(f.Name);
     EXPECT_EQ(ReadFile(path), std::string(f.Content.begin(), f.Content.end()));
@@ -183,13 +183,13 @@ TEST_F(Extraction, OverwriteDialogAnswers) {
   x_.ExtractAll();  // nothing exists yet: no question
   EXPECT_TRUE(dialogs_.Prompts.empty());
   // No for the first file, Yes to All for the second (and every later one).
-  dialogs_.Answers = {TDialogAnswer::No, TDialogAnswer::YesToAll};
+  dialogs_.Answers = {DialogAnswer::No, DialogAnswer::YesToAll};
   log_.Events.clear();
   x_.ExtractAll();
   EXPECT_EQ(dialogs_.Prompts.size(), 2u);
   EXPECT_EQ(log_.Count("extracted "), 4u);
   // Cancel is a silent abort.
-  dialogs_.Answers = {TDialogAnswer::Cancel};
+  dialogs_.Answers = {DialogAnswer::Cancel};
   EXPECT_THROW(x_.ExtractAll(), EAbort);
   EXPECT_EQ(x_.OperationResult(), -1);
   // Without dialogs nothing is overwritten unasked.
@@ -240,15 +240,15 @@ TEST_F(DamagedExtraction, ErrorActions) {
   struct Case {
     const char* what;
     TErrorAction action;
-    std::vector<TDialogAnswer> answers;
+    std::vector<DialogAnswer> answers;
     bool withDialogs;
     const char* outcome;  // "done", "abort" (silent) or "raise"
   };
   const Case cases[] = {
       {"eaContinue skips the file", eaContinue, {}, true, "done"},
       {"eaAbort without a handler raises", eaAbort, {}, true, "raise"},
-      {"eaAsk, Yes continues", eaAsk, {TDialogAnswer::Yes}, true, "done"},
-      {"eaAsk, No stops quietly", eaAsk, {TDialogAnswer::No}, true, "abort"},
+      {"eaAsk, Yes continues", eaAsk, {DialogAnswer::Yes}, true, "done"},
+      {"eaAsk, No stops quietly", eaAsk, {DialogAnswer::No}, true, "abort"},
       {"eaAsk without dialogs raises", eaAsk, {}, false, "raise"},
   };
   x_.OnError = nullptr;
@@ -300,10 +300,10 @@ TEST(ExtractionEntries, FoldersEmptyFilesAndCommentedHeaders) {
   TempDir dir;
   const std::string path = dir / "PAQ.EXE";
   {
-    archive::TArchiveOptions options;
+    archive::ArchiveOptions options;
     options.Comment = Es("Paquete de ejemplo con ñ");
-    archive::TArchiveWriter writer(path, options);
-    archive::TEntryOptions entry;
+    archive::ArchiveWriter writer(path, options);
+    archive::EntryOptions entry;
     entry.FileDate = ReferenceFileDate();
     entry.Name = "Datos\\Vacia";
     entry.Attributes = os::faDirectory;

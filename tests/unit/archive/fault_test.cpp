@@ -23,15 +23,15 @@ namespace {
 using namespace archive_test;
 
 // What the extraction told the application.
-struct TReport {
+struct Report {
   std::vector<std::string> Errors;     // OnError texts
   std::vector<std::string> Extracted;  // OnFileExtracted names
   int Finished = 0;
   bool Aborted = false;  // the silent abort after the handler's eaAbort
 };
 
-TReport Extract(TExtractor& x) {
-  TReport report;
+Report Extract(TExtractor& x) {
+  Report report;
   x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
     report.Errors.push_back(e.Message);
     action = eaAbort;
@@ -54,21 +54,21 @@ class Faults : public ::testing::Test {
  protected:
   void SetUp() override {
     package_ = dir_ / "PAQ.EXE";
-    archive::TArchiveOptions options;
+    archive::ArchiveOptions options;
     options.Stub = Bytes("MZ");
     WriteFilesPackage(package_, Files(), options);
     x_.SetFileName(package_);
     x_.SetStartOffset(ReadArchiveOffset(package_));
     x_.SetRestoreAction(raOverwrite);
   }
-  static TFileContents Files() {
+  static FileContents Files() {
     return {{"datos\\primero.txt", Bytes("primero")},
             {"datos\\grande.bin", NoiseContent(600 * 1024, 3)},
             {"datos\\ultimo.txt", Bytes("ultimo")}};
   }
   // The failure ended the extraction the way the installer expects: one message, a silent
   // abort, OnFinishOperation, the result of a failed operation, the archive still open.
-  void ExpectFailed(const TReport& report, const std::string& text) {
+  void ExpectFailed(const Report& report, const std::string& text) {
     EXPECT_EQ(report.Errors, std::vector<std::string>{text});
     EXPECT_TRUE(report.Aborted);
     EXPECT_EQ(report.Finished, 1);
@@ -90,13 +90,13 @@ std::string Native(std::string path) {
 }
 
 // A 256 KB tmpfs mounted for the test (root only), detached afterwards.
-class TSmallDisk {
+class SmallDisk {
  public:
-  explicit TSmallDisk(const std::string& folder) : folder_(folder) {
+  explicit SmallDisk(const std::string& folder) : folder_(folder) {
     os::CreateDir(folder_);
     mounted_ = geteuid() == 0 && mount("tmpfs", Native(folder_).c_str(), "tmpfs", 0, "size=256k") == 0;
   }
-  ~TSmallDisk() {
+  ~SmallDisk() {
     if (mounted_) umount2(Native(folder_).c_str(), MNT_DETACH);
   }
   bool Mounted() const { return mounted_; }
@@ -109,7 +109,7 @@ class TSmallDisk {
 
 TEST_F(Faults, DiskFullInTheMiddleOfAFile) {
 #ifdef __linux__
-  TSmallDisk disk(dir_ / "disco");
+  SmallDisk disk(dir_ / "disco");
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a 256 KB tmpfs needs root and mount rights; not available here";
   x_.SetExtractPath(dir_ / "disco\\dest");
   const std::string target = dir_ / "disco\\dest\\datos\\grande.bin";
@@ -117,7 +117,7 @@ TEST_F(Faults, DiskFullInTheMiddleOfAFile) {
   ASSERT_TRUE(os::CreateDir(dir_ / "disco\\dest\\datos"));
   WriteFile(target, "anterior");
   x_.Open();
-  const TReport report = Extract(x_);
+  const Report report = Extract(x_);
   // The message names the file, not its temporary name; the earlier file stays whole.
   ExpectFailed(report, os::SysErrorMessage(os::kErrorDiskFull) + " (" + target + ")");
   EXPECT_EQ(report.Extracted, std::vector<std::string>{"datos\\primero.txt"});
@@ -127,7 +127,7 @@ TEST_F(Faults, DiskFullInTheMiddleOfAFile) {
             (std::set<std::string>{"datos\\", "datos\\primero.txt", "datos\\grande.bin"}));
   // Room elsewhere: the same extractor finishes the job.
   x_.SetExtractPath(dir_ / "dest");
-  const TReport again = Extract(x_);
+  const Report again = Extract(x_);
   EXPECT_TRUE(again.Errors.empty());
   EXPECT_EQ(x_.OperationResult(), 1);
   for (const auto& [name, content] : Files())
@@ -169,7 +169,7 @@ TEST_F(Faults, DestinationThatCannotBeCreated) {
       ASSERT_TRUE(os::CreateDir(dest + "\\datos"));
       ASSERT_TRUE(os::CreateDir(c.folder));
     }
-    const TReport report = Extract(x_);
+    const Report report = Extract(x_);
     ExpectFailed(report, c.text);
     EXPECT_TRUE(report.Extracted.empty());
     if (!c.file.empty()) {
@@ -205,7 +205,7 @@ TEST_F(Faults, ReadErrorWhileExtracting) {
   ASSERT_TRUE(opened);  // POSIX locks nothing
   writer.Close();
   ASSERT_EQ(truncate(Native(package_).c_str(), half), 0);
-  const TReport report = Extract(x_);
+  const Report report = Extract(x_);
   ExpectFailed(report, os::SysErrorMessage(os::kErrorHandleEof) + " (" + package_ + ")");
   EXPECT_EQ(report.Extracted, std::vector<std::string>{"datos\\primero.txt"});
 #endif
@@ -240,7 +240,7 @@ TEST(EarlierFiles, StayAsTheyWereAfterAFailure) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string package = dir / "PAQ.EXE";
-    archive::TArchiveOptions options;
+    archive::ArchiveOptions options;
     options.BlockSize = 65536;
     options.Key = c.key;
     WriteFilesPackage(package, {{"datos\\grande.bin", NoiseContent(300 * 1024, 9)}}, options);
@@ -271,7 +271,7 @@ TEST(EarlierFiles, StayAsTheyWereAfterAFailure) {
       if (steps++ == c.cancelAtStep) x.RequestAbort();
     };
     x.Open();
-    const TReport report = Extract(x);
+    const Report report = Extract(x);
     holder.Close();
     EXPECT_TRUE(report.Aborted);
     EXPECT_EQ(x.OperationResult(), c.error.empty() ? -2 : -1);
@@ -288,7 +288,7 @@ TEST(EarlierFiles, StayAsTheyWereAfterAFailure) {
 TEST(SegmentFaults, SegmentVanishesBetweenTwoReads) {
   TempDir dir;
   const std::string first = dir / "DATOS.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.BlockSize = 4096;
   options.SegmentSize = 9000;
   WriteFilesPackage(first, {{"a.txt", Bytes("primero")}, {"grande.bin", NoiseContent(20000, 11)}}, options);
@@ -306,14 +306,14 @@ TEST(SegmentFaults, SegmentVanishesBetweenTwoReads) {
   };
   TExtractor messages;
   const std::string wrongSegment = archive::FormatText(messages.Messages().WrongSegment, {int64_t{3}, std::string("DATOS")});
-  const TReport report = Extract(x);
+  const Report report = Extract(x);
   EXPECT_EQ(report.Errors, std::vector<std::string>{wrongSegment});
   EXPECT_TRUE(report.Aborted);
   EXPECT_EQ(x.OperationResult(), -1);
   EXPECT_EQ(report.Extracted, std::vector<std::string>{"a.txt"});
   EXPECT_EQ(ReadFile(dir / "dest\\a.txt"), "primero");
   // With the engine's dialogs the user is asked for the file; cancelling stops quietly.
-  TScriptedDialogs dialogs;
+  ScriptedDialogs dialogs;
   x.SetDialogs(&dialogs);
   x.OnSegmentChanged = nullptr;
   EXPECT_THROW(x.ExtractAll(), EAbort);

@@ -139,7 +139,7 @@ TEST(Extended, RoundTripsEveryDoubleKind) {
 }
 
 TEST(ProgramDate, PacksDayMonthAndYear) {
-  TProgramDate date = DecodeProgramDate(0xE235);
+  ProgramDateParts date = DecodeProgramDate(0xE235);
   EXPECT_EQ(date.Day, 21);
   EXPECT_EQ(date.Month, 1);
   EXPECT_EQ(date.Year, 2013);
@@ -159,14 +159,14 @@ TEST(ProgramDate, YearsRunFrom1980To2107BothWays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Year);
-    const TProgramDate date = DecodeProgramDate(c.Word);
+    const ProgramDateParts date = DecodeProgramDate(c.Word);
     EXPECT_EQ(date.Day, c.Day);
     EXPECT_EQ(date.Month, c.Month);
     EXPECT_EQ(date.Year, c.Year);
     EXPECT_EQ(EncodeProgramDate(c.Day, c.Month, c.Year), c.Word);
   }
   // The all-zero word of a package without a date keeps its reading.
-  const TProgramDate none = DecodeProgramDate(0);
+  const ProgramDateParts none = DecodeProgramDate(0);
   EXPECT_EQ(none.Day + none.Month, 0);
   EXPECT_EQ(none.Year, 1900);
   // Outside the window a date has no word.

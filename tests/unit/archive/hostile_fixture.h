@@ -25,7 +25,7 @@ namespace archive_test {
 // entry, the catalogue's only entry.
 inline int64_t SolidBlockCheckAt() {
   return static_cast<int64_t>(archive::kHeaderFixedSize + archive::kEntryFixedSize +
-                              archive::TArchiveOptions().SolidEntryName.size() + archive::kBlockCheckAt);
+                              archive::ArchiveOptions().SolidEntryName.size() + archive::kBlockCheckAt);
 }
 
 inline std::vector<uint8_t> Int32Bytes(int64_t value) {
@@ -46,7 +46,7 @@ inline std::vector<uint8_t> ExtendedBytes(double value) {
 inline void WriteOneBlockPackage(const std::string& path, const std::string& key, const std::vector<uint8_t>& content,
                                  const std::function<void(std::vector<uint8_t>&)>& damage = {}) {
   std::vector<uint8_t> block;
-  archive::TBlockEncoder(archive::kDefaultBlockSize, 9, key).Encode(content.data(), content.size(), block);
+  archive::BlockEncoder(archive::kDefaultBlockSize, 9, key).Encode(content.data(), content.size(), block);
   if (damage) damage(block);
   TFileEntry entry;
   entry.Name = "a.txt";
@@ -93,18 +93,18 @@ inline std::set<std::string> ListTree(const std::string& folder, const std::stri
 // How Open + ExtractAll ended: "open" (Open failed), "catalogue" (the failure left
 // ExtractAll without OnError: header, entry, segment), "file" (OnError was told and the
 // handler stopped with eaAbort), "done". Text is the failure's message.
-struct TOutcome {
+struct Outcome {
   std::string Where;
   std::string Text;
   int OnErrorCalls = 0;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const TOutcome& o) {
+inline std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   return out << o.Where << " \"" << o.Text << "\" (OnError " << o.OnErrorCalls << "x)";
 }
 
-inline TOutcome OpenAndExtract(TExtractor& x) {
-  TOutcome outcome;
+inline Outcome OpenAndExtract(TExtractor& x) {
+  Outcome outcome;
   x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
     ++outcome.OnErrorCalls;
     outcome.Text = e.Message;

@@ -51,7 +51,7 @@ class HostilePackage : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_ / "PAQ.EXE";
-    archive::TArchiveOptions options;
+    archive::ArchiveOptions options;
     options.BlockSize = 1024;
     options.Stub = Bytes("MZ" + std::string(62, '\0'));
     start_ = WriteFilesPackage(path_, Files(), options);
@@ -65,7 +65,7 @@ class HostilePackage : public ::testing::Test {
     segmentSize_ = x.Header().SegmentSize;
   }
 
-  static TFileContents Files() {
+  static FileContents Files() {
     return {{"datos\\texto.txt", TextContent(5000, 7)}, {"datos\\ruido.bin", NoiseContent(2000, 8)},
             {"vacio.txt", {}}};
   }
@@ -109,7 +109,7 @@ TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
     std::string what;
     int64_t offset;
     std::vector<uint8_t> bytes;
-    std::string where;  // see TOutcome; "header": "catalogue" before the entry loop
+    std::string where;  // see Outcome; "header": "catalogue" before the entry loop
     std::string text;
   };
   const Case cases[] = {
@@ -192,7 +192,7 @@ TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
     x.OnFileProgress = [&](TObject*, int percent) { progress.push_back(percent); };
     int finished = 0;
     x.OnFinishOperation = [&](TObject*) { ++finished; };
-    const TOutcome outcome = OpenAndExtract(x);
+    const Outcome outcome = OpenAndExtract(x);
     const bool header = c.where == "header";
     EXPECT_EQ(outcome.Where, header ? "catalogue" : c.where) << outcome;
     EXPECT_EQ(outcome.Text, c.text) << outcome;
@@ -228,7 +228,7 @@ TEST_F(HostilePackage, FileDatesOutsideTheCalendar) {
     WriteFile(dir_ / "now", "");
     int64_t now = 0, written = 0;
     ASSERT_TRUE(os::GetLastWriteTime(dir_ / "now", now));
-    const TOutcome outcome = OpenAndExtract(x);
+    const Outcome outcome = OpenAndExtract(x);
     EXPECT_EQ(outcome.Where, "done") << outcome;
     ExpectExtracted();
     ASSERT_TRUE(os::GetLastWriteTime(target, written));
@@ -297,8 +297,8 @@ TEST(HostileNames, RefusedOrKeptInsideTheExtractionFolder) {
     TempDir dir;
     const std::string package = dir / "PAQ.EXE";
     {
-      archive::TArchiveWriter writer(package, archive::TArchiveOptions());
-      archive::TEntryOptions entry;
+      archive::ArchiveWriter writer(package, archive::ArchiveOptions());
+      archive::EntryOptions entry;
       entry.FileDate = ReferenceFileDate();
       entry.Name = "antes.txt";
       writer.AddData(entry, Bytes("antes"));
@@ -389,7 +389,7 @@ TEST(HostileNames, NamedPlacesAreLookedUpOnlyWhenAcceptedAsProposed) {
       };
     }
     x.Open();
-    testing_support::TLookupLog looked;
+    testing_support::LookupLog looked;
     const std::string failure = FailureText([&] { x.ExtractAll(); });
     const std::string root = c.name.substr(0, c.name == share ? 7 : 2);
     const bool lookedUp = c.handler == "none" || c.handler == "keep";
@@ -547,7 +547,7 @@ TEST(HostileDestination, AFolderSwappedForALinkDuringTheExtractionIsNotFollowed)
 TEST(HostileDestination, ThePackageItselfIsNeverATarget) {
   TempDir dir;
   const std::string first = dir / "DATOS.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.BlockSize = 4096;
   options.SegmentSize = 9000;
   WriteFilesPackage(first, {{"DATOS.EXE", Bytes("sustituto")},
@@ -581,7 +581,7 @@ TEST(HostileDestination, ThePackageItselfIsNeverATarget) {
 }  // namespace
 
 // The extractor with the temporary file of a solid archive in view.
-class TSolidView : public TExtractor {
+class SolidView : public TExtractor {
  public:
   const std::string& TempFileName() const { return SolidTempFileName(); }
 };
@@ -592,7 +592,7 @@ class TSolidView : public TExtractor {
 TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
   TempDir dir;
   const std::string inner = dir / "INTERIOR.ARC";
-  archive::TArchiveOptions innerOptions;
+  archive::ArchiveOptions innerOptions;
   innerOptions.WriteTrailer = false;
   WritePackage(inner, {{"dentro.txt", "dentro"}}, innerOptions);
   const std::string innerBytes = ReadFile(inner);
@@ -615,7 +615,7 @@ TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
     const std::string package = dir / "SOLIDO.EXE";
     WritePackage(package, {{"SOLIDO.ARC", c.bytes}});
     PatchFile(package, kHeaderFlagsAt, {archive::hfOwnArchive | archive::hfLastSegment | archive::hfSolid});
-    TSolidView x;
+    SolidView x;
     std::string temp;
     x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };
     x.SetFileName(package);
@@ -646,10 +646,10 @@ TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
 TEST(HostileSolid, TemporaryFileIsPrivateAndReadThroughItsHandle) {
   TempDir dir;
   const std::string package = dir / "SOLIDO.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.Solid = true;
   WritePackage(package, {{"uno.txt", "uno"}}, options);
-  TSolidView x;
+  SolidView x;
   x.SetFileName(package);
   x.SetExtractPath(dir / "dest");
   x.SetRestoreAction(raOverwrite);
@@ -691,7 +691,7 @@ TEST(HostileSolid, TemporaryFileIsPrivateAndReadThroughItsHandle) {
 TEST(HostileSolid, UnpackFailureGoesThroughTheErrorDispatch) {
   TempDir dir;
   const std::string package = dir / "SOLIDO.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.Solid = true;
   WritePackage(package, {{"uno.txt", "uno"}}, options);
   // The solid entry's first block checksum.
@@ -701,21 +701,21 @@ TEST(HostileSolid, UnpackFailureGoesThroughTheErrorDispatch) {
     bool handler;         // an OnError that answers Action
     TErrorAction action;  // the handler's answer, else the property
     bool dialogs;         // error dialogs that answer Answer
-    TDialogAnswer answer;
+    DialogAnswer answer;
     std::string ending;   // "abort" (silent) or the failure's text
   };
   const Case cases[] = {
-      {"OnError stops", true, eaAbort, false, TDialogAnswer::No, "abort"},
-      {"OnError goes on", true, eaContinue, false, TDialogAnswer::No, "abort"},
-      {"no handler, eaAbort", false, eaAbort, false, TDialogAnswer::No, kBadCRC},
-      {"no handler, eaContinue", false, eaContinue, false, TDialogAnswer::No, kBadCRC},
-      {"eaAsk without dialogs", false, eaAsk, false, TDialogAnswer::No, kBadCRC},
-      {"error dialog, No", false, eaAsk, true, TDialogAnswer::No, "abort"},
-      {"error dialog, Yes", false, eaAsk, true, TDialogAnswer::Yes, "abort"},
+      {"OnError stops", true, eaAbort, false, DialogAnswer::No, "abort"},
+      {"OnError goes on", true, eaContinue, false, DialogAnswer::No, "abort"},
+      {"no handler, eaAbort", false, eaAbort, false, DialogAnswer::No, kBadCRC},
+      {"no handler, eaContinue", false, eaContinue, false, DialogAnswer::No, kBadCRC},
+      {"eaAsk without dialogs", false, eaAsk, false, DialogAnswer::No, kBadCRC},
+      {"error dialog, No", false, eaAsk, true, DialogAnswer::No, "abort"},
+      {"error dialog, Yes", false, eaAsk, true, DialogAnswer::Yes, "abort"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TSolidView x;
+    SolidView x;
     x.SetFileName(package);
     x.SetErrorAction(c.handler ? eaAsk : c.action);
     std::vector<std::string> told;
@@ -725,7 +725,7 @@ TEST(HostileSolid, UnpackFailureGoesThroughTheErrorDispatch) {
         action = c.action;
       };
     }
-    TScriptedDialogs dialogs;
+    ScriptedDialogs dialogs;
     dialogs.Answers = {c.answer};
     if (c.dialogs) x.SetDialogs(&dialogs);
     std::string temp;

@@ -41,7 +41,7 @@ TEST(Open, AcceptsAndRejectsHeaders) {
   };
   for (const Case& c : cases) {
     const std::string path = dir / c.fileName;
-    archive::TArchiveOptions options = ReferenceOptions();
+    archive::ArchiveOptions options = ReferenceOptions();
     options.Version = c.version;
     options.WriteTrailer = c.trailer;
     WritePackage(path, {{"a.txt", "uno"}}, options);
@@ -61,11 +61,11 @@ TEST(Open, AcceptsAndRejectsHeaders) {
 TEST(Open, RefusalsAndEvents) {
   TempDir dir;
   const std::string path = dir / "PAQ.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.Comment = "Comentario";
   WritePackage(path, {{"a.txt", "uno"}}, options);
 
-  TEventLog log;
+  EventLog log;
   std::string comment;
   TExtractor x;
   // Whatever the language, the built-in texts are the Spanish table.
@@ -111,7 +111,7 @@ TEST(BusyGuard, RequestsFromInsideAnOperationAreRefused) {
   TempDir dir;
   const std::string path = dir / "PAQ.EXE";
   WriteReferencePackage(path);
-  TScriptedDialogs dialogs;
+  ScriptedDialogs dialogs;
   TExtractor x;
   x.SetDialogs(&dialogs);
   x.SetFileName(path);
@@ -159,7 +159,7 @@ TEST(Progress, EnumerationRoundsHalvesToEven) {
     const std::string path = dir / "PAQ.EXE";
     std::vector<uint8_t> a = NoiseContent(c.first, 7), b = NoiseContent(c.second, 8);  // raw blocks
     WritePackage(path, {{"a", std::string(a.begin(), a.end())}, {"b", std::string(b.begin(), b.end())}});
-    TEventLog log;
+    EventLog log;
     TExtractor x;
     log.Attach(x);
     x.SetFileName(path);
@@ -174,7 +174,7 @@ TEST(Progress, EnumerationInsideOpenCountsFromFiftyAndFillsTheCatalogue) {
   TempDir dir;
   const std::string path = dir / "PAQ.EXE";
   WriteReferencePackage(path);
-  TEventLog log;
+  EventLog log;
   TExtractor x;
   log.Attach(x);
   x.SetFileName(path);

@@ -17,26 +17,26 @@ namespace {
 using namespace archive_test;
 
 // Little-endian bytes appended by hand.
-struct TBytes {
+struct ByteBuilder {
   std::vector<uint8_t> Data;
-  TBytes& Int32(int64_t v) {
+  ByteBuilder& Int32(int64_t v) {
     for (int i = 0; i < 4; ++i) Data.push_back(static_cast<uint8_t>(v >> (8 * i)));
     return *this;
   }
-  TBytes& Int16(int v) {
+  ByteBuilder& Int16(int v) {
     Data.push_back(static_cast<uint8_t>(v));
     Data.push_back(static_cast<uint8_t>(v >> 8));
     return *this;
   }
-  TBytes& Byte(uint8_t b) {
+  ByteBuilder& Byte(uint8_t b) {
     Data.push_back(b);
     return *this;
   }
-  TBytes& Text(const std::string& s) {
+  ByteBuilder& Text(const std::string& s) {
     Data.insert(Data.end(), s.begin(), s.end());
     return *this;
   }
-  TBytes& Hex(const std::string& hex) {
+  ByteBuilder& Hex(const std::string& hex) {
     for (size_t i = 0; i + 1 < hex.size();) {
       if (hex[i] == ' ') { ++i; continue; }
       Data.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -44,7 +44,7 @@ struct TBytes {
     }
     return *this;
   }
-  TBytes& Zeros(size_t n) {
+  ByteBuilder& Zeros(size_t n) {
     Data.insert(Data.end(), n, 0);
     return *this;
   }
@@ -63,8 +63,8 @@ constexpr int kEntry2 = kBlock1 + 8 + 10;
 constexpr int kBlock2 = kEntry2 + 46 + kNameLength2;
 constexpr int kArchiveSize = kBlock2 + 8 + 16;
 
-TBytes Entry(const std::string& name, int entryOffset, int size, int stored, char tag) {
-  TBytes e;
+ByteBuilder Entry(const std::string& name, int entryOffset, int size, int stored, char tag) {
+  ByteBuilder e;
   e.Int32(static_cast<int64_t>(name.size())).Text(name).Hex(kFileDate).Int32(0x20).Int16(1).Int32(entryOffset);
   e.Int32(0).Byte(0x05).Int32(size).Int32(stored).Int32(size).Int32(stored).Byte(static_cast<uint8_t>(tag));
   return e;
@@ -72,7 +72,7 @@ TBytes Entry(const std::string& name, int entryOffset, int size, int stored, cha
 
 // Stub "MZ" + 30 bytes, the archive, the trailer.
 std::vector<uint8_t> HandBuiltPackage() {
-  TBytes b;
+  ByteBuilder b;
   b.Text("MZ").Zeros(30);
   const int start = 32;
   // ApplicationData: program code, version 1.2, update marker, date word E235.
@@ -85,10 +85,10 @@ std::vector<uint8_t> HandBuiltPackage() {
   b.Zeros(132 - 84);
   b.Zeros(64).Int32(0);
   EXPECT_EQ(b.Data.size(), static_cast<size_t>(start + kEntry1));
-  TBytes e1 = Entry("A\\uno.txt", kEntry1, 10, 18, 'P');
+  ByteBuilder e1 = Entry("A\\uno.txt", kEntry1, 10, 18, 'P');
   b.Data.insert(b.Data.end(), e1.Data.begin(), e1.Data.end());
   b.Int32(-10).Hex("F8 3F 42 6F").Text(kRawData);
-  TBytes e2 = Entry("A\\hola.txt", kEntry2, 100, 24, 'X');
+  ByteBuilder e2 = Entry("A\\hola.txt", kEntry2, 100, 24, 'X');
   b.Data.insert(b.Data.end(), e2.Data.begin(), e2.Data.end());
   b.Int32(16).Hex("86 14 C5 EB").Hex(kZlibStream);
   EXPECT_EQ(b.Data.size(), static_cast<size_t>(start + kArchiveSize));
@@ -178,13 +178,13 @@ TEST_F(HandBuiltPackage, RefusesDamagedLengthsAndBlocks) {
   const std::string badCRC = "CRC incorrecto: los datos dentro del archivo estan corrompidos";
   struct Case { const char* what; int offset; std::vector<uint8_t> bytes; std::string text; };
   const Case cases[] = {
-      {"name length beyond the segment", kEntry1, TBytes().Int32(0x7FFFFFF0).Data, badCRC},
-      {"negative name length", kEntry1, TBytes().Int32(-1).Data, badCRC},
-      {"part beyond the segment", kEntry1 + 4 + kNameLength1 + 37, TBytes().Int32(1 << 30).Data, badCRC},
-      {"block longer than its part", kBlock1, TBytes().Int32(-11).Data, badCRC},
-      {"block longer than the buffer", kBlock1, TBytes().Int32(-0x7FFFFFFF).Data, badCRC},
-      {"checksum", kBlock1 + 4, TBytes().Hex("00 00 00 00").Data, badCRC},
-      {"raw byte changed", kBlock1 + 8, TBytes().Text("X").Data, badCRC},
+      {"name length beyond the segment", kEntry1, ByteBuilder().Int32(0x7FFFFFF0).Data, badCRC},
+      {"negative name length", kEntry1, ByteBuilder().Int32(-1).Data, badCRC},
+      {"part beyond the segment", kEntry1 + 4 + kNameLength1 + 37, ByteBuilder().Int32(1 << 30).Data, badCRC},
+      {"block longer than its part", kBlock1, ByteBuilder().Int32(-11).Data, badCRC},
+      {"block longer than the buffer", kBlock1, ByteBuilder().Int32(-0x7FFFFFFF).Data, badCRC},
+      {"checksum", kBlock1 + 4, ByteBuilder().Hex("00 00 00 00").Data, badCRC},
+      {"raw byte changed", kBlock1 + 8, ByteBuilder().Text("X").Data, badCRC},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> original = ::HandBuiltPackage();
@@ -216,8 +216,8 @@ TEST_F(HandBuiltPackage, VerifyReadsEveryBlockAndWritesNothing) {
 
 TEST_F(HandBuiltPackage, AnUndecodableStreamWithAGoodChecksumCannotBeUncompressed) {
   // A "compressed" block whose bytes are no zlib stream, with a checksum that matches them.
-  std::vector<uint8_t> junk = TBytes().Hex("78 DA FF FF FF FF FF FF FF FF FF FF FF FF FF FF").Data;
-  Patch(kBlock2 + 4, TBytes().Int32(archive::BlockChecksum(junk.data(), junk.size())).Data);
+  std::vector<uint8_t> junk = ByteBuilder().Hex("78 DA FF FF FF FF FF FF FF FF FF FF FF FF FF FF").Data;
+  Patch(kBlock2 + 4, ByteBuilder().Int32(archive::BlockChecksum(junk.data(), junk.size())).Data);
   Patch(kBlock2 + 8, junk);
   extractor_.SetErrorAction(eaAbort);
   EXPECT_EQ(ExtractFailure<EArchiverUncompress>(), "No es posible descomprimir el bloque");
@@ -238,12 +238,12 @@ TEST_F(HandBuiltPackage, TruncatedPackageEndsInTheReadError) {
 TEST_F(HandBuiltPackage, HeaderRefusals) {
   struct Case { const char* what; int offset; std::vector<uint8_t> bytes; std::string text; };
   const Case cases[] = {
-      {"signature", archive::kSignatureAt, TBytes().Int32(4665).Data,
+      {"signature", archive::kSignatureAt, ByteBuilder().Int32(4665).Data,
        "Firma Erronea: el archivo \"" + path_ + "\" no es valido"},
-      {"version 2", archive::kVersionAt, TBytes().Int32(2).Data, Es("Versión desconocida")},
-      {"block size 0", archive::kBlockSizeAt, TBytes().Int32(0).Data,
+      {"version 2", archive::kVersionAt, ByteBuilder().Int32(2).Data, Es("Versión desconocida")},
+      {"block size 0", archive::kBlockSizeAt, ByteBuilder().Int32(0).Data,
        "CRC incorrecto: los datos dentro del archivo estan corrompidos"},
-      {"block size 2 GB", archive::kBlockSizeAt, TBytes().Int32(0x7FFFFFFF).Data,
+      {"block size 2 GB", archive::kBlockSizeAt, ByteBuilder().Int32(0x7FFFFFFF).Data,
        "CRC incorrecto: los datos dentro del archivo estan corrompidos"},
   };
   for (const Case& c : cases) {

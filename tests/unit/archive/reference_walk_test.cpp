@@ -56,11 +56,11 @@ TEST(ReferenceWalk, WriterProducesTheLayoutOfTheProductsPackages) {
   EXPECT_EQ(Hex(file, S + 321, 4), "00 00 00 00");  // no comment
 
   // The entries, back to back; each offset follows from the sizes before it.
-  const std::vector<TReferenceFile> files = ReferenceFiles();
+  const std::vector<ReferenceFile> files = ReferenceFiles();
   int64_t at = S + 325;
   int blocks = 0, rawBlocks = 0;
   double stored = 0;
-  for (const TReferenceFile& f : files) {
+  for (const ReferenceFile& f : files) {
     SCOPED_TRACE(f.Name);
     const int32_t n = GetInt32(p + at);
     ASSERT_EQ(file.substr(at + 4, n), f.Name);

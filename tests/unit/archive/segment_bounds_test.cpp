@@ -20,7 +20,7 @@ using namespace archive_test;
 const std::string kBadCRC = "CRC incorrecto: los datos dentro del archivo estan corrompidos";
 
 // How much of the entry a segment holds, in blocks of which size.
-struct TSegmentPlan {
+struct SegmentPlan {
   int32_t BlockSize;
   size_t Bytes;
 };
@@ -31,13 +31,13 @@ struct TSegmentPlan {
 // further segments follow (its SegmentTotals equal the Totals), so Open looks for the
 // last segment itself. Returns the file names.
 std::vector<std::string> WriteSegments(const std::string& first, const std::string& name,
-                                       const std::vector<uint8_t>& content, const std::vector<TSegmentPlan>& plans,
+                                       const std::vector<uint8_t>& content, const std::vector<SegmentPlan>& plans,
                                        uint8_t headerFlags, bool lastFromTotals) {
   std::vector<std::vector<uint8_t>> data(plans.size());
   size_t at = 0;
   double totalStored = 0;
   for (size_t i = 0; i < plans.size(); ++i) {
-    archive::TBlockEncoder encoder(plans[i].BlockSize, 9, "");
+    archive::BlockEncoder encoder(plans[i].BlockSize, 9, "");
     std::vector<uint8_t> block;
     for (const size_t end = at + plans[i].Bytes; at < end;) {
       const size_t n = std::min(static_cast<size_t>(plans[i].BlockSize), end - at);
@@ -49,7 +49,7 @@ std::vector<std::string> WriteSegments(const std::string& first, const std::stri
   }
   EXPECT_EQ(at, content.size());
 
-  const archive::TSegmentNameParts parts = archive::SplitSegmentName(first);
+  const archive::SegmentNameParts parts = archive::SplitSegmentName(first);
   std::vector<std::string> files;
   size_t fileOffset = 0;
   for (size_t i = 0; i < plans.size(); ++i) {
@@ -94,14 +94,14 @@ std::vector<std::string> WriteSegments(const std::string& first, const std::stri
 // would overrun its output.
 std::vector<uint8_t> Text70K() { return TextContent(70000, 5); }
 
-struct TCase {
+struct Case {
   std::string what;
-  std::vector<TSegmentPlan> plans;
+  std::vector<SegmentPlan> plans;
   bool lastFromTotals;
-  std::string where;  // as TOutcome: "open", "file", "done"
+  std::string where;  // as Outcome: "open", "file", "done"
 };
 
-const TCase kCases[] = {
+const Case kCases[] = {
     {"one block size (the package is sound)", {{1024, 3072}, {1024, 66928}}, false, "done"},
     {"segment 2 states a larger block size", {{1024, 3072}, {131072, 66928}}, false, "file"},
     {"segment 2 states a smaller block size", {{131072, 60000}, {1024, 10000}}, false, "file"},
@@ -110,7 +110,7 @@ const TCase kCases[] = {
 };
 
 TEST(SegmentBlockSizes, ExtractAllAndVerifyAllEndInTheEngineText) {
-  for (const TCase& c : kCases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::vector<std::string> files =
@@ -119,7 +119,7 @@ TEST(SegmentBlockSizes, ExtractAllAndVerifyAllEndInTheEngineText) {
     x.SetFileName(files[0]);
     x.SetExtractPath(dir / "dest");
     x.SetRestoreAction(raOverwrite);
-    const TOutcome outcome = OpenAndExtract(x);
+    const Outcome outcome = OpenAndExtract(x);
     EXPECT_EQ(outcome.Where, c.where) << outcome;
     EXPECT_EQ(outcome.Text, c.where == "done" ? "" : kBadCRC) << outcome;
     if (c.where == "done") {
@@ -136,7 +136,7 @@ TEST(SegmentBlockSizes, ExtractAllAndVerifyAllEndInTheEngineText) {
 }
 
 // The extractor with the temporary file of a solid archive in view.
-class TSolidBounds : public TExtractor {
+class SolidBounds : public TExtractor {
  public:
   const std::string& TempFileName() const { return SolidTempFileName(); }
 };
@@ -144,24 +144,24 @@ class TSolidBounds : public TExtractor {
 // The solid unpack inside Open reads the outer archive's segments: the same rule holds,
 // and the temporary file goes with the failure.
 TEST(SegmentBlockSizes, SolidUnpackInsideOpen) {
-  for (const TCase& c : kCases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     // The inner archive in raw blocks, so that the outer blocks compress well.
     const std::string inner = dir / "INTERIOR.ARC";
-    archive::TArchiveOptions innerOptions;
+    archive::ArchiveOptions innerOptions;
     innerOptions.WriteTrailer = false;
     innerOptions.CompressionLevel = 0;
     WriteFilesPackage(inner, {{"dentro.txt", TextContent(69000, 6)}}, innerOptions);
     const std::string innerText = ReadFile(inner);
     std::vector<uint8_t> innerBytes(innerText.begin(), innerText.end());
     // The plans in proportion to the inner archive's size.
-    std::vector<TSegmentPlan> plans = c.plans;
+    std::vector<SegmentPlan> plans = c.plans;
     plans.back().Bytes = innerBytes.size() - plans.front().Bytes;
     const std::vector<std::string> files =
         WriteSegments(dir / "SOLIDO.ARC", "SOLIDO.ARC", innerBytes, plans,
                       archive::hfOwnArchive | archive::hfSolid, c.lastFromTotals);
-    TSolidBounds x;
+    SolidBounds x;
     std::string temp;
     x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };
     x.SetFileName(files[0]);

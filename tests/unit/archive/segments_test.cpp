@@ -20,7 +20,7 @@ class Segments : public ::testing::Test {
  protected:
   void SetUp() override {
     first_ = dir_ / "DATOS.EXE";
-    archive::TArchiveOptions options = ReferenceOptions();
+    archive::ArchiveOptions options = ReferenceOptions();
     options.BlockSize = 4096;
     options.SegmentSize = 9000;
     files_ = WriteFiles(first_, Files(), options).Files;
@@ -43,8 +43,8 @@ class Segments : public ::testing::Test {
   TempDir dir_;
   std::string first_;
   std::vector<std::string> files_;
-  TEventLog log_;
-  TScriptedDialogs dialogs_;
+  EventLog log_;
+  ScriptedDialogs dialogs_;
   int segmentChanges_ = 0;
   TExtractor x_;
 };
@@ -200,7 +200,7 @@ TEST_F(Segments, PartsReadAloneContinueTheFileThere) {
 // ---- solid archives -------------------------------------------------------------------
 
 // The extractor with its temporary file's name in view.
-class TSolidExtractor : public TExtractor {
+class SolidExtractor : public TExtractor {
  public:
   const std::string& TempFileName() const { return SolidTempFileName(); }
 };
@@ -209,7 +209,7 @@ class Solid : public ::testing::Test {
  protected:
   void SetUp() override {
     package_ = dir_ / "SOLIDO.EXE";
-    archive::TArchiveOptions options = ReferenceOptions();
+    archive::ArchiveOptions options = ReferenceOptions();
     options.Solid = true;
     WritePackage(package_, {{"uno.txt", "uno"}, {"Datos\\dos.txt", std::string(100000, 'd')}}, options);
     EXPECT_EQ(Listing(dir_.Path()), std::vector<std::string>{"SOLIDO.EXE"});  // the writer's own temporary is gone
@@ -226,8 +226,8 @@ class Solid : public ::testing::Test {
   TempDir dir_;
   std::string package_;
   std::string temp_;
-  TEventLog log_;
-  TSolidExtractor x_;
+  EventLog log_;
+  SolidExtractor x_;
 };
 
 TEST_F(Solid, ExtractsThroughATemporaryFileRemovedOnClose) {

@@ -19,7 +19,7 @@ using signed_image::Put32;
 // A package on program headers (the stub), Tail bytes added after the trailer so that
 // signing pads (Tail + 8 + padding is a multiple of 8 in the file).
 std::string UnsignedPackage(const TempDir& dir, size_t tail, int32_t& archiveStart, bool pe32plus = true) {
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   const std::string headers = signed_image::ProgramHeaders(pe32plus);
   options.Stub.assign(headers.begin(), headers.end());
   options.PackagingBlock.assign(tail, 0x11);  // moves the trailer's end off the 8-byte grid
@@ -37,7 +37,7 @@ TEST(SignedTrailer, FoundBeforeTheTableThroughEveryPadding) {
       const std::string unsigned_ = UnsignedPackage(dir, tail, start, pe32plus);
       const std::string path = dir / "FIRMADO.EXE";
       WriteFile(path, signed_image::Signed(unsigned_, 1536, pe32plus));
-      const archive::TTrailerLocation at = ReadTrailerLocation(path);
+      const archive::TrailerLocation at = ReadTrailerLocation(path);
       EXPECT_TRUE(at.Found);
       EXPECT_EQ(at.ArchiveOffset, start);
       EXPECT_EQ(at.Position, static_cast<int64_t>(unsigned_.size()) - 8);
@@ -62,7 +62,7 @@ TEST(SignedTrailer, UnsignedPackageKeepsItsTrailerAtTheEnd) {
   TempDir dir;
   int32_t start = 0;
   const std::string bytes = UnsignedPackage(dir, 3, start);
-  const archive::TTrailerLocation at = ReadTrailerLocation(dir / "PAQUETE.EXE");
+  const archive::TrailerLocation at = ReadTrailerLocation(dir / "PAQUETE.EXE");
   EXPECT_TRUE(at.Found);
   EXPECT_FALSE(at.Certificates.Present);
   EXPECT_EQ(at.Position, static_cast<int64_t>(bytes.size()) - 8);
@@ -107,7 +107,7 @@ TEST(SignedTrailer, MalformedHeadersMeanNotSigned) {
     c.Damage(bytes);
     const std::string path = dir / "MAL.EXE";
     WriteFile(path, bytes);
-    const archive::TTrailerLocation at = ReadTrailerLocation(path);
+    const archive::TrailerLocation at = ReadTrailerLocation(path);
     EXPECT_EQ(at.Certificates.Present, c.Signed);
     EXPECT_FALSE(at.Found);
     EXPECT_EQ(at.ArchiveOffset, 0);

@@ -19,7 +19,7 @@ const char kBadCRC[] = "CRC incorrecto: los datos dentro del archivo estan corro
 
 class VerifyFirst : public ::testing::Test {
  protected:
-  void Prepare(const archive::TArchiveOptions& options,
+  void Prepare(const archive::ArchiveOptions& options,
                const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files = Files()) {
     // A package name with "-digits": its segment 1 is not named by the segments' rule.
     package_ = dir_ / "INSTALAR-1005.EXE";
@@ -45,12 +45,12 @@ class VerifyFirst : public ::testing::Test {
   TempDir dir_;
   std::string package_;
   std::vector<std::string> segments_;
-  TEventLog log_;
+  EventLog log_;
   TExtractor x_;
 };
 
 TEST_F(VerifyFirst, DamagedPackageWritesNothingInOneOperation) {
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.BlockSize = 4096;
   Prepare(options);
   DamageLastBlock();
@@ -76,7 +76,7 @@ class VerifySegments : public VerifyFirst {
  protected:
   void SetUp() override {
     for (int i = 0; i < 12; ++i) files_.emplace_back("f" + std::to_string(10 + i) + ".bin", NoiseContent(1500, 20 + i));
-    archive::TArchiveOptions options;
+    archive::ArchiveOptions options;
     options.BlockSize = 4096;
     options.SegmentSize = 5000;
     Prepare(options, files_);
@@ -148,7 +148,7 @@ TEST_F(VerifySegments, ALocatedSegmentIsAskedForOnce) {
 }
 
 TEST_F(VerifyFirst, SoundPackageExtractsAsWithoutTheCheck) {
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.SegmentSize = 9000;
   options.BlockSize = 4096;
   options.Key = "clave-de-prueba";
@@ -173,7 +173,7 @@ TEST_F(VerifyFirst, SoundPackageExtractsAsWithoutTheCheck) {
 // An answer that goes on skips the damaged entry in the check; the extraction then writes
 // the others and meets the damage again.
 TEST_F(VerifyFirst, ContinuingPastTheDamageExtractsTheRest) {
-  Prepare(archive::TArchiveOptions());
+  Prepare(archive::ArchiveOptions());
   DamageLastBlock();
   int errors = 0;
   x_.OnError = [&](TObject*, const Exception&, const TFileEntry& entry, TErrorAction& action) {

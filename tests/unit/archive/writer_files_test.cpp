@@ -26,9 +26,9 @@ std::map<std::string, std::string> Contents(const std::string& folder) {
 }
 
 // Data that fails after a few blocks, as a source file cut off or a cancelled build.
-class TFailingSource : public archive::TDataSource {
+class FailingSource : public archive::DataSource {
  public:
-  explicit TFailingSource(std::function<void()> check) : check_(std::move(check)) {}
+  explicit FailingSource(std::function<void()> check) : check_(std::move(check)) {}
   int64_t Size() override { return 200000; }
   size_t Read(uint8_t* buffer, size_t count) override {
     if (++reads_ == 8) {
@@ -44,8 +44,8 @@ class TFailingSource : public archive::TDataSource {
   int reads_ = 0;
 };
 
-archive::TArchiveOptions SplitOptions() {
-  archive::TArchiveOptions options;
+archive::ArchiveOptions SplitOptions() {
+  archive::ArchiveOptions options;
   options.BlockSize = 4096;
   options.SegmentSize = 20000;
   options.Workers = 1;
@@ -53,11 +53,11 @@ archive::TArchiveOptions SplitOptions() {
 }
 
 TEST(WriterFiles, AnUnfinishedPackageLeavesTheEarlierOneAndNoTemporaryFile) {
-  struct TForm {
+  struct PackageForm {
     const char* Name;
     bool Solid;
   };
-  for (const TForm form : {TForm{"split", false}, TForm{"solid", true}}) {
+  for (const PackageForm form : {PackageForm{"split", false}, PackageForm{"solid", true}}) {
     SCOPED_TRACE(form.Name);
     TempDir dir;
     const std::string path = dir / "P-1.EXE";
@@ -66,14 +66,14 @@ TEST(WriterFiles, AnUnfinishedPackageLeavesTheEarlierOneAndNoTemporaryFile) {
     const std::map<std::string, std::string> before = Contents(dir.Path());
     ASSERT_GE(before.size(), 3u) << "a package of segments";
 
-    archive::TArchiveOptions options = SplitOptions();
+    archive::ArchiveOptions options = SplitOptions();
     options.Solid = form.Solid;
     const std::string text = FailureText([&] {
-      archive::TArchiveWriter writer(path, options);
-      archive::TEntryOptions entry;
+      archive::ArchiveWriter writer(path, options);
+      archive::EntryOptions entry;
       entry.Name = "b.bin";
       writer.AddData(entry, NoiseContent(70000, 2));  // a segment of its own already
-      TFailingSource source([&] {
+      FailingSource source([&] {
         // Midway, the earlier package is whole under its names; the new files are not.
         for (const auto& [name, content] : before) EXPECT_EQ(ReadFile(dir / name), content) << name;
         EXPECT_GT(Contents(dir.Path()).size(), before.size()) << "the new files are being written";

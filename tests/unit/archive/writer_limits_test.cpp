@@ -14,16 +14,16 @@ using namespace archive_test;
 
 constexpr int64_t kLimit = 100000;
 
-archive::TArchiveOptions LimitedOptions() {
-  archive::TArchiveOptions options;
+archive::ArchiveOptions LimitedOptions() {
+  archive::ArchiveOptions options;
   options.BlockSize = 4096;
   options.OffsetLimit = kLimit;
   return options;
 }
 
 // Noise stored raw: each file takes its size and 8 bytes a block in the archive.
-void AddNoise(archive::TArchiveWriter& writer, const std::string& name, size_t size) {
-  archive::TEntryOptions entry;
+void AddNoise(archive::ArchiveWriter& writer, const std::string& name, size_t size) {
+  archive::EntryOptions entry;
   entry.Name = name;
   writer.AddData(entry, NoiseContent(size, static_cast<uint32_t>(size)));
 }
@@ -32,7 +32,7 @@ TEST(WriterLimits, AnArchivePastTheLimitIsRefusedAndRemoved) {
   TempDir dir;
   const std::string path = dir / "P.EXE";
   const std::string text = FailureText([&] {
-    archive::TArchiveWriter writer(path, LimitedOptions());
+    archive::ArchiveWriter writer(path, LimitedOptions());
     AddNoise(writer, "a.bin", 60000);
     AddNoise(writer, "b.bin", 60000);
     writer.Finish();
@@ -45,7 +45,7 @@ TEST(WriterLimits, AnArchivePastTheLimitIsRefusedAndRemoved) {
 TEST(WriterLimits, AnArchiveUpToTheLimitIsWhole) {
   TempDir dir;
   const std::string path = dir / "P.EXE";
-  archive::TArchiveWriter writer(path, LimitedOptions());
+  archive::ArchiveWriter writer(path, LimitedOptions());
   AddNoise(writer, "a.bin", 60000);
   AddNoise(writer, "b.bin", 30000);
   const int64_t start = writer.Finish();
@@ -56,10 +56,10 @@ TEST(WriterLimits, AnArchiveUpToTheLimitIsWhole) {
   EXPECT_EQ(archive::GetInt32(reinterpret_cast<const uint8_t*>(file.data()) + start + 68), archiveSize);
 
   // The same files split at the limit: every segment stays within it.
-  archive::TArchiveOptions split = LimitedOptions();
+  archive::ArchiveOptions split = LimitedOptions();
   split.SegmentSize = 2 * kLimit;  // the offsets' limit is the smaller one
   {
-    archive::TArchiveWriter writer2(dir / "S.EXE", split);
+    archive::ArchiveWriter writer2(dir / "S.EXE", split);
     AddNoise(writer2, "a.bin", 60000);
     AddNoise(writer2, "b.bin", 60000);
     writer2.Finish();
@@ -72,10 +72,10 @@ TEST(WriterLimits, AnArchiveUpToTheLimitIsWhole) {
 TEST(WriterLimits, AStubPastTheLimitIsRefusedBeforeAnythingIsWritten) {
   TempDir dir;
   const std::string path = dir / "P.EXE";
-  archive::TArchiveOptions options = LimitedOptions();
+  archive::ArchiveOptions options = LimitedOptions();
   options.Stub.assign(kLimit + 1, 0x90);
   const std::string text = FailureText([&] {
-    archive::TArchiveWriter writer(path, options);
+    archive::ArchiveWriter writer(path, options);
     writer.Finish();
   });
   EXPECT_EQ(text, Es("El programa de instalación y lo que le sigue superan los 100000 bytes en que debe "

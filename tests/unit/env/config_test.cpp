@@ -41,14 +41,14 @@ TEST(InstallationIniFile, TheUsersFileRurarIniOrTheNamedFile) {
 namespace {
 
 // INI values from a table; absent keys give the default, as the system's reader does.
-env::TIniValueReader Values(std::map<std::string, std::string> values) {
+env::IniValueReader Values(std::map<std::string, std::string> values) {
   return [values](const std::string& section, const std::string& key, const std::string& defaultValue) {
     auto found = values.find(section + "/" + key);
     return found == values.end() ? defaultValue : found->second;
   };
 }
 
-using F = env::TConfiguredFolder;
+using F = env::ConfiguredFolderId;
 
 }  // namespace
 

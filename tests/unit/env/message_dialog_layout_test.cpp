@@ -49,7 +49,7 @@ TEST(MessageDialogLayout, DefaultAndCancelRules) {
 }
 
 TEST(MessageDialogLayout, IconTextAndTwoButtons) {
-  TMessageDialogMetrics m;
+  MessageDialogMetrics m;
   m.CharWidth = 6;
   m.CharHeight = 13;
   m.TextWidth = 200;
@@ -57,49 +57,49 @@ TEST(MessageDialogLayout, IconTextAndTwoButtons) {
   m.HasIcon = true;
   m.Buttons = {mbCancel, mbOK};
   m.WidestButtonCaption = 56;  // narrower than 50 average characters: 75 wins
-  TMessageDialogLayout l = LayoutMessageDialog(m);
+  MessageDialogLayout l = LayoutMessageDialog(m);
   EXPECT_EQ(l.ClientWidth, 271);   // 200 + 15 + 32 + 2 * 12
   EXPECT_EQ(l.ClientHeight, 97);   // 32 + 23 + 16 + 2 * 13
-  EXPECT_EQ(l.Icon, (TDlgRect{12, 13, 32, 32}));
-  EXPECT_EQ(l.Text, (TDlgRect{59, 13, 200, 13}));
+  EXPECT_EQ(l.Icon, (DlgRect{12, 13, 32, 32}));
+  EXPECT_EQ(l.Text, (DlgRect{59, 13, 200, 13}));
   ASSERT_EQ(l.Buttons.size(), 2u);
   EXPECT_EQ(l.Buttons[0].Button, mbOK);  // ascending button order, whatever the set was built from
-  EXPECT_EQ(l.Buttons[0].Bounds, (TDlgRect{57, 61, 75, 23}));
+  EXPECT_EQ(l.Buttons[0].Bounds, (DlgRect{57, 61, 75, 23}));
   EXPECT_TRUE(l.Buttons[0].Default);
   EXPECT_FALSE(l.Buttons[0].Cancel);
   EXPECT_EQ(l.Buttons[1].Button, mbCancel);
-  EXPECT_EQ(l.Buttons[1].Bounds, (TDlgRect{138, 61, 75, 23}));
+  EXPECT_EQ(l.Buttons[1].Bounds, (DlgRect{138, 61, 75, 23}));
   EXPECT_FALSE(l.Buttons[1].Default);
   EXPECT_TRUE(l.Buttons[1].Cancel);
 }
 
 TEST(MessageDialogLayout, CustomKindHasNoIconAndWideCaptionsWiden) {
-  TMessageDialogMetrics m;
+  MessageDialogMetrics m;
   m.CharWidth = 7;
   m.CharHeight = 15;
   m.TextWidth = 30;
   m.TextHeight = 15;
   m.Buttons = {mbOK};
   m.WidestButtonCaption = 100;  // wider than 50 average characters (88)
-  TMessageDialogLayout l = LayoutMessageDialog(m);
-  EXPECT_EQ(l.Icon, TDlgRect{});
-  EXPECT_EQ(l.Text, (TDlgRect{14, 15, 30, 15}));  // the text starts at the margin
+  MessageDialogLayout l = LayoutMessageDialog(m);
+  EXPECT_EQ(l.Icon, DlgRect{});
+  EXPECT_EQ(l.Text, (DlgRect{14, 15, 30, 15}));  // the text starts at the margin
   EXPECT_EQ(l.ClientWidth, 128);                  // the button group is wider than the text
   EXPECT_EQ(l.ClientHeight, 90);                  // 15 + 26 + 19 + 2 * 15
   ASSERT_EQ(l.Buttons.size(), 1u);
-  EXPECT_EQ(l.Buttons[0].Bounds, (TDlgRect{14, 49, 100, 26}));
+  EXPECT_EQ(l.Buttons[0].Bounds, (DlgRect{14, 49, 100, 26}));
   EXPECT_TRUE(l.Buttons[0].Default);
   EXPECT_TRUE(l.Buttons[0].Cancel);  // OK alone: Escape presses it too
 }
 
 TEST(MessageDialogLayout, DefaultIndexAddsADefaultButtonAndEmptySetHasNone) {
-  TMessageDialogMetrics m;
+  MessageDialogMetrics m;
   m.CharWidth = 6;
   m.CharHeight = 13;
   m.TextWidth = 10;
   m.TextHeight = 13;
   m.Buttons = {mbYes, mbNo, mbHelp};
-  TMessageDialogLayout l = LayoutMessageDialog(m, 2);
+  MessageDialogLayout l = LayoutMessageDialog(m, 2);
   ASSERT_EQ(l.Buttons.size(), 3u);
   EXPECT_TRUE(l.Buttons[0].Default);   // Yes: no OK in the set
   EXPECT_FALSE(l.Buttons[1].Default);

@@ -9,19 +9,19 @@
 #include "os/text.h"
 
 TEST(PackageShortcutTable, KnowsTheThreeModulesInAnyCase) {
-  const env::TPackageShortcut* rurar = env::FindPackageShortcut("rurar");
+  const env::PackageShortcut* rurar = env::FindPackageShortcut("rurar");
   ASSERT_NE(rurar, nullptr);
   EXPECT_STREQ(rurar->SuppressingFile, "RurarQuor.lnk");
   EXPECT_STREQ(rurar->Target, "Programa\\RURAR.EXE");
   EXPECT_STREQ(rurar->Name, "RurarQuor");
   EXPECT_TRUE(rurar->WebShortcut);
-  const env::TPackageShortcut* socbiz = env::FindPackageShortcut("SocBiz");
+  const env::PackageShortcut* socbiz = env::FindPackageShortcut("SocBiz");
   ASSERT_NE(socbiz, nullptr);
   EXPECT_STREQ(socbiz->SuppressingFile, "SocBizkaiaQuor.lnk");
   EXPECT_STREQ(socbiz->Target, "Programa\\IMPBIZ.EXE");
   EXPECT_STREQ(socbiz->Name, "Sociedades Bizkaia Quor");
   EXPECT_FALSE(socbiz->WebShortcut);
-  const env::TPackageShortcut* socest = env::FindPackageShortcut("SOCEST");
+  const env::PackageShortcut* socest = env::FindPackageShortcut("SOCEST");
   ASSERT_NE(socest, nullptr);
   EXPECT_STREQ(socest->SuppressingFile, "SocEstadoQuor.lnk");
   EXPECT_STREQ(socest->Target, "Programa\\IMPEST.EXE");

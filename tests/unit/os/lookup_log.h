@@ -1,4 +1,4 @@
-// Every look-up by name (os::SetLookupObserver) made while a TLookupLog lives.
+// Every look-up by name (os::SetLookupObserver) made while a LookupLog lives.
 #pragma once
 #include <string>
 #include <vector>
@@ -7,14 +7,14 @@
 
 namespace testing_support {
 
-class TLookupLog {
+class LookupLog {
  public:
-  TLookupLog() {
+  LookupLog() {
     os::SetLookupObserver([this](const std::string& path) { paths_.push_back(path); });
   }
-  ~TLookupLog() { os::SetLookupObserver(nullptr); }
-  TLookupLog(const TLookupLog&) = delete;
-  TLookupLog& operator=(const TLookupLog&) = delete;
+  ~LookupLog() { os::SetLookupObserver(nullptr); }
+  LookupLog(const LookupLog&) = delete;
+  LookupLog& operator=(const LookupLog&) = delete;
 
   const std::vector<std::string>& Paths() const { return paths_; }
   void Clear() { paths_.clear(); }

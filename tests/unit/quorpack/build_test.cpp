@@ -17,7 +17,7 @@ namespace {
 
 using namespace quorpack_test;
 
-struct TSourceFile {
+struct TestSourceFile {
   std::string Name;
   std::string Content;
 };
@@ -33,7 +33,7 @@ void SetDate(const std::string& path, int hour) {
   file.Close();
 }
 
-std::vector<TSourceFile> SourceFiles() {
+std::vector<TestSourceFile> SourceFiles() {
   return {
       {"Programa\\RURAR.EXE", AsString(NoiseContent(150000, 7))},
       {"Programa\\Ayuda\\LEEME.TXT", AsString(TextContent(200000, 8))},
@@ -48,7 +48,7 @@ void MakeSource(const std::string& root) {
   for (const char* folder : {"", "\\Programa", "\\Programa\\Ayuda", "\\Datos", "\\Datos\\Estructuras"})
     ASSERT_TRUE(os::CreateDir(root + folder) || os::LastError() == os::kErrorAlreadyExists) << folder;
   int hour = 8;
-  for (const TSourceFile& f : SourceFiles()) {
+  for (const TestSourceFile& f : SourceFiles()) {
     WriteFile(root + "\\" + f.Name, f.Content);
     SetDate(root + "\\" + f.Name, hour++);
   }
@@ -69,7 +69,7 @@ int32_t FolderDate(const std::string& path) {
 }
 
 void ExpectSameTree(const std::string& source, const std::string& copy) {
-  for (const TSourceFile& f : SourceFiles()) {
+  for (const TestSourceFile& f : SourceFiles()) {
     SCOPED_TRACE(f.Name);
     const std::string a = source + "\\" + f.Name, b = copy + "\\" + f.Name;
     EXPECT_EQ(ReadFile(b), f.Content);
@@ -96,20 +96,20 @@ const char* const kManifest =
     "*.EXE = P\n";
 
 TEST(Build, RoundTripsInEveryForm) {
-  struct TForm {
+  struct PackageForm {
     const char* Name;
     std::vector<std::string> Options;
     std::vector<std::string> ReadOptions;
     bool Split;
   };
-  const TForm forms[] = {
+  const PackageForm forms[] = {
       {"plain", {}, {}, false},
       {"one thread", {"--threads", "1"}, {}, false},
       {"split", {"--segment-size", "128K"}, {}, true},
       {"solid", {"--solid"}, {}, false},
       {"enciphered", {"--key", "clave-secreta-1"}, {"--key", "clave-secreta-1"}, false},
   };
-  for (const TForm& form : forms) {
+  for (const PackageForm& form : forms) {
     SCOPED_TRACE(form.Name);
     TempDir dir;
     MakeSource(dir / "src");
@@ -120,7 +120,7 @@ TEST(Build, RoundTripsInEveryForm) {
                                      dir / "rurar.manifest"};
     args.insert(args.end(), form.Options.begin(), form.Options.end());
     args.push_back(dir / "src");
-    TRun build = Invoke(RunBuild, args);
+    RunResult build = Invoke(RunBuild, args);
     ASSERT_EQ(build.Code, 0) << build.Err;
     EXPECT_EQ(build.Err, "");
     EXPECT_EQ(build.Out.rfind("Paquete creado: " + Shown(package) + " (6 entradas, 350.042 bytes de datos)\n", 0), 0u)
@@ -130,13 +130,13 @@ TEST(Build, RoundTripsInEveryForm) {
 
     std::vector<std::string> test = form.ReadOptions;
     test.push_back(package);
-    TRun tested = Invoke(RunTest, test);
+    RunResult tested = Invoke(RunTest, test);
     EXPECT_EQ(tested.Code, 0) << tested.Err;
     EXPECT_EQ(tested.Out, Line(Es("Paquete correcto: 6 entradas, 350.042 bytes verificados")) + "Firmado: no\n");
 
     std::vector<std::string> extract = {package, "-o", dir / "out"};
     extract.insert(extract.end(), form.ReadOptions.begin(), form.ReadOptions.end());
-    TRun extracted = Invoke(RunExtract, extract);
+    RunResult extracted = Invoke(RunExtract, extract);
     ASSERT_EQ(extracted.Code, 0) << extracted.Err;
     ExpectSameTree(dir / "src", dir / "out");
     // Every line names the stored path; the summary counts the entries, the folder too.
@@ -189,16 +189,16 @@ TEST(Build, RefusesBadRequests) {
   WriteFile(dir / "largo.manifest", "comment = " + std::string(65000, 'x'));  // a header that fills a segment
   const std::string stub = dir / "instalar.exe", out = dir / "P.EXE", src = dir / "src";
   WritePackage(dir / "paquete.exe", {{"a", "a"}}, [] {
-    archive::TArchiveOptions o;
+    archive::ArchiveOptions o;
     o.Stub.assign({'M', 'Z'});
     return o;
   }());
-  struct TCase {
+  struct Case {
     std::vector<std::string> Args;
     int Code;
     std::string Message;  // the start of stderr
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {{"--out", out, src}, 2, "quorpack: falta --stub EXE"},
       {{"--stub", stub, src}, 2, "quorpack: falta --out PAQUETE"},
       {{"--stub", stub, "--out", dir / "P.PAQ", src}, 2, "quorpack: el paquete lleva la extensión .EXE"},
@@ -214,8 +214,8 @@ TEST(Build, RefusesBadRequests) {
       {{"--stub", dir / "paquete.exe", "--out", out, src}, 1, "El programa de instalación ya lleva un paquete"},
       {{"--stub", stub, "--out", out, dir / "nada"}, 1, "No existe la carpeta"},
   };
-  for (const TCase& c : cases) {
-    TRun run = Invoke(RunBuild, c.Args);
+  for (const Case& c : cases) {
+    RunResult run = Invoke(RunBuild, c.Args);
     EXPECT_EQ(run.Code, c.Code) << c.Message << "\n" << run.Err;
     EXPECT_EQ(run.Err.rfind(c.Message, 0), 0u) << run.Err;
     EXPECT_FALSE(os::FileExists(out)) << c.Message;  // an unfinished package is removed
@@ -227,10 +227,10 @@ TEST(Build, AsksForTheKeyTwiceOnATerminal) {
   MakeSource(dir / "src");
   WriteStub(dir / "instalar.exe");
   const std::string package = dir / "P.EXE";
-  TScriptedTerminal terminal;
+  ScriptedTerminal terminal;
   terminal.IsInteractive = true;
   terminal.Answers = {"corta", "clave-secreta-1", "otra-clave-1", "clave-secreta-1", "clave-secreta-1"};
-  TRun run = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--ask-key", dir / "src"}, terminal);
+  RunResult run = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--ask-key", dir / "src"}, terminal);
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_TRUE(terminal.Answers.empty());
   for (const char* shown : {"Clave de encriptamiento:", "La clave es muy corta.", "Confirma clave de encripción:",
@@ -239,7 +239,7 @@ TEST(Build, AsksForTheKeyTwiceOnATerminal) {
   EXPECT_EQ(Invoke(RunTest, {"--key", "clave-secreta-1", package}).Code, 0);
 
   // Without a terminal nobody can type it.
-  TRun refused = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--ask-key", dir / "src"});
+  RunResult refused = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--ask-key", dir / "src"});
   EXPECT_EQ(refused.Code, 2);
 }
 
@@ -252,7 +252,7 @@ TEST(Build, WarnsRefusesAndCountsAsAUserReadsIt) {
   WriteFile(dir / "src\\Datos\\f001.txt", "a");
   WriteFile(dir / "src\\Datos\\Muchos\\f001.txt", "b");
   WriteFile(dir / "p.manifest", "[codes]\nNada\\* = P\nDatos\\* = I\n");
-  TRun warned = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "P.EXE", "--manifest",
+  RunResult warned = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "P.EXE", "--manifest",
                                   dir / "p.manifest", dir / "src"});
   EXPECT_EQ(warned.Code, 0) << warned.Err;
   EXPECT_EQ(warned.Err, Line(Es("quorpack: aviso: manifiesto, línea 2: el patrón \"Nada\\*\" no coincide con ningún "
@@ -264,7 +264,7 @@ TEST(Build, WarnsRefusesAndCountsAsAUserReadsIt) {
   // One file of one byte.
   ASSERT_TRUE(os::CreateDir(dir / "uno"));
   WriteFile(dir / "uno\\a.txt", "a");
-  TRun one = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "UNO.EXE", dir / "uno"});
+  RunResult one = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "UNO.EXE", dir / "uno"});
   EXPECT_EQ(one.Out.rfind("Paquete creado: " + Shown(dir / "UNO.EXE") + " (1 entrada, 1 byte de datos)\n", 0), 0u)
       << one.Out;
   EXPECT_EQ(Invoke(RunTest, {dir / "UNO.EXE"}).Out, Line("Paquete correcto: 1 entrada, 1 byte verificado") + "Firmado: no\n");
@@ -277,7 +277,7 @@ TEST(Build, WarnsRefusesAndCountsAsAUserReadsIt) {
   native /= u8"日本.txt";
   std::ofstream(native) << "x";
   ASSERT_TRUE(std::filesystem::exists(native));
-  TRun refused = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "Q.EXE", dir / "src"});
+  RunResult refused = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "Q.EXE", dir / "src"});
   EXPECT_EQ(refused.Code, 1);
   EXPECT_EQ(refused.Err, Shown(dir / "src\\") + "日本.txt: el nombre tiene el carácter U+65E5, que falta en la "
                                                  "página de códigos 1252 de los paquetes\n");
@@ -297,15 +297,15 @@ TEST(Build, DateAfter2027) {
   WriteStub(dir / "instalar.exe");
   WriteFile(dir / "p.manifest", "date = 2028-03-01\n");
   const std::string package = dir / "P.EXE";
-  TRun build = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--manifest", dir / "p.manifest",
+  RunResult build = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--manifest", dir / "p.manifest",
                                  dir / "src"});
   ASSERT_EQ(build.Code, 0) << build.Err;
 
-  TPackageReader reader(package);
+  PackageReader reader(package);
   EXPECT_EQ(reader.ReadFileHeader().ProgramDate(), 0x0061);
-  TRun json = Invoke(RunInfo, {"--json", package});
+  RunResult json = Invoke(RunInfo, {"--json", package});
   EXPECT_NE(json.Out.find("\"programDate\":{\"day\":1,\"month\":3,\"year\":2028}"), std::string::npos) << json.Out;
-  TRun text = Invoke(RunInfo, {package});
+  RunResult text = Invoke(RunInfo, {package});
   EXPECT_NE(text.Out.find("Fecha del programa:         01/03/2028\n"), std::string::npos) << text.Out;
   EXPECT_NE(text.Out.find("Fecha del paquete:          01/03/2028\n"), std::string::npos) << text.Out;
 }
@@ -326,7 +326,7 @@ TEST(Build, WithoutADateThePackageTakesTheDayItIsBuilt) {
   const std::string before = today();
   ASSERT_EQ(Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, dir / "src"}).Code, 0);
   const std::string after = today();  // the build may run across midnight
-  TRun info = Invoke(RunInfo, {"--json", package});
+  RunResult info = Invoke(RunInfo, {"--json", package});
   EXPECT_TRUE(info.Out.find(before) != std::string::npos || info.Out.find(after) != std::string::npos) << info.Out;
 }
 

@@ -16,9 +16,9 @@ std::string Quoted(const std::string& text) {
   return quoted += '"';
 }
 
-TRun RunWords(const std::vector<std::string>& words) {
-  TScriptedTerminal terminal;
-  return Capture([&](TCommandIO& io) { return RunQuorpackUtf8(words, io); }, terminal);
+RunResult RunWords(const std::vector<std::string>& words) {
+  ScriptedTerminal terminal;
+  return Capture([&](CommandIO& io) { return RunQuorpackUtf8(words, io); }, terminal);
 }
 
 TEST(CommandLine, OptionsExitCodesAndOneLineErrors) {
@@ -30,7 +30,7 @@ TEST(CommandLine, OptionsExitCodesAndOneLineErrors) {
   WriteStub(stub);
   const std::vector<std::string> build = {"build", "--stub", stub};
 
-  struct TCase {
+  struct Case {
     std::vector<std::string> Words;
     int Code;
     std::string Err;  // UTF-8; a usage error is this text, "; ayuda: ..." and nothing more
@@ -39,7 +39,7 @@ TEST(CommandLine, OptionsExitCodesAndOneLineErrors) {
     words.insert(words.end(), more.begin(), more.end());
     return words;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {{}, 2, "falta la orden"},
       {{"pack"}, 2, "orden desconocida: pack"},
       {{"info"}, 2, "falta el paquete"},
@@ -73,11 +73,11 @@ TEST(CommandLine, OptionsExitCodesAndOneLineErrors) {
       {with(build, {"-o", dir / "nueva\\sub\\Q.EXE", src}), 0, ""},
       {with(build, {"--out", dir / "R.EXE", "--segment-size", "128K", src}), 0, ""},
   };
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     std::string words;
     for (const std::string& w : c.Words) words += w + " ";
     SCOPED_TRACE(words);
-    TRun run = RunWords(c.Words);
+    RunResult run = RunWords(c.Words);
     EXPECT_EQ(run.Code, c.Code) << run.Err;
     if (c.Code == 2) {
       EXPECT_EQ(run.Err.rfind("quorpack: " + c.Err + "; ayuda: quorpack ", 0), 0u) << run.Err;
@@ -94,12 +94,12 @@ TEST(CommandLine, OptionsExitCodesAndOneLineErrors) {
 
 TEST(CommandLine, HelpAndVersion) {
   for (const char* command : {"info", "list", "test", "extract", "build"}) {
-    TRun run = RunWords({command, "--help"});
+    RunResult run = RunWords({command, "--help"});
     EXPECT_EQ(run.Code, 0);
     EXPECT_EQ(run.Out.rfind(std::string("Uso: quorpack ") + command, 0), 0u) << run.Out;
   }
   EXPECT_EQ(RunWords({"--help"}).Out.rfind("Uso: quorpack ORDEN", 0), 0u);
-  TRun version = RunWords({"--version"});
+  RunResult version = RunWords({"--version"});
   EXPECT_EQ(version.Code, 0);
   int major = -1, minor = -1, patch = -1;
   char end = 0;

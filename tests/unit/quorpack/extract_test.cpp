@@ -20,8 +20,8 @@ TEST(Extract, DriveAndNetworkNamesLandInsideTheFolder) {
                          {"ok\\sub\\f.txt", "f"}});
   // The drive and the server the names ask for are never looked up: the containment
   // decides before the engine would.
-  testing_support::TLookupLog looked;
-  TRun run = Invoke(RunExtract, {package, "-o", dir / "out"});
+  testing_support::LookupLog looked;
+  RunResult run = Invoke(RunExtract, {package, "-o", dir / "out"});
   EXPECT_EQ(looked.Under("\\\\"), std::vector<std::string>());
   EXPECT_EQ(looked.Under("C:\\Quor"), std::vector<std::string>());
   EXPECT_EQ(std::count(looked.Paths().begin(), looked.Paths().end(), "C:\\"), 0);  // the drive's root
@@ -54,7 +54,7 @@ TEST(Extract, NamesThatClimbOutAreRefused) {
     TempDir dir;
     const std::string package = dir / "P.EXE";
     WritePackage(package, {{name, "evil"}});
-    TRun run = Invoke(RunExtract, {package, "-o", dir / "a\\b\\out"});
+    RunResult run = Invoke(RunExtract, {package, "-o", dir / "a\\b\\out"});
     EXPECT_EQ(run.Code, 1);
     const std::string message = climbs ? Es("El nombre \"") + name + Es("\" sale de la carpeta de destino: no se extrae")
                                        : Es("Nombre no válido en el paquete: \"") + name + "\"";
@@ -74,42 +74,42 @@ TEST(Extract, ContainedFolderKeepsTheEnginesFileNamePart) {
 TEST(Extract, KeyPromptOnATerminalAndRefusalWithoutOne) {
   TempDir dir;
   const std::string package = dir / "P.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.Key = "clave-secreta-1";
   WritePackage(package, {{"a.txt", std::string(70000, 'a')}}, options);
   const std::string badKey = Line(TExtrMessages().BadKey);
 
-  TRun noTerminal = Invoke(RunTest, {package});
+  RunResult noTerminal = Invoke(RunTest, {package});
   EXPECT_EQ(noTerminal.Code, 1);
   EXPECT_EQ(noTerminal.Err, badKey);
   EXPECT_EQ(Invoke(RunTest, {"--key", "otra-clave-99", package}).Err, badKey);
   EXPECT_EQ(Invoke(RunExtract, {package, "-o", dir / "out"}).Err, badKey);
 
-  TScriptedTerminal terminal;
+  ScriptedTerminal terminal;
   terminal.IsInteractive = true;
   terminal.Answers = {"clave-secreta-1"};
-  TRun typed = Invoke(RunExtract, {package, "-o", dir / "out"}, terminal);
+  RunResult typed = Invoke(RunExtract, {package, "-o", dir / "out"}, terminal);
   EXPECT_EQ(typed.Code, 0) << typed.Err;
   EXPECT_EQ(ReadFile(dir / "out\\a.txt"), std::string(70000, 'a'));
   EXPECT_NE(terminal.Shown.find(Es("Clave de desencripción:")), std::string::npos) << terminal.Shown;
 
   // On a console the question starts on a line of its own, after the progress bar; a key
   // with a character code page 1252 lacks is asked again (it would open nothing).
-  TScriptedTerminal console;
+  ScriptedTerminal console;
   console.IsInteractive = true;
   console.Answers = {"clave 漢字漢字漢字漢字", "clave-secreta-1"};
   std::ostringstream out, screen;
   console.Screen = &screen;
-  TCommandIO io{out, screen, console, true};
+  CommandIO io{out, screen, console, true};
   EXPECT_EQ(RunTest({package}, io), 0) << screen.str();
   const std::string prompt = os::Utf8FromCp1252(Es("[") + TExtrMessages().SystemMessage + "] " + TExtrMessages().EnterDecryptKey);
   EXPECT_NE(screen.str().find("\x1b[K\r\x1b[K" + prompt), std::string::npos) << "a bar, cleared: " << screen.str();
   EXPECT_NE(console.Shown.find(Es("escríbala de nuevo")), std::string::npos) << console.Shown;
   EXPECT_TRUE(console.Answers.empty());
 
-  TScriptedTerminal closed;  // the input ends: the prompt is cancelled
+  ScriptedTerminal closed;  // the input ends: the prompt is cancelled
   closed.IsInteractive = true;
-  TRun cancelled = Invoke(RunTest, {package}, closed);
+  RunResult cancelled = Invoke(RunTest, {package}, closed);
   EXPECT_EQ(cancelled.Code, 1);
   EXPECT_EQ(cancelled.Err, Line(Es("Operación cancelada")));
 }
@@ -117,7 +117,7 @@ TEST(Extract, KeyPromptOnATerminalAndRefusalWithoutOne) {
 TEST(Extract, MissingSegmentAskedOnATerminalAndRefusedWithoutOne) {
   TempDir dir;
   const std::string package = dir / "DATOS-1.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.BlockSize = 16384;
   options.SegmentSize = 40000;
   WritePackage(package, {{"a.bin", AsString(NoiseContent(100000, 3))}}, options);
@@ -125,16 +125,16 @@ TEST(Extract, MissingSegmentAskedOnATerminalAndRefusedWithoutOne) {
   ASSERT_TRUE(os::CreateDir(dir / "otro"));
   ASSERT_TRUE(os::RenameFile(dir / "DATOS.001", dir / "otro\\DATOS.001"));
 
-  TRun refused = Invoke(RunTest, {package});
+  RunResult refused = Invoke(RunTest, {package});
   EXPECT_EQ(refused.Code, 1);
   EXPECT_EQ(refused.Err, Line(archive::FormatText(TExtrMessages().WrongSegment, {int64_t{2}, std::string("DATOS")})));
 
-  TScriptedTerminal terminal;
+  ScriptedTerminal terminal;
   terminal.IsInteractive = true;
   // Asked twice: by the check of every block before the first write, then by the
   // extraction (segments are found by their names again).
   terminal.Answers = {dir / "otro\\DATOS.001", dir / "otro\\DATOS.001"};
-  TRun found = Invoke(RunExtract, {package, "-o", dir / "out"}, terminal);
+  RunResult found = Invoke(RunExtract, {package, "-o", dir / "out"}, terminal);
   EXPECT_EQ(found.Code, 0) << found.Err << terminal.Shown;
   EXPECT_EQ(ReadFile(dir / "out\\a.bin"), AsString(NoiseContent(100000, 3)));
   EXPECT_NE(terminal.Shown.find(Es("Introduzca Directorio del archivo.")), std::string::npos) << terminal.Shown;

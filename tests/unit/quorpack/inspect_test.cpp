@@ -12,17 +12,17 @@ namespace {
 using namespace quorpack_test;
 using archive::GetInt32;
 
-struct TRawEntry {
+struct RawEntry {
   int64_t Offset;  // from S
   int32_t PartStoredSize;
   int64_t FirstBlock;  // absolute
 };
 
 // The entries of a one-segment package, walked over the raw bytes.
-std::vector<TRawEntry> RawEntries(const std::string& file, int64_t S) {
+std::vector<RawEntry> RawEntries(const std::string& file, int64_t S) {
   const auto* p = reinterpret_cast<const uint8_t*>(file.data());
   const int64_t end = S + GetInt32(p + S + archive::kSegmentSizeAt);
-  std::vector<TRawEntry> entries;
+  std::vector<RawEntry> entries;
   constexpr int64_t kFixed = archive::kEntryFixedSize;
   for (int64_t at = S + static_cast<int64_t>(archive::kHeaderFixedSize); at < end;) {
     const int32_t n = GetInt32(p + at);
@@ -41,12 +41,12 @@ TEST(Info, JsonOfTheReferenceLikePackage) {
   const int32_t segmentSize = static_cast<int32_t>(file.size() - S - 8);
   // Every stored byte is the archive less its header and the entries' fixed parts.
   int64_t stored = segmentSize - static_cast<int64_t>(archive::kHeaderFixedSize);
-  for (const TReferenceFile& f : ReferenceFiles())
+  for (const ReferenceFile& f : ReferenceFiles())
     stored -= static_cast<int64_t>(archive::kEntryFixedSize + f.Name.size());
   const std::string totals =
       "{\"fileCount\":5,\"totalSize\":1455993,\"totalStoredSize\":" + std::to_string(stored) + "}";
 
-  TRun run = Invoke(RunInfo, {"--json", path});
+  RunResult run = Invoke(RunInfo, {"--json", path});
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, "{\"archiveOffset\":4573,\"signed\":false,\"certificateTable\":null,"
                      "\"signature\":4664,\"version\":1,\"archiveId\":27229046,"
@@ -59,7 +59,7 @@ TEST(Info, JsonOfTheReferenceLikePackage) {
   EXPECT_EQ(run.Err, "");
 
   // The text form shows the same values.
-  TRun text = Invoke(RunInfo, {path});
+  RunResult text = Invoke(RunInfo, {path});
   EXPECT_EQ(text.Code, 0);
   for (const char* expected : {"4573", "27229046", "0x12", "AEAT-390-12", "1.2\n", "21/01/2013"})
     EXPECT_NE(text.Out.find(expected), std::string::npos) << expected << "\n" << text.Out;
@@ -69,8 +69,8 @@ TEST(List, JsonOfTheReferenceLikePackage) {
   TempDir dir;
   const std::string path = dir / "AEAT390.EXE";
   const int64_t S = WriteReferencePackage(path);
-  const std::vector<TRawEntry> raw = RawEntries(ReadFile(path), S);
-  const std::vector<TReferenceFile> files = ReferenceFiles();
+  const std::vector<RawEntry> raw = RawEntries(ReadFile(path), S);
+  const std::vector<ReferenceFile> files = ReferenceFiles();
   ASSERT_EQ(raw.size(), files.size());
   std::string expected = "[";
   for (size_t i = 0; i < files.size(); ++i) {
@@ -87,7 +87,7 @@ TEST(List, JsonOfTheReferenceLikePackage) {
   expected += "]\n";
   EXPECT_EQ(raw[0].Offset, static_cast<int64_t>(archive::kHeaderFixedSize));
 
-  TRun run = Invoke(RunList, {"--json", path});
+  RunResult run = Invoke(RunList, {"--json", path});
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, expected);
 }
@@ -95,12 +95,12 @@ TEST(List, JsonOfTheReferenceLikePackage) {
 TEST(List, ShowsFolderEntriesAndNamesAsUtf8) {
   TempDir dir;
   const std::string path = dir / "P.EXE";
-  archive::TArchiveWriter writer(path, archive::TArchiveOptions());
-  archive::TEntryOptions folder;
+  archive::ArchiveWriter writer(path, archive::ArchiveOptions());
+  archive::EntryOptions folder;
   folder.Name = Es("Año\\Vacía");
   writer.AddFolder(folder);
   writer.Finish();
-  TRun run = Invoke(RunList, {"--json", path});
+  RunResult run = Invoke(RunList, {"--json", path});
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_NE(run.Out.find("\"name\":\"Año\\\\Vacía\\\\\""), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("\"flags\":7"), std::string::npos) << run.Out;
@@ -108,7 +108,7 @@ TEST(List, ShowsFolderEntriesAndNamesAsUtf8) {
 
 // The ways a package goes bad, each with the engine's text and, for a file cut short,
 // the bytes it lacks.
-struct TDamage {
+struct DamageCase {
   const char* Name;
   void (*Apply)(const std::string& path, int64_t S, const std::string& original);
   std::string (*Message)(const std::string& path);
@@ -120,7 +120,7 @@ std::string ReadError(const std::string& path) { return os::SysErrorMessage(os::
 
 void Truncate(const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }
 
-const TDamage kDamages[] = {
+const DamageCase kDamages[] = {
     {"missing trailer",
      [](const std::string& path, int64_t, const std::string& original) {
        PatchFile(path, static_cast<int64_t>(original.size()) - 8, {0, 0, 0, 0});
@@ -169,14 +169,14 @@ TEST(Test, GoodPackagePasses) {
   TempDir dir;
   const std::string path = dir / "AEAT390.EXE";
   WriteReferencePackage(path);
-  TRun run = Invoke(RunTest, {path});
+  RunResult run = Invoke(RunTest, {path});
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, Line(Es("Paquete correcto: 5 entradas, 1.455.993 bytes verificados")) + "Firmado: no\n");
   EXPECT_EQ(run.Err, "");
 }
 
 TEST(Test, BadPackagesEndInTheEnginesTextAloneOnStderr) {
-  for (const TDamage& damage : kDamages) {
+  for (const DamageCase& damage : kDamages) {
     SCOPED_TRACE(damage.Name);
     TempDir dir;
     const std::string path = dir / "AEAT390.EXE";
@@ -189,8 +189,8 @@ TEST(Test, BadPackagesEndInTheEnginesTextAloneOnStderr) {
     if (damage.Missing)
       expected += Line(Es("El archivo termina antes que su paquete: le faltan ") +
                        FormatCount(damage.Missing(original)) + Es(" bytes (una copia o una construcción interrumpida)"));
-    for (TCommand command : {RunTest, RunList}) {
-      TRun run = Invoke(command, {path});
+    for (CommandRunner command : {RunTest, RunList}) {
+      RunResult run = Invoke(command, {path});
       EXPECT_EQ(run.Code, 1);
       EXPECT_EQ(run.Err, expected);
       EXPECT_EQ(run.Out, "");
@@ -198,7 +198,7 @@ TEST(Test, BadPackagesEndInTheEnginesTextAloneOnStderr) {
     }
     EXPECT_EQ(ReadFile(path), before);  // reading never writes
 
-    TRun extract = Invoke(RunExtract, {path, "-o", dir / "out"});
+    RunResult extract = Invoke(RunExtract, {path, "-o", dir / "out"});
     EXPECT_EQ(extract.Code, 1);
     EXPECT_EQ(extract.Err, expected);
   }
@@ -210,7 +210,7 @@ TEST(Test, SizeThatDisagreesWithTheBlocksIsReported) {
   const int64_t S = WritePackage(path, {{"a.txt", std::string(5000, 'a')}});
   // "a.txt" is the first entry: its Size 5000 becomes 10000.
   PatchFile(path, S + archive::kHeaderFixedSize + archive::kEntryNameAt + 5 + archive::kEntrySizeAt, {0x10, 0x27});
-  TRun run = Invoke(RunTest, {path});
+  RunResult run = Invoke(RunTest, {path});
   EXPECT_EQ(run.Code, 1);
   EXPECT_EQ(run.Err, Line(TExtrMessages().BadCRC));
 }

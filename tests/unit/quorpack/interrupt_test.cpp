@@ -15,9 +15,9 @@ using namespace quorpack_test;
 
 // The error stream of a console whose user presses Ctrl-C once the progress bar has been
 // drawn Count times with a label that contains Label: the signal arrives mid-run.
-class TInterruptingBuf : public std::stringbuf {
+class InterruptingBuf : public std::stringbuf {
  public:
-  TInterruptingBuf(int count, std::string label) : left_(count), label_(std::move(label)) {}
+  InterruptingBuf(int count, std::string label) : left_(count), label_(std::move(label)) {}
 
  protected:
   std::streamsize xsputn(const char* s, std::streamsize n) override {
@@ -51,19 +51,19 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-struct TInterrupted {
+struct InterruptedRun {
   int Code;
   std::string Err;
 };
 
-TInterrupted RunInterrupted(TCommand command, const std::vector<std::string>& args, int count, const char* label) {
+InterruptedRun RunInterrupted(CommandRunner command, const std::vector<std::string>& args, int count, const char* label) {
   ClearInterrupted();
   CatchInterrupts();
-  TInterruptingBuf buffer(count, label);
+  InterruptingBuf buffer(count, label);
   std::ostream err(&buffer);
   std::ostringstream out;
-  TScriptedTerminal terminal;
-  TCommandIO io{out, err, terminal, true};
+  ScriptedTerminal terminal;
+  CommandIO io{out, err, terminal, true};
   const int code = command(args, io);
   const bool interrupted = Interrupted();
   ClearInterrupted();
@@ -88,12 +88,12 @@ class Interrupt : public ::testing::Test {
 };
 
 TEST_F(Interrupt, BuildLeavesTheEarlierPackageAndNoTemporaryFile) {
-  struct TForm {
+  struct PackageForm {
     const char* Name;
     std::vector<std::string> Options;
   };
-  const TForm forms[] = {{"plain", {}}, {"split", {"--segment-size", "1M"}}, {"solid", {"--solid"}}};
-  for (const TForm& form : forms) {
+  const PackageForm forms[] = {{"plain", {}}, {"split", {"--segment-size", "1M"}}, {"solid", {"--solid"}}};
+  for (const PackageForm& form : forms) {
     SCOPED_TRACE(form.Name);
     std::vector<std::string> args = {"--stub", dir_ / "instalar.exe", "--out", dir_ / "out\\P-2.EXE"};
     args.insert(args.end(), form.Options.begin(), form.Options.end());
@@ -101,7 +101,7 @@ TEST_F(Interrupt, BuildLeavesTheEarlierPackageAndNoTemporaryFile) {
     WriteFile(dir_ / "out\\P-2.EXE", "el paquete anterior");
     const auto before = Tree(dir_ / "out");
 
-    const TInterrupted run = RunInterrupted(RunBuild, args, 10, "grande.bin");
+    const InterruptedRun run = RunInterrupted(RunBuild, args, 10, "grande.bin");
     EXPECT_EQ(run.Code, kExitInterrupted);
     EXPECT_TRUE(EndsWith(run.Err, "\r\x1b[K" + Line(Es("Operación cancelada")))) << run.Err;
     EXPECT_EQ(Tree(dir_ / "out"), before);
@@ -116,7 +116,7 @@ TEST_F(Interrupt, ExtractLeavesNoPieceOfAFile) {
   for (const auto& [phase, redraws] : phases) {
     SCOPED_TRACE(phase);
     TempDir out;
-    const TInterrupted run = RunInterrupted(RunExtract, {dir_ / "P.EXE", "--out", out.Path()}, redraws, phase);
+    const InterruptedRun run = RunInterrupted(RunExtract, {dir_ / "P.EXE", "--out", out.Path()}, redraws, phase);
     EXPECT_EQ(run.Code, kExitInterrupted);
     EXPECT_TRUE(EndsWith(run.Err, "\r\x1b[K" + Line(Es("Operación cancelada")))) << run.Err;
     // What was written before stays; the file being written leaves nothing.
@@ -132,8 +132,8 @@ TEST_F(Interrupt, TheWholeCommandLineEndsWith130) {
   CatchInterrupts();
   std::raise(SIGINT);  // before the command reads anything: the first step stops it
   std::ostringstream out, err;
-  TScriptedTerminal terminal;
-  TCommandIO io{out, err, terminal, false};
+  ScriptedTerminal terminal;
+  CommandIO io{out, err, terminal, false};
   EXPECT_EQ(RunQuorpackUtf8({"build", "--stub", dir_ / "instalar.exe", "-o", dir_ / "Q.EXE", dir_ / "src"}, io),
             kExitInterrupted);
   EXPECT_EQ(err.str(), Line(Es("Operación cancelada")));

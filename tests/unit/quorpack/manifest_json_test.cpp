@@ -20,7 +20,7 @@ std::string RefusalOf(const std::string& text) {
 }  // namespace
 
 TEST(Manifest, ReadsEveryKeyAndCodes) {
-  TPackageManifest m = ParseManifest(
+  PackageManifest m = ParseManifest(
       "\xEF\xBB\xBF# reference-like package\n"
       "program-code = AEAT-390\r\n"
       "version = 1.2\n"
@@ -97,7 +97,7 @@ TEST(Manifest, TextsOutsideCodePage1252AreRefused) {
 }
 
 TEST(Manifest, WarningsAboutRouting) {
-  const TPackageManifest m = ParseManifest(
+  const PackageManifest m = ParseManifest(
       "[codes]\n"
       "Nada\\* = P\n"           // matches nothing
       "Vacia\\* = X\n"          // matches the folder entry
@@ -121,7 +121,7 @@ TEST(Manifest, WarningsAboutRouting) {
 
 TEST(Manifest, DatesFrom1980To2107) {
   EXPECT_EQ(ParseManifest("date = 1980-01-01").Year, 1980);
-  const TPackageManifest last = ParseManifest("date = 2107-12-31");
+  const PackageManifest last = ParseManifest("date = 2107-12-31");
   EXPECT_EQ(last.Year * 10000 + last.Month * 100 + last.Day, 21071231);
   for (const char* text : {"date = 1979-12-31", "date = 2108-01-01", "date = 1900-01-01"})
     EXPECT_NE(RefusalOf(text).find("entre 1980-01-01 y 2107-12-31"), std::string::npos) << text;
@@ -141,7 +141,7 @@ TEST(Wildcards, Table) {
 }
 
 TEST(Json, EscapesAndNumbers) {
-  TJsonWriter w;
+  JsonWriter w;
   w.BeginObject().Key("name").String(Es("390-12\\Año \"x\"\n")).Key("n").Number(int64_t{-5});
   w.Key("v").Number(1.2).Key("a").BeginArray().Number(int64_t{1}).Number(0.5).EndArray().EndObject();
   EXPECT_EQ(w.Text(), "{\"name\":\"390-12\\\\Año \\\"x\\\"\\n\",\"n\":-5,\"v\":1.2,\"a\":[1,0.5]}");

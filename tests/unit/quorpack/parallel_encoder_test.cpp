@@ -11,10 +11,10 @@ namespace {
 using namespace quorpack_test;
 
 // A source over a string (the test keeps every source alive while the writer runs).
-struct TStringSource : archive::TDataSource {
+struct StringSource : archive::DataSource {
   std::string Text;
   size_t At = 0;
-  explicit TStringSource(std::string text) : Text(std::move(text)) {}
+  explicit StringSource(std::string text) : Text(std::move(text)) {}
   int64_t Size() override { return static_cast<int64_t>(Text.size()); }
   size_t Read(uint8_t* b, size_t n) override {
     n = std::min(n, Text.size() - At);
@@ -27,19 +27,19 @@ struct TStringSource : archive::TDataSource {
 // Files large and small, an empty one and a folder between them; with LookAhead each file
 // announces the next one.
 std::string WriteWith(const std::string& path, int workers, const std::string& key, bool lookAhead) {
-  archive::TArchiveOptions options = ReferenceOptions();
+  archive::ArchiveOptions options = ReferenceOptions();
   options.Workers = workers;
   options.Key = key;
-  archive::TArchiveWriter writer(path, options);
+  archive::ArchiveWriter writer(path, options);
   const std::pair<const char*, std::string> files[] = {
       {"texto.txt", AsString(TextContent(700000, 1))}, {"corto.txt", AsString(TextContent(100, 3))},
       {"vacio.dat", ""},                                {"CARPETA", ""},
       {"ruido.bin", AsString(NoiseContent(300000, 2))}, {"uno.txt", AsString(TextContent(65536, 4))},
   };
-  std::vector<std::unique_ptr<TStringSource>> sources;
-  for (const auto& file : files) sources.push_back(std::make_unique<TStringSource>(file.second));
+  std::vector<std::unique_ptr<StringSource>> sources;
+  for (const auto& file : files) sources.push_back(std::make_unique<StringSource>(file.second));
   for (size_t i = 0; i < std::size(files); ++i) {
-    archive::TEntryOptions entry;
+    archive::EntryOptions entry;
     entry.Name = files[i].first;
     if (entry.Name == "CARPETA") {
       writer.AddFolder(entry);
@@ -64,9 +64,9 @@ TEST(ParallelEncoder, WritesTheSameBytesAsOneThread) {
 }
 
 // Yields Good blocks' worth of data, then fails.
-class TFailingSource : public archive::TDataSource {
+class FailingSource : public archive::DataSource {
  public:
-  explicit TFailingSource(int good) : good_(good) {}
+  explicit FailingSource(int good) : good_(good) {}
   int64_t Size() override { return 100 * 65536; }
   size_t Read(uint8_t* buffer, size_t count) override {
     if (good_-- <= 0) throw EReadError("lectura fallida");
@@ -85,11 +85,11 @@ TEST(ParallelEncoder, SourceFailureSurfacesAndTheWriterCleansUp) {
       SCOPED_TRACE(std::to_string(workers) + " workers, " + std::to_string(good) + " good blocks");
       const std::string path = dir / "P.EXE";
       {
-        archive::TArchiveOptions options;
+        archive::ArchiveOptions options;
         options.Workers = workers;
-        archive::TArchiveWriter writer(path, options);
-        TFailingSource source(good);
-        archive::TEntryOptions entry;
+        archive::ArchiveWriter writer(path, options);
+        FailingSource source(good);
+        archive::EntryOptions entry;
         entry.Name = "x";
         try {
           writer.AddSource(entry, source);
@@ -104,16 +104,16 @@ TEST(ParallelEncoder, SourceFailureSurfacesAndTheWriterCleansUp) {
 }
 
 TEST(ParallelEncoder, HandsBlocksBackInOrderAcrossSources) {
-  archive::TParallelEncoder encoder(1024, 1, "", 2);
+  archive::ParallelEncoder encoder(1024, 1, "", 2);
   for (uint8_t seed : {1, 2}) {
     std::vector<uint8_t> data(10 * 1024 + 7);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i / 1024 + seed * 16);
-    TStringSource source(AsString(data));
+    StringSource source(AsString(data));
     encoder.Begin(&source);
     std::vector<uint8_t> block;
     size_t size = 0;
     std::vector<size_t> sizes;
-    archive::TBlockEncoder reference(1024, 1, "");
+    archive::BlockEncoder reference(1024, 1, "");
     std::vector<uint8_t> expected;
     for (size_t at = 0; encoder.Next(block, size); at += size) {
       sizes.push_back(size);
@@ -131,8 +131,8 @@ namespace {
 
 // The blocks Next hands out until the end of the current source, checked against the
 // single-threaded encoder over Expected; returns the data bytes they hold.
-size_t Collect(archive::TParallelEncoder& encoder, const std::string& expected, size_t limit = SIZE_MAX) {
-  archive::TBlockEncoder reference(1024, 1, "");
+size_t Collect(archive::ParallelEncoder& encoder, const std::string& expected, size_t limit = SIZE_MAX) {
+  archive::BlockEncoder reference(1024, 1, "");
   std::vector<uint8_t> block, want;
   size_t size = 0, at = 0;
   for (size_t n = 0; n < limit && encoder.Next(block, size); ++n, at += size) {
@@ -143,16 +143,16 @@ size_t Collect(archive::TParallelEncoder& encoder, const std::string& expected, 
 }
 
 TEST(ParallelEncoder, ReadAheadOfAnotherSourceIsDropped) {
-  archive::TParallelEncoder encoder(1024, 1, "", 2);
+  archive::ParallelEncoder encoder(1024, 1, "", 2);
   const std::string a(3000, 'a'), b = AsString(NoiseContent(5000, 9)), c(2000, 'c');
   // Announced but not begun: its blocks are dropped.
-  TStringSource sa(a), sb(b), sc(c);
+  StringSource sa(a), sb(b), sc(c);
   encoder.Begin(&sa, &sb);
   EXPECT_EQ(Collect(encoder, a), a.size());
   encoder.Begin(&sc);
   EXPECT_EQ(Collect(encoder, c), c.size());
   // A source left unfinished: the rest of its blocks are dropped, the next one starts whole.
-  TStringSource sa2(a), sb2(b);
+  StringSource sa2(a), sb2(b);
   encoder.Begin(&sa2, &sb2);
   EXPECT_EQ(Collect(encoder, a, 1), 1024u);
   encoder.Begin(&sb2);

@@ -19,7 +19,7 @@ namespace quorpack_test {
 using namespace archive_test;
 
 // Answers prompts from a script; shows nothing, records what was asked.
-class TScriptedTerminal : public TTerminal {
+class ScriptedTerminal : public TerminalDevice {
  public:
   bool IsInteractive = false;
   std::deque<std::string> Answers;  // UTF-8, as typed
@@ -39,30 +39,30 @@ class TScriptedTerminal : public TTerminal {
   }
 };
 
-struct TRun {
+struct RunResult {
   int Code = -1;
   std::string Out, Err;  // UTF-8, as printed
 };
 
-using TCommand = int (*)(const std::vector<std::string>&, TCommandIO&);
+using CommandRunner = int (*)(const std::vector<std::string>&, CommandIO&);
 
 // Runs Body with captured streams and no progress bar.
-inline TRun Capture(const std::function<int(TCommandIO&)>& body, TTerminal& terminal) {
+inline RunResult Capture(const std::function<int(CommandIO&)>& body, TerminalDevice& terminal) {
   std::ostringstream out, err;
-  TCommandIO io{out, err, terminal, false};
-  TRun run;
+  CommandIO io{out, err, terminal, false};
+  RunResult run;
   run.Code = body(io);
   run.Out = out.str();
   run.Err = err.str();
   return run;
 }
 
-inline TRun Invoke(TCommand command, const std::vector<std::string>& args, TTerminal& terminal) {
-  return Capture([&](TCommandIO& io) { return command(args, io); }, terminal);
+inline RunResult Invoke(CommandRunner command, const std::vector<std::string>& args, TerminalDevice& terminal) {
+  return Capture([&](CommandIO& io) { return command(args, io); }, terminal);
 }
 
-inline TRun Invoke(TCommand command, const std::vector<std::string>& args) {
-  TScriptedTerminal terminal;
+inline RunResult Invoke(CommandRunner command, const std::vector<std::string>& args) {
+  ScriptedTerminal terminal;
   return Invoke(command, args, terminal);
 }
 

@@ -12,13 +12,13 @@ namespace {
 using namespace quorpack_test;
 
 // SOURCE_DATE_EPOCH set (or removed, for nullptr) while it lives.
-class TSourceDateEpoch {
+class SourceDateEpoch {
  public:
-  explicit TSourceDateEpoch(const char* value) {
+  explicit SourceDateEpoch(const char* value) {
     if (const char* old = std::getenv(kName)) saved_ = old, had_ = true;
     Set(value);
   }
-  ~TSourceDateEpoch() { Set(had_ ? saved_.c_str() : nullptr); }
+  ~SourceDateEpoch() { Set(had_ ? saved_.c_str() : nullptr); }
 
  private:
   static constexpr const char* kName = "SOURCE_DATE_EPOCH";
@@ -48,7 +48,7 @@ class Reproducible : public ::testing::Test {
     std::vector<std::string> args = {"--stub", dir_ / "instalar.exe", "--out", dir_ / out};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(dir_ / "src");
-    const TRun run = Invoke(RunBuild, args);
+    const RunResult run = Invoke(RunBuild, args);
     EXPECT_EQ(run.Code, 0) << run.Err;
     std::vector<std::string> files = {ReadFile(dir_ / out)};
     const std::string base = out.substr(0, out.find('.'));
@@ -57,7 +57,7 @@ class Reproducible : public ::testing::Test {
     return files;
   }
   int32_t ArchiveId(const std::string& out) {
-    TPackageReader reader(dir_ / out);
+    PackageReader reader(dir_ / out);
     return reader.ReadFileHeader().ArchiveId;
   }
   TempDir dir_;
@@ -106,18 +106,18 @@ TEST_F(Reproducible, SameBytesWhateverTheThreads) {
 
 TEST_F(Reproducible, TheDateComesFromTheManifestThenSourceDateEpoch) {
   WriteFile(dir_ / "fecha.manifest", "date = 2026-12-01\n");
-  TSourceDateEpoch epoch("1700000000");  // 2023-11-14 22:13:20 UTC
+  SourceDateEpoch epoch("1700000000");  // 2023-11-14 22:13:20 UTC
   Build("EPOCA.EXE", {});
   Build("MANIFIESTO.EXE", {"--manifest", dir_ / "fecha.manifest"});
-  TPackageReader fromEpoch(dir_ / "EPOCA.EXE"), fromManifest(dir_ / "MANIFIESTO.EXE");
+  PackageReader fromEpoch(dir_ / "EPOCA.EXE"), fromManifest(dir_ / "MANIFIESTO.EXE");
   EXPECT_EQ(DecodeProgramDate(fromEpoch.ReadFileHeader().ProgramDate()).Day, 14);
   EXPECT_EQ(DecodeProgramDate(fromEpoch.ReadFileHeader().ProgramDate()).Year, 2023);
   EXPECT_EQ(DecodeProgramDate(fromManifest.ReadFileHeader().ProgramDate()).Year, 2026);
 
   for (const char* bad : {"mañana", "-5", "1700000000x", "99999999999999999999"}) {
     SCOPED_TRACE(bad);
-    TSourceDateEpoch wrong(bad);
-    const TRun run = Invoke(RunBuild, {"--stub", dir_ / "instalar.exe", "--out", dir_ / "MAL.EXE", dir_ / "src"});
+    SourceDateEpoch wrong(bad);
+    const RunResult run = Invoke(RunBuild, {"--stub", dir_ / "instalar.exe", "--out", dir_ / "MAL.EXE", dir_ / "src"});
     EXPECT_EQ(run.Code, 2);
     EXPECT_NE(run.Err.find("SOURCE_DATE_EPOCH"), std::string::npos) << run.Err;
     EXPECT_FALSE(os::FileExists(dir_ / "MAL.EXE"));

@@ -18,14 +18,14 @@ class BuildSegments : public ::testing::Test {
     }
     ASSERT_TRUE(os::CreateDir(dir_ / "out"));
   }
-  TRun Build(const std::string& package, const char* folder, std::vector<std::string> extra) {
+  RunResult Build(const std::string& package, const char* folder, std::vector<std::string> extra) {
     std::vector<std::string> args = {"--stub", dir_ / "instalar.exe", "--out", dir_ / "out\\" + package};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(dir_ / folder);
     return Invoke(RunBuild, args);
   }
   void ExpectGood(const std::string& package) {
-    TRun run = Invoke(RunTest, {dir_ / "out\\" + package});
+    RunResult run = Invoke(RunTest, {dir_ / "out\\" + package});
     EXPECT_EQ(run.Code, 0) << package << ": " << run.Err;
   }
   TempDir dir_;
@@ -38,7 +38,7 @@ TEST_F(BuildSegments, AnotherArchivesSegmentsAreKeptUnlessForced) {
                                               "CONTAB.004"}));
   const std::string segment = ReadFile(dir_ / "out\\CONTAB.001");
 
-  TRun refused = Build("CONTAB-0303.EXE", "v2", {"--segment-size", "128K"});
+  RunResult refused = Build("CONTAB-0303.EXE", "v2", {"--segment-size", "128K"});
   EXPECT_EQ(refused.Code, 1);
   for (const char* name : {"CONTAB.001", "CONTAB.004", "--force"})
     EXPECT_NE(refused.Err.find(name), std::string::npos) << name << refused.Err;
@@ -51,7 +51,7 @@ TEST_F(BuildSegments, AnotherArchivesSegmentsAreKeptUnlessForced) {
   EXPECT_EQ(Build("CONTAB-0303.EXE", "v2", {}).Code, 0);
   ExpectGood("CONTAB-0302.EXE");
 
-  TRun forced = Build("CONTAB-0303.EXE", "v2", {"--segment-size", "128K", "--force"});
+  RunResult forced = Build("CONTAB-0303.EXE", "v2", {"--segment-size", "128K", "--force"});
   EXPECT_EQ(forced.Code, 0) << forced.Err;
   ExpectGood("CONTAB-0303.EXE");
 }
@@ -60,7 +60,7 @@ TEST_F(BuildSegments, ARebuiltPackageLeavesNoStaleSegments) {
   ASSERT_EQ(Build("S-1.EXE", "v1", {"--segment-size", "128K"}).Code, 0);
   ASSERT_EQ(Listing(dir_ / "out").size(), 5u);
 
-  TRun larger = Build("S-1.EXE", "v1", {"--segment-size", "256K"});
+  RunResult larger = Build("S-1.EXE", "v1", {"--segment-size", "256K"});
   EXPECT_EQ(larger.Code, 0) << larger.Err;
   EXPECT_EQ(Listing(dir_ / "out"), (std::vector<std::string>{"S-1.EXE", "S.001"}));  // three blocks a segment
   EXPECT_NE(larger.Out.find(Es("Eliminados los segmentos que sobraban del paquete anterior: ") + Shown(dir_ / "out\\S.002") +
@@ -70,7 +70,7 @@ TEST_F(BuildSegments, ARebuiltPackageLeavesNoStaleSegments) {
   ExpectGood("S-1.EXE");
 
   // Other content, no segments: the replaced package's segments go too, whoever built them.
-  TRun whole = Build("S-1.EXE", "v2", {});
+  RunResult whole = Build("S-1.EXE", "v2", {});
   EXPECT_EQ(whole.Code, 0) << whole.Err;
   EXPECT_EQ(Listing(dir_ / "out"), std::vector<std::string>{"S-1.EXE"});
   ExpectGood("S-1.EXE");

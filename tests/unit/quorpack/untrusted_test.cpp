@@ -25,42 +25,42 @@ bool HasRawControl(const std::string& utf8) {
 TEST(Untrusted, ControlCharactersOfThePackageReachNoTerminal) {
   TempDir dir;
   const std::string path = dir / "P.EXE";
-  archive::TArchiveOptions options;
+  archive::ArchiveOptions options;
   options.Comment = "\x1b[2J\x9d" "0;t\x07";  // clear the screen; OSC (C1) setting the title
   options.ProgramCode = "R\x1b[31m";
   options.PackageCode = "P\x90q";              // DCS (C1)
   {
-    archive::TArchiveWriter writer(path, options);
-    archive::TEntryOptions entry;
+    archive::ArchiveWriter writer(path, options);
+    archive::EntryOptions entry;
     entry.Name = "a\x1b]0;x\x07.txt";
     writer.AddData(entry, Bytes("uno"));
     entry.Name = "b\x8d\x7f\t.txt";
     writer.AddData(entry, Bytes("dos"));
     writer.Finish();
   }
-  struct TView {
-    TCommand Command;
+  struct View {
+    CommandRunner Command;
     std::vector<std::string> Args;
     std::vector<std::string> Shown;  // UTF-8
   };
-  const TView views[] = {
+  const View views[] = {
       {RunList, {path}, {"a\\x1B]0;x\\x07.txt\n", "b\\x8D\\x7F\\x09.txt\n"}},
       {RunInfo, {path}, {"\\x1B[2J\\x9D0;t\\x07\n", "R\\x1B[31m\n", "P\\x90q\n"}},
       {RunList, {"--json", path}, {"\"a\\u001b]0;x\\u0007.txt\"", "\"b\\u008d\\u007f\\t.txt\""}},
       {RunInfo, {"--json", path}, {"\"\\u001b[2J\\u009d0;t\\u0007\"", "\"R\\u001b[31m\"", "\"P\\u0090q\""}},
       {RunExtract, {path, "-o", dir / "out"}, {}},
   };
-  for (const TView& view : views) {
+  for (const View& view : views) {
     SCOPED_TRACE(view.Args.front());
-    TRun run = Invoke(view.Command, view.Args);
+    RunResult run = Invoke(view.Command, view.Args);
     EXPECT_FALSE(HasRawControl(run.Out)) << run.Out;
     EXPECT_FALSE(HasRawControl(run.Err)) << run.Err;
     for (const std::string& shown : view.Shown) EXPECT_NE(run.Out.find(shown), std::string::npos) << shown << run.Out;
   }
   // The progress bar's label (the engine's status text with the entry's name).
-  TScriptedTerminal terminal;
+  ScriptedTerminal terminal;
   std::ostringstream out, err;
-  TCommandIO io{out, err, terminal, true};
+  CommandIO io{out, err, terminal, true};
   EXPECT_EQ(RunTest({path}, io), 0) << err.str();
   EXPECT_EQ(err.str().find("\x1b]"), std::string::npos);
   EXPECT_NE(err.str().find("a\\x1B]0;x\\x07.txt"), std::string::npos) << err.str();
@@ -85,10 +85,10 @@ TEST(Untrusted, TestCountsWhatItVerifiedWhateverTheHeaderSays) {
     PatchExtended(path, S + 81, total);  // Totals.TotalSize
     PatchExtended(path, S + 91, total);  // Totals.TotalStoredSize
 
-    TRun test = Invoke(RunTest, {path});
+    RunResult test = Invoke(RunTest, {path});
     EXPECT_EQ(test.Code, 0) << test.Err;
     EXPECT_EQ(test.Out, Line(Es("Paquete correcto: 2 entradas, 5.004 bytes verificados")) + "Firmado: no\n");
-    TRun info = Invoke(RunInfo, {path});
+    RunResult info = Invoke(RunInfo, {path});
     EXPECT_NE(info.Out.find(Line(Es("Totales:                    2 archivos, ") + Es(shown) + " bytes, " + Es(shown) +
                                  " almacenados")),
               std::string::npos)
@@ -110,7 +110,7 @@ TEST(Untrusted, BuildRefusesAnArchiveItsOffsetsCannotReach) {
     stub.Write("\0\0\0\0\0\0\0\0", 8);  // no trailer of its own
   }
   const std::string package = dir / "P.EXE";
-  TRun build = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, dir / "src"});
+  RunResult build = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, dir / "src"});
   EXPECT_EQ(build.Code, 1);
   EXPECT_EQ(build.Out, "");
   EXPECT_EQ(build.Err, Line(Es("El programa de instalación y lo que le sigue superan los 2147483647 bytes en que "

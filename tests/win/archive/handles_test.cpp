@@ -18,7 +18,7 @@ namespace {
 using namespace archive_test;
 
 // One entry of the system's handle table (SystemExtendedHandleInformation).
-struct THandleEntry {
+struct HandleEntry {
   void* Object;
   ULONG_PTR ProcessId;
   ULONG_PTR HandleValue;
@@ -34,8 +34,8 @@ struct THandleEntry {
 size_t HandleCount() {
   DWORD count = 0;
   if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
-  using TQuery = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-  const auto query = reinterpret_cast<TQuery>(
+  using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<Query>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
   if (!query) return 0;
   constexpr ULONG kSystemExtendedHandleInformation = 64;
@@ -51,9 +51,9 @@ size_t HandleCount() {
   std::memcpy(&entries, buffer.data(), sizeof entries);
   const size_t header = 2 * sizeof(ULONG_PTR);
   size_t own = 0;
-  for (ULONG_PTR i = 0; i < entries && header + (i + 1) * sizeof(THandleEntry) <= buffer.size(); ++i) {
-    THandleEntry entry;
-    std::memcpy(&entry, buffer.data() + header + i * sizeof(THandleEntry), sizeof entry);
+  for (ULONG_PTR i = 0; i < entries && header + (i + 1) * sizeof(HandleEntry) <= buffer.size(); ++i) {
+    HandleEntry entry;
+    std::memcpy(&entry, buffer.data() + header + i * sizeof(HandleEntry), sizeof entry);
     own += entry.ProcessId == GetCurrentProcessId();
   }
   return own;

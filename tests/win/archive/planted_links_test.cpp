@@ -19,13 +19,13 @@ namespace {
 
 using namespace archive_test;
 
-struct TRun {
+struct RunResult {
   std::vector<std::string> Errors;
   int Result = 0;
 };
 
-TRun ExtractInto(const std::string& package, const std::string& dest) {
-  TRun run;
+RunResult ExtractInto(const std::string& package, const std::string& dest) {
+  RunResult run;
   TExtractor x;
   x.SetFileName(package);
   x.SetExtractPath(dest);
@@ -54,7 +54,7 @@ TEST(PlantedLinks, RefusedOrReplacedNeverFollowed) {
   WritePackage(package, {{"sub\\a.bin", "nuevo"}, {"f.bin", "nuevo"}, {"ok.txt", "ok"}});
   TExtractor messages;
 
-  const TRun run = ExtractInto(package, root + "\\dest");
+  const RunResult run = ExtractInto(package, root + "\\dest");
   EXPECT_EQ(run.Result, 1);
   EXPECT_EQ(run.Errors, std::vector<std::string>{messages.Messages().CannotCreateDir + " " + root + "\\dest\\sub\\"});
   EXPECT_EQ(ReadFile(root + "\\victim\\a.bin"), "victima");
@@ -65,7 +65,7 @@ TEST(PlantedLinks, RefusedOrReplacedNeverFollowed) {
   ExpectNoTemporaryName(root + "\\victim");
 
   // The extraction folder itself a link: the user's own path, followed.
-  const TRun own = ExtractInto(package, root + "\\enlace");
+  const RunResult own = ExtractInto(package, root + "\\enlace");
   EXPECT_EQ(own.Result, 1);
   EXPECT_EQ(own.Errors, std::vector<std::string>());
   EXPECT_EQ(ReadFile(root + "\\victim\\sub\\a.bin"), "nuevo");
@@ -81,7 +81,7 @@ TEST(PlantedLinks, HardLinkedTargetIsReplaced) {
                        nullptr))
     GTEST_SKIP() << "this Wine makes no hard links (error " << GetLastError() << ")";
   ASSERT_EQ(ReadFile(dir / "dest\\a.bin"), "victima");
-  const TRun run = ExtractInto(package, dir / "dest");
+  const RunResult run = ExtractInto(package, dir / "dest");
   EXPECT_EQ(run.Result, 1);
   EXPECT_EQ(run.Errors, std::vector<std::string>());
   EXPECT_EQ(ReadFile(dir / "dest\\a.bin"), "nuevo");

@@ -10,7 +10,7 @@
 #include "os/text.h"
 #include "tests/win/env/env_fixture.h"
 
-using envtest::TScratchFolder;
+using envtest::ScratchFolder;
 
 namespace {
 
@@ -23,7 +23,7 @@ class Installation : public ::testing::Test {
   }
   std::string Upper(const std::string& text) { return os::UpperAscii(text); }
 
-  TScratchFolder scratch_;
+  ScratchFolder scratch_;
   const std::string folder_ = scratch_.Path() + "QUOR\\RURAR\\";
 };
 
@@ -104,7 +104,7 @@ namespace {
 class Desktop : public ::testing::Test {
  protected:
   void WriteLink(const std::string& name, const std::string& target, const std::string& workingFolder) {
-    env::win32::TShellLink link;
+    env::win32::ShellLink link;
     ASSERT_TRUE(link.SetPath(target));
     ASSERT_TRUE(link.SetWorkingDirectory(workingFolder));
     ASSERT_TRUE(link.Save(desktop_ + name));
@@ -116,7 +116,7 @@ class Desktop : public ::testing::Test {
     return path;
   }
 
-  TScratchFolder scratch_;
+  ScratchFolder scratch_;
   const std::string desktop_ = scratch_.Make("Desktop\\");
   const std::string default_ = "C:\\QUOR\\RURAR\\";
 };

@@ -42,16 +42,16 @@ void RemoveTree(const std::wstring& folder) {
 
 // The shell-link object needs the component object model on this thread, as the
 // installer's start-up provides it.
-class TComApartment : public ::testing::Environment {
+class ComApartment : public ::testing::Environment {
  public:
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
   void TearDown() override { CoUninitialize(); }
 };
-::testing::Environment* const kComApartment = ::testing::AddGlobalTestEnvironment(new TComApartment);
+::testing::Environment* const kComApartment = ::testing::AddGlobalTestEnvironment(new ComApartment);
 
 }  // namespace
 
-TScratchFolder::TScratchFolder() {
+ScratchFolder::ScratchFolder() {
   static int counter = 0;
   wchar_t temp[MAX_PATH];
   DWORD length = GetTempPathW(MAX_PATH, temp);
@@ -63,7 +63,7 @@ TScratchFolder::TScratchFolder() {
   path_ = Narrow(folder) + "\\";
 }
 
-TScratchFolder::~TScratchFolder() {
+ScratchFolder::~ScratchFolder() {
   // Processes that the shell starts after saving a link inherit our current folder; a
   // test that worked from inside the scratch folder waits until they have gone.
   const std::wstring folder = Wide(path_.substr(0, path_.size() - 1));
@@ -74,7 +74,7 @@ TScratchFolder::~TScratchFolder() {
   }
 }
 
-std::string TScratchFolder::Make(const std::string& relative) const {
+std::string ScratchFolder::Make(const std::string& relative) const {
   for (size_t pos = relative.find('\\'); pos != std::string::npos; pos = relative.find('\\', pos + 1))
     CreateDirectoryW(Wide(path_ + relative.substr(0, pos)).c_str(), nullptr);
   return path_ + relative;

@@ -9,12 +9,12 @@ namespace envtest {
 
 // A new folder under the temporary folder, removed with everything in it (read-only
 // files included) when the object goes.
-class TScratchFolder {
+class ScratchFolder {
  public:
-  TScratchFolder();
-  ~TScratchFolder();
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
   // The folder with a trailing backslash.
   const std::string& Path() const { return path_; }
   // Path() + Relative, after creating the folders of Relative (a trailing "\" makes a folder).

@@ -16,16 +16,16 @@
 
 using envtest::FileThere;
 using envtest::FolderThere;
-using envtest::TScratchFolder;
+using envtest::ScratchFolder;
 
 namespace {
 
-struct TLinkFields {
+struct LinkFields {
   std::string Path, WorkingDirectory, Description;
 };
 
-TLinkFields ReadLink(const std::string& file) {
-  env::win32::TShellLink link;
+LinkFields ReadLink(const std::string& file) {
+  env::win32::ShellLink link;
   EXPECT_TRUE(link.Load(file)) << file;
   return {link.Path(), link.WorkingDirectory(), link.Description()};
 }
@@ -33,11 +33,11 @@ TLinkFields ReadLink(const std::string& file) {
 }  // namespace
 
 TEST(ShellLink, HoldsTargetWorkingFolderAndDescriptionAndReplacesAnOldFile) {
-  TScratchFolder scratch;
+  ScratchFolder scratch;
   const std::string target = scratch.Make("QUOR\\RURAR\\Programa\\") + "RURAR.EXE";
   envtest::WriteBytes(target, "MZ");
   ASSERT_TRUE(env::CreateShellLink(target, "RurarQuor", scratch.Path()));
-  TLinkFields fields = ReadLink(scratch.Path() + "RurarQuor.lnk");
+  LinkFields fields = ReadLink(scratch.Path() + "RurarQuor.lnk");
   EXPECT_EQ(fields.Path, target);
   EXPECT_EQ(fields.WorkingDirectory, scratch.Path() + "QUOR\\RURAR\\Programa\\");
   EXPECT_EQ(fields.Description, env::ShortcutDescription());
@@ -52,13 +52,13 @@ TEST(ShellLink, HoldsTargetWorkingFolderAndDescriptionAndReplacesAnOldFile) {
 }
 
 TEST(ShellLink, ThatCannotBeWrittenIsSkippedWithAFalseResult) {
-  TScratchFolder scratch;
+  ScratchFolder scratch;
   EXPECT_FALSE(env::CreateShellLink("C:\\QUOR\\RURAR\\Programa\\RURAR.EXE", "RurarQuor", scratch.Path() + "missing\\"));
   EXPECT_FALSE(FileThere(scratch.Path() + "missing\\RurarQuor.lnk"));
 }
 
 TEST(InternetShortcut, HoldsOneSectionWithTheSingleKeyUrl) {
-  TScratchFolder scratch;
+  ScratchFolder scratch;
   const std::string file = scratch.Path() + "WebQuor.URL";
   ASSERT_TRUE(env::CreateInternetShortcut(file, "http://old.quor.example/"));
   ASSERT_TRUE(env::CreateInternetShortcut(file, env::kWebAddress));
@@ -87,18 +87,18 @@ class PackageShortcuts : public ::testing::Test {
   std::string GroupFile(const std::string& name) const { return group_ + name; }
   void ExpectLink(const std::string& file, const std::string& program) {
     ASSERT_TRUE(FileThere(file)) << file;
-    TLinkFields fields = ReadLink(file);
+    LinkFields fields = ReadLink(file);
     EXPECT_EQ(fields.Path, install_ + "Programa\\" + program) << file;
     EXPECT_EQ(fields.WorkingDirectory, install_ + "Programa\\") << file;
     EXPECT_EQ(fields.Description, env::ShortcutDescription()) << file;
   }
 
-  TScratchFolder scratch_;
+  ScratchFolder scratch_;
   const std::string desktop_ = scratch_.Make("Desktop\\");
   const std::string menu_ = scratch_.Make("Start Menu\\Programs\\");
   const std::string group_ = menu_ + Es("Quor Soluciones Técnicas\\");
   const std::string install_ = scratch_.Path() + "QUOR\\RURAR\\";
-  env::TShortcutPlaces places_{[this] { return desktop_; }, [this] { return menu_; }};
+  env::ShortcutPlaces places_{[this] { return desktop_; }, [this] { return menu_; }};
 };
 
 }  // namespace
@@ -188,7 +188,7 @@ TEST_F(PackageShortcuts, AGroupThatCannotBeCreatedRaisesAfterTheDesktopLink) {
 }
 
 TEST(PackageShortcutPlaces, AreTheShellsDesktopAndProgramMenuRoot) {
-  env::TShortcutPlaces places = env::SystemShortcutPlaces();
+  env::ShortcutPlaces places = env::SystemShortcutPlaces();
   EXPECT_EQ(places.Desktop(), env::GetDesktopFolder());
   EXPECT_EQ(places.ProgramMenuRoot(), env::GetProgramMenuFolder());
   EXPECT_FALSE(places.Desktop().empty());

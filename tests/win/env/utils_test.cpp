@@ -10,7 +10,7 @@
 #include "os/text.h"
 #include "tests/win/env/env_fixture.h"
 
-using envtest::TScratchFolder;
+using envtest::ScratchFolder;
 
 TEST(Platform, IsTheNtFamilyAndItsProgramMenuRootFollowsTheVersion) {
   EXPECT_EQ(env::GetWindowsPlatform(), env::kPlatformNT);
@@ -51,7 +51,7 @@ TEST(CurrentUser, IsTheLogonNameInUpperCase) {
 // The tests run as root, where permission bits stop nothing: read-only here is the Windows
 // read-only attribute, set through the system.
 TEST(ReadOnly, FollowsTheAttributeNotTheNormalBit) {
-  TScratchFolder scratch;
+  ScratchFolder scratch;
   std::string file = scratch.Path() + "RURAR.EXE";
   envtest::WriteBytes(file, "MZ");
   EXPECT_FALSE(env::IsFileReadOnly(file));
@@ -64,7 +64,7 @@ TEST(ReadOnly, FollowsTheAttributeNotTheNormalBit) {
 }
 
 TEST(InUse, WhileAnotherHandleHoldsTheFileInAnyMode) {
-  TScratchFolder scratch;
+  ScratchFolder scratch;
   std::string file = scratch.Path() + "Datos.btr";
   envtest::WriteBytes(file, "contenido");
   const std::wstring widePath = envtest::Wide(file);
@@ -90,7 +90,7 @@ TEST(InUse, WhileAnotherHandleHoldsTheFileInAnyMode) {
 }
 
 TEST(InUse, WhileAnotherProcessHoldsTheFile) {
-  TScratchFolder scratch;
+  ScratchFolder scratch;
   std::string file = scratch.Path() + "RURAR.EXE";
   envtest::WriteBytes(file, "MZ");
   std::string command = envtest::ProgramFolder() + "unversioned.exe";
@@ -134,7 +134,7 @@ TEST(ProgramVersion, ReadsTheFixedFileVersionOfRealExecutables) {
 }
 
 TEST(ProgramVersion, RaisesTheSystemTextTwoLineBreaksAndThePath) {
-  TScratchFolder scratch;
+  ScratchFolder scratch;
   // No resources at all (1812) or none of the version type (1813); a missing file (2).
   struct Case {
     std::string path;

@@ -28,9 +28,9 @@ class MainForm : public ::testing::Test {
     ui::Application().OnException = [](const std::exception& e) { ADD_FAILURE() << e.what(); };
     // The window reads the package appended to the installer file it is given.
     Package = os::AddBackslash(os::TempFolder()) + "QUOR-VENTANA-" + std::to_string(GetCurrentProcessId()) + ".EXE";
-    archive::TArchiveOptions options;
+    archive::ArchiveOptions options;
     options.Stub = {'M', 'Z'};
-    archive::TArchiveWriter writer(Package, options);
+    archive::ArchiveWriter writer(Package, options);
     writer.AddData({"LEEME.TXT"}, {'h', 'o', 'l', 'a'});
     writer.Finish();
   }
