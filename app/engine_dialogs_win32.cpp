@@ -37,13 +37,13 @@ class DialogTemplate {
   DialogTemplate(const std::string& title, short width, short height) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK;
     PutDword(style);
-    PutDword(0);                  // extended style
-    Words.push_back(0);           // number of controls, counted by Add
+    PutDword(0);         // extended style
+    Words.push_back(0);  // number of controls, counted by Add
     PutShorts({0, 0, width, height});
-    Words.push_back(0);           // no menu
-    Words.push_back(0);           // the dialog class
+    Words.push_back(0);  // no menu
+    Words.push_back(0);  // the dialog class
     PutText(Wide(title));
-    Words.push_back(8);           // the font's point size
+    Words.push_back(8);  // the font's point size
     PutText(L"MS Shell Dlg");
   }
 
@@ -137,8 +137,8 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
   return FALSE;
 }
 
-bool RunPrompt(const EngineDialogTexts& texts, const std::string& caption, const std::string& prompt, std::string& value,
-               bool masked) {
+bool RunPrompt(const EngineDialogTexts& texts, const std::string& caption, const std::string& prompt,
+               std::string& value, bool masked) {
   DialogTemplate dialog(caption, 190, 60);
   dialog.Add(kStaticClass, prompt, kLabelStyle, {7, 7, 176, 9});
   const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
@@ -215,9 +215,9 @@ void Win32EngineDialogs::ShowMessageBox(const std::string& text, MessageKind kin
     UINT Icon;
   };
   const KindLook looks[] = {{&Texts.Warning, MB_ICONWARNING},
-                             {&Texts.Error, MB_ICONERROR},
-                             {&Texts.Confirmation, MB_ICONQUESTION},
-                             {&Texts.Information, MB_ICONINFORMATION}};
+                            {&Texts.Error, MB_ICONERROR},
+                            {&Texts.Confirmation, MB_ICONQUESTION},
+                            {&Texts.Information, MB_ICONINFORMATION}};
   const KindLook& look = looks[static_cast<int>(kind)];
   MessageBoxW(nullptr, Wide(text).c_str(), Wide(*look.Caption).c_str(), MB_OK | look.Icon | MB_TASKMODAL);
 }

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kAlphaStep = 40;
-constexpr unsigned kFadeInterval = 80;  // milliseconds per step, in and out
+constexpr unsigned kFadeInterval = 80;     // milliseconds per step, in and out
 constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE + HTCAPTION: the window follows the mouse
 
 constexpr int kShownSourceWidth = 219;  // stDe shows the package's path in this many pixels
@@ -50,7 +50,8 @@ std::string PathForLabel(const ui::TLabel& label, const std::string& path, int w
 // before anything is looked at.
 std::string TypedFolder(const ui::TEdit& edit) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit.Handle())) + 1, L'\0');
-  text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(edit.Handle(), text.data(), static_cast<int>(text.size())))));
+  text.resize(
+      static_cast<size_t>(std::max(0, GetWindowTextW(edit.Handle(), text.data(), static_cast<int>(text.size())))));
   std::string folder;
   if (!os::win32::PathText(text, folder))
     throw Exception(os::win32::UnrepresentablePathMessage(Es("La carpeta de instalación"), text));
@@ -102,8 +103,8 @@ TForm2::TForm2(const std::string& ownPath, const std::string& folder)
   bInstalar.SetDefault(true);
 
   // The window is moved by its background: the picture, the three labels and the frames' panel.
-  for (ui::TControl* c : std::initializer_list<ui::TControl*>{this, &Image1, &LabelFecha, &LabelVersion,
-                                                               &LabelPrograma, &PanelFrame})
+  for (ui::TControl* c :
+       std::initializer_list<ui::TControl*>{this, &Image1, &LabelFecha, &LabelVersion, &LabelPrograma, &PanelFrame})
     c->OnMouseDown = [this](ui::TControl& s, ui::TMouseButton b, int x, int y) { MoverPantalla(s, b, x, y); };
   KeyPreview = true;
   OnKeyDown = [this](ui::TControl& s, WORD& key, ui::TShiftState shift) { FormKeyDown(s, key, shift); };
@@ -156,7 +157,8 @@ void TForm2::FormCreate() {
     Abort();
   }
   TFFramePrograma& programa = FramePrograma();
-  const app::StartUpProposal startUp = Installation.StartUp(OwnPath, programa.eDirPrograma.Text(), [this] { RunFlag = true; });
+  const app::StartUpProposal startUp =
+      Installation.StartUp(OwnPath, programa.eDirPrograma.Text(), [this] { RunFlag = true; });
   programa.eDirPrograma.SetText(GivenFolder.empty() ? startUp.Folder : GivenFolder);
 
   CurrentFrame = 1;
@@ -170,9 +172,7 @@ int TForm2::Ask(const std::string& text, TMsgDlgType kind, TMsgDlgButtons button
 bool TForm2::Confirm(const std::string& text) { return Ask(text, mtConfirmation, {mbOK, mbCancel}) == mrOk; }
 
 // A file that cannot be written: the error's text, titled with the application's title.
-void TForm2::ShowFileError(const std::string& text) {
-  ShowMessageDialog(text, mtError, {mbOK}, {.Owner = Handle()});
-}
+void TForm2::ShowFileError(const std::string& text) { ShowMessageDialog(text, mtError, {mbOK}, {.Owner = Handle()}); }
 
 void TForm2::RequestAbort() {
   AbortRequested = true;
@@ -309,12 +309,8 @@ void TForm2::Install() {
     ShowInstalling(packagePath);
   };
   switch (Installation.Install(TypedFolder(FramePrograma().eDirPrograma), steps)) {
-    case orCompleted:
-      Ask(Es("Instalación Finalizada"), mtConfirmation, {mbOK});
-      break;
-    case orFailed:
-      Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
-      break;
+    case orCompleted: Ask(Es("Instalación Finalizada"), mtConfirmation, {mbOK}); break;
+    case orFailed: Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK}); break;
   }
 }
 

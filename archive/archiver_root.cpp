@@ -15,9 +15,7 @@ namespace {
 constexpr double kMsPerDay = 86400000.0;
 }  // namespace
 
-TArchiverRoot::TArchiverRoot(TObject* owner) : owner_(owner) {
-  messages_ = CreateMessages();
-}
+TArchiverRoot::TArchiverRoot(TObject* owner) : owner_(owner) { messages_ = CreateMessages(); }
 
 TArchiverRoot::~TArchiverRoot() {
   archive_.Destroying = true;
@@ -344,8 +342,10 @@ void TArchiverRoot::ProgressStep() {
   if (!(percent >= 0)) percent = 0;
   percent = std::min(percent, 100.0);
   int rounded = static_cast<int>(std::nearbyint(percent));  // halves to even
-  if (operation_.Unpacking) rounded /= 2;
-  else if (archive_.Opening && operation_.Kind == OperationKind::Enumerating) rounded = rounded / 2 + 50;
+  if (operation_.Unpacking)
+    rounded /= 2;
+  else if (archive_.Opening && operation_.Kind == OperationKind::Enumerating)
+    rounded = rounded / 2 + 50;
   operation_.Progress = rounded;
   if (OnFileProgress) OnFileProgress(this, rounded);
   ShowTiming();
@@ -391,8 +391,7 @@ std::string TArchiverRoot::EnterCryptKey() {
     key.clear();
     if (!InputPassword(messages_->SystemMessage, messages_->EnterCryptKey, key)) Abort();
     if (key.size() < MinKeyLength()) {
-      ShowMessageBox(FormatText(messages_->KeyTooShort, {static_cast<int64_t>(MinKeyLength())}),
-                     MessageKind::Warning);
+      ShowMessageBox(FormatText(messages_->KeyTooShort, {static_cast<int64_t>(MinKeyLength())}), MessageKind::Warning);
       continue;
     }
     std::string confirmation;

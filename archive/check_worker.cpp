@@ -48,7 +48,7 @@ void CheckWorker::Run() {
 }
 
 bool CheckWorker::CheckAlongside(const uint8_t* data, size_t size, uint32_t expected,
-                                  const std::function<void()>& work) {
+                                 const std::function<void()>& work) {
   if (!Started()) {
     if (BlockChecksum(data, size) != expected) return false;
     work();

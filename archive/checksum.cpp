@@ -26,8 +26,8 @@ constexpr std::array<uint32_t, 256> MakeByteOffsetTable() {
     for (size_t k = 0; k < 4; ++k) bytes[n * 4 + k] = static_cast<uint8_t>(kCrc[n] >> (8 * k));
   std::array<uint32_t, 256> table{};
   for (size_t i = 0; i < 256; ++i)
-    table[i] = bytes[i] | (uint32_t{bytes[i + 1]} << 8) | (uint32_t{bytes[i + 2]} << 16) |
-               (uint32_t{bytes[i + 3]} << 24);
+    table[i] =
+        bytes[i] | (uint32_t{bytes[i + 1]} << 8) | (uint32_t{bytes[i + 2]} << 16) | (uint32_t{bytes[i + 3]} << 24);
   return table;
 }
 

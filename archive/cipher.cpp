@@ -28,8 +28,8 @@ TBlowFish::TBlowFish() : TCrypto(8) { Reset(); }
 
 void TBlowFish::Reset() {
   std::copy(std::begin(archive::kBlowfishInitialP), std::end(archive::kBlowfishInitialP), p_.begin());
-  const uint32_t* boxes[4] = {archive::kBlowfishInitialS0, archive::kBlowfishInitialS1,
-                              archive::kBlowfishInitialS2, archive::kBlowfishInitialS3};
+  const uint32_t* boxes[4] = {archive::kBlowfishInitialS0, archive::kBlowfishInitialS1, archive::kBlowfishInitialS2,
+                              archive::kBlowfishInitialS3};
   for (int b = 0; b < 4; ++b) std::copy(boxes[b], boxes[b] + 256, s_[b].begin());
 }
 

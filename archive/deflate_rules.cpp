@@ -9,7 +9,7 @@ namespace archive {
 namespace {
 
 constexpr unsigned kMaxCodeBits = 15;
-constexpr unsigned kLengthCodes = 286;   // zlib: "too many length or distance symbols"
+constexpr unsigned kLengthCodes = 286;  // zlib: "too many length or distance symbols"
 constexpr unsigned kDistanceCodes = 30;
 constexpr unsigned kEndOfBlock = 256;
 
@@ -30,8 +30,10 @@ class BitReader {
       return;
     }
     while (count_ <= 56) {
-      if (next_ < end_) bits_ |= static_cast<uint64_t>(*next_++) << count_;
-      else ++padding_;
+      if (next_ < end_)
+        bits_ |= static_cast<uint64_t>(*next_++) << count_;
+      else
+        ++padding_;
       count_ += 8;
     }
   }

@@ -27,8 +27,8 @@ std::string DialogSizeAndDate(int64_t size, TDateTime date) {
   os::DateTimeParts p;
   char when[48] = "";
   if (os::DecodeDateTime(date, p))
-    std::snprintf(when, sizeof when, "%02d/%02d/%04d %02d:%02d:%02d", p.Day, p.Month, p.Year, p.Hour,
-                  p.Minute, p.Second);
+    std::snprintf(when, sizeof when, "%02d/%02d/%04d %02d:%02d:%02d", p.Day, p.Month, p.Year, p.Hour, p.Minute,
+                  p.Second);
   return WithThousands(size) + " bytes  " + when;
 }
 

@@ -9,8 +9,8 @@
 
 // Button and caption texts, copied from the component's messages whenever they are applied.
 struct EngineDialogTexts {
-  std::string Ok, Cancel, Information, Warning, Confirmation, Error, Yes, YesToAll, No, AFile,
-      CanContinue, ReplaceFile, WithFile, ConfirmFileOverwrite;
+  std::string Ok, Cancel, Information, Warning, Confirmation, Error, Yes, YesToAll, No, AFile, CanContinue, ReplaceFile,
+      WithFile, ConfirmFileOverwrite;
 };
 
 // What the overwrite and error dialogs show of a file.

@@ -22,9 +22,7 @@ namespace {
 
 bool IsDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
-bool StartsWithDrive(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0]);
-}
+bool StartsWithDrive(const std::string& path) { return path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0]); }
 
 // \\server\share with both names present.
 bool NamesServerAndShare(const std::string& path, std::string& root) {
@@ -36,15 +34,11 @@ bool NamesServerAndShare(const std::string& path, std::string& root) {
   return root.size() > server + 1;
 }
 
-bool StartsWithNetworkPrefix(const std::string& path) {
-  return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
-}
+bool StartsWithNetworkPrefix(const std::string& path) { return path.size() >= 2 && path[0] == '\\' && path[1] == '\\'; }
 
 // A folder part that names a place of its own: a share ("\\server\share\...") or a
 // drive ("X:...", any colon).
-bool NamesItsOwnPlace(const std::string& p) {
-  return StartsWithNetworkPrefix(p) || p.find(':') != std::string::npos;
-}
+bool NamesItsOwnPlace(const std::string& p) { return StartsWithNetworkPrefix(p) || p.find(':') != std::string::npos; }
 
 // Path made absolute. A drive or share prefix is absolute on every platform: on POSIX,
 // where it names nothing, it is kept rather than taken as a name in the current folder.
@@ -152,14 +146,11 @@ void TCustomExtractor::WalkingEntries() {
 bool TCustomExtractor::ShouldWrite(const std::string& target) {
   // Written whether or not a file is there: not even looked at.
   if (restoreAction_ == raOverwrite) return true;
-  if (!os::FileExists(target))
-    return restoreAction_ != raExistingOnly && restoreAction_ != raUpdateExisting;
+  if (!os::FileExists(target)) return restoreAction_ != raExistingOnly && restoreAction_ != raUpdateExisting;
   switch (restoreAction_) {
     case raOverwrite:
-    case raExistingOnly:
-      return true;
-    case raSkip:
-      return false;
+    case raExistingOnly: return true;
+    case raSkip: return false;
     case raUpdate:
     case raUpdateExisting: {
       // An entry whose date is no calendar date (NaN, infinite, beyond the years 1..9999)
@@ -167,11 +158,9 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
       os::DateTimeParts entryDate;
       if (!os::DecodeDateTime(cursor_.Entry.FileDate, entryDate)) return false;
       int32_t age = os::FileAge(target);
-      return age == os::kNoFileDate ||
-             os::EarlierToTheMillisecond(os::FileDateToDateTime(age), cursor_.Entry.FileDate);
+      return age == os::kNoFileDate || os::EarlierToTheMillisecond(os::FileDateToDateTime(age), cursor_.Entry.FileDate);
     }
-    case raAsk:
-      break;
+    case raAsk: break;
   }
   if (Operation().OverwriteYesToAll) return true;
   // Without dialogs nothing is overwritten unasked.
@@ -188,15 +177,10 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
     answer = Dialogs()->AskOverwrite(existing, incoming);
   }
   switch (answer) {
-    case DialogAnswer::YesToAll:
-      Operation().OverwriteYesToAll = true;
-      return true;
-    case DialogAnswer::Yes:
-      return true;
-    case DialogAnswer::No:
-      return false;
-    case DialogAnswer::Cancel:
-      break;
+    case DialogAnswer::YesToAll: Operation().OverwriteYesToAll = true; return true;
+    case DialogAnswer::Yes: return true;
+    case DialogAnswer::No: return false;
+    case DialogAnswer::Cancel: break;
   }
   Abort();
 }
@@ -370,11 +354,8 @@ TCustomExtractor::ErrorDecision TCustomExtractor::DecideOnError(const Exception&
   bool toldUser = static_cast<bool>(OnError);
   bool proceed = false;
   switch (action) {
-    case eaContinue:
-      proceed = true;
-      break;
-    case eaAbort:
-      break;
+    case eaContinue: proceed = true; break;
+    case eaAbort: break;
     case eaAsk:
       if (Operation().ErrorYesToAll) {
         proceed = true;

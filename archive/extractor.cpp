@@ -16,9 +16,7 @@ constexpr int32_t kMaxNameLength = 32767;
 
 }  // namespace
 
-TCustomExtractor::TCustomExtractor(TObject* owner) : TArchiverRoot(owner) {
-  RecreateMessages();
-}
+TCustomExtractor::TCustomExtractor(TObject* owner) : TArchiverRoot(owner) { RecreateMessages(); }
 
 TCustomExtractor::~TCustomExtractor() {
   Archive().Destroying = true;
@@ -103,9 +101,7 @@ void TCustomExtractor::ComputeTotals() {
 
 // ---- reading ----------------------------------------------------------------------
 
-void TCustomExtractor::ThrowBadCRC() const {
-  throw EArchiverBadCRC(static_cast<const TExtrMessages&>(Texts()).BadCRC);
-}
+void TCustomExtractor::ThrowBadCRC() const { throw EArchiverBadCRC(static_cast<const TExtrMessages&>(Texts()).BadCRC); }
 
 void TCustomExtractor::ReadEntry(TFileEntry& entry) {
   // Every length must fit in what remains of the segment (else damage) and of the file
@@ -134,8 +130,8 @@ void TCustomExtractor::ReadEntry(TFileEntry& entry) {
   entry = std::move(read);
 }
 
-TCustomExtractor::StoredBlock TCustomExtractor::ReadStoredBlock(int64_t available, int64_t& consumed,
-                                                                  uint8_t* dest, size_t capacity) {
+TCustomExtractor::StoredBlock TCustomExtractor::ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest,
+                                                                size_t capacity) {
   if (available < static_cast<int64_t>(archive::kBlockHeaderSize)) ThrowBadCRC();
   uint8_t head[archive::kBlockHeaderSize];
   Archive().Stream.Read(head, sizeof head);

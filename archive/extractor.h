@@ -56,8 +56,7 @@ class TCustomExtractor : public TArchiverRoot {
   std::string ProposedFolder(const std::string& entryName) const;
 
   std::function<void(TObject* Sender, const TFileEntry& FileEntry)> OnEnumeration;
-  std::function<void(TObject* Sender, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept)>
-      OnExtractFile;
+  std::function<void(TObject* Sender, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept)> OnExtractFile;
   std::function<void(TObject* Sender, int Index, std::string& DestPath, bool& Accept)> OnExtractFileByIndex;
   std::function<void(TObject* Sender, const TFileEntry& FileEntry, const std::string& DestPath)> OnFileExtracted;
   std::function<void(TObject* Sender, const Exception& E, const TFileEntry& FileEntry, TErrorAction& ErrorAction)>

@@ -14,16 +14,42 @@ enum TOperationResult { orAborted = -2, orFailed = -1, orNone = 0, orCompleted =
 enum TErrorAction { eaContinue, eaAbort, eaAsk };
 enum TRestoreAction { raOverwrite, raSkip, raUpdate, raAsk, raExistingOnly, raUpdateExisting };
 enum TLanguage {
-  lgAutomatic, lgEnglish, lgFrench, lgChinese, lgPortuguese, lgGerman, lgItalian, lgRussian,
-  lgSpanish, lgDanish, lgDutch, lgCzech,
+  lgAutomatic,
+  lgEnglish,
+  lgFrench,
+  lgChinese,
+  lgPortuguese,
+  lgGerman,
+  lgItalian,
+  lgRussian,
+  lgSpanish,
+  lgDanish,
+  lgDutch,
+  lgCzech,
 };
 
 enum TOption {
-  oStoreEmptyFolders, oShowEmptyFolders, oCreateReadOnly, oCreateSolidArchives, oCompress,
-  oCrypt, oEraseFirstDisk, oEraseNewDisk, oConfirmFileDeletion, oEnumerateAfterOpen,
-  oIncludeStartingDirectory, oRecurseFolders, oOpenSingleSegment, oRestorePath,
-  oSecureAccess, oWriteSFXCode, oEncryptFiles, oNoSpanning, oDoNotUpdateFirstSegment,
-  oMaintainFileDirectory, oShowBusyMessage,
+  oStoreEmptyFolders,
+  oShowEmptyFolders,
+  oCreateReadOnly,
+  oCreateSolidArchives,
+  oCompress,
+  oCrypt,
+  oEraseFirstDisk,
+  oEraseNewDisk,
+  oConfirmFileDeletion,
+  oEnumerateAfterOpen,
+  oIncludeStartingDirectory,
+  oRecurseFolders,
+  oOpenSingleSegment,
+  oRestorePath,
+  oSecureAccess,
+  oWriteSFXCode,
+  oEncryptFiles,
+  oNoSpanning,
+  oDoNotUpdateFirstSegment,
+  oMaintainFileDirectory,
+  oShowBusyMessage,
 };
 
 // A set of TOption values.
@@ -34,8 +60,14 @@ class TOptions {
     for (TOption o : options) Include(o);
   }
   bool Contains(TOption o) const { return (bits_ >> o) & 1; }
-  TOptions& Include(TOption o) { bits_ |= uint32_t{1} << o; return *this; }
-  TOptions& Exclude(TOption o) { bits_ &= ~(uint32_t{1} << o); return *this; }
+  TOptions& Include(TOption o) {
+    bits_ |= uint32_t{1} << o;
+    return *this;
+  }
+  TOptions& Exclude(TOption o) {
+    bits_ &= ~(uint32_t{1} << o);
+    return *this;
+  }
   bool operator==(const TOptions&) const = default;
 
  private:
@@ -44,8 +76,8 @@ class TOptions {
 
 // The component's default option set (also the installer window's).
 inline TOptions DefaultOptions() {
-  return {oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion, oRecurseFolders,
-          oRestorePath, oSecureAccess, oShowBusyMessage};
+  return {oStoreEmptyFolders, oCompress,    oEraseNewDisk, oConfirmFileDeletion,
+          oRecurseFolders,    oRestorePath, oSecureAccess, oShowBusyMessage};
 }
 
 // The minimal object model of the components: a sender for events and a class name.

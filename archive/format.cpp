@@ -181,8 +181,6 @@ void SerializeBlockHeader(const BlockHeader& block, uint8_t* p) {
   PutUInt32(p + kBlockCheckAt, block.BlockCheck);
 }
 
-bool HasExeExtension(const std::string& fileName) {
-  return os::UpperAscii(os::ExtractFileExt(fileName)) == ".EXE";
-}
+bool HasExeExtension(const std::string& fileName) { return os::UpperAscii(os::ExtractFileExt(fileName)) == ".EXE"; }
 
 }  // namespace archive

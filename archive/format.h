@@ -30,26 +30,26 @@ constexpr size_t kHeaderLeadSize = 56;    // ApplicationData + Signature
 constexpr size_t kHeaderFixedSize = 325;  // everything up to the comment
 constexpr size_t kEntryFixedSize = 46;    // an entry without its name
 constexpr size_t kBlockHeaderSize = 8;
-constexpr size_t kExtendedSize = 10;      // an 80-bit real
+constexpr size_t kExtendedSize = 10;  // an 80-bit real
 
 // The header's fields from its start, each after the one before; the comment follows.
-constexpr size_t kSignatureAt = kApplicationDataSize;                // 52
-constexpr size_t kVersionAt = kSignatureAt + 4;                      // 56
-constexpr size_t kArchiveIdAt = kVersionAt + 4;                      // 60
-constexpr size_t kBlockSizeAt = kArchiveIdAt + 4;                    // 64
-constexpr size_t kSegmentSizeAt = kBlockSizeAt + 4;                  // 68
-constexpr size_t kSegmentNumberAt = kSegmentSizeAt + 4;              // 72, 4 bytes on disk
-constexpr size_t kHeaderFlagsAt = kSegmentNumberAt + 4;              // 76, 1 byte
-constexpr size_t kTotalsAt = kHeaderFlagsAt + 1;                     // 77
-constexpr size_t kSegmentTotalsAt = kTotalsAt + kTotalsSize;         // 101
-constexpr size_t kUserDataAt = kSegmentTotalsAt + kTotalsSize;       // 125
-constexpr size_t kReservedAt = kUserDataAt + kUserDataSize;          // 257
-constexpr size_t kCommentLengthAt = kReservedAt + kReservedSize;     // 321
+constexpr size_t kSignatureAt = kApplicationDataSize;             // 52
+constexpr size_t kVersionAt = kSignatureAt + 4;                   // 56
+constexpr size_t kArchiveIdAt = kVersionAt + 4;                   // 60
+constexpr size_t kBlockSizeAt = kArchiveIdAt + 4;                 // 64
+constexpr size_t kSegmentSizeAt = kBlockSizeAt + 4;               // 68
+constexpr size_t kSegmentNumberAt = kSegmentSizeAt + 4;           // 72, 4 bytes on disk
+constexpr size_t kHeaderFlagsAt = kSegmentNumberAt + 4;           // 76, 1 byte
+constexpr size_t kTotalsAt = kHeaderFlagsAt + 1;                  // 77
+constexpr size_t kSegmentTotalsAt = kTotalsAt + kTotalsSize;      // 101
+constexpr size_t kUserDataAt = kSegmentTotalsAt + kTotalsSize;    // 125
+constexpr size_t kReservedAt = kUserDataAt + kUserDataSize;       // 257
+constexpr size_t kCommentLengthAt = kReservedAt + kReservedSize;  // 321
 static_assert(kVersionAt == kHeaderLeadSize && kCommentLengthAt + 4 == kHeaderFixedSize);
 
 // A totals triple's fields from its start.
 constexpr size_t kTotalsFileCountAt = 0;
-constexpr size_t kTotalsSizeAt = kTotalsFileCountAt + 4;             // 4
+constexpr size_t kTotalsSizeAt = kTotalsFileCountAt + 4;               // 4
 constexpr size_t kTotalsStoredSizeAt = kTotalsSizeAt + kExtendedSize;  // 14
 static_assert(kTotalsStoredSizeAt + kExtendedSize == kTotalsSize);
 
@@ -128,10 +128,10 @@ struct TArchiveHeader {
   size_t Size() const { return archive::kHeaderFixedSize + Comment.size(); }
 
   // ApplicationData as this system's packages fill it.
-  std::string ProgramCode() const;     // at 14, length byte + up to 17 characters
-  double ProgramVersion() const;       // at 32, Real48
-  int32_t UpdateMarker() const;        // at 38
-  uint16_t ProgramDate() const;        // at 43: the packed date word below
+  std::string ProgramCode() const;  // at 14, length byte + up to 17 characters
+  double ProgramVersion() const;    // at 32, Real48
+  int32_t UpdateMarker() const;     // at 38
+  uint16_t ProgramDate() const;     // at 43: the packed date word below
   void SetProgramCode(const std::string& code);
   void SetProgramVersion(double version);
   void SetUpdateMarker(int32_t marker);

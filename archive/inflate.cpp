@@ -24,8 +24,7 @@ constexpr size_t kZlibHeader = 2, kZlibTrailer = 4;
 
 }  // namespace
 
-bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity,
-                  size_t& produced) {
+bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity, size_t& produced) {
   produced = 0;
   libdeflate_decompressor* decompressor = Decompressor();
   if (decompressor == nullptr) return false;

@@ -11,7 +11,6 @@ namespace archive {
 
 // Returns false on any zlib error, on output beyond Capacity and on a stream that does
 // not end; Produced then is unspecified.
-bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity,
-                  size_t& produced);
+bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity, size_t& produced);
 
 }  // namespace archive

@@ -14,11 +14,10 @@ class TMessages {
   // Restores the built-in texts (every language yields the same table).
   virtual void ApplyBuiltIn();
 
-  std::string BadSignature, FileNameNeeded, SystemMessage, AcceptArchiveFailed, EnterCryptKey,
-      EnterDecryptKey, KeyTooShort, ConfirmCryptKey, KeyNotConfirmed, ArchiveIsReadOnly,
-      CanNotCreateArchive, CannotCreateDir, SelectADirectory, Ok, Cancel, Information, Warning,
-      Confirmation, Error, CanNotBuildTempFileName, Yes, YesToAll, No, AFile, CanContinue,
-      UnknownVersion, CannotCreateFile, CannotOpenFile, ArchiverBusy;
+  std::string BadSignature, FileNameNeeded, SystemMessage, AcceptArchiveFailed, EnterCryptKey, EnterDecryptKey,
+      KeyTooShort, ConfirmCryptKey, KeyNotConfirmed, ArchiveIsReadOnly, CanNotCreateArchive, CannotCreateDir,
+      SelectADirectory, Ok, Cancel, Information, Warning, Confirmation, Error, CanNotBuildTempFileName, Yes, YesToAll,
+      No, AFile, CanContinue, UnknownVersion, CannotCreateFile, CannotOpenFile, ArchiverBusy;
 };
 
 class TExtrMessages : public TMessages {
@@ -26,10 +25,9 @@ class TExtrMessages : public TMessages {
   TExtrMessages() { ApplyBuiltIn(); }
   void ApplyBuiltIn() override;
 
-  std::string CouldNotUncompressBlock, AskOverwrite, NeedExtractPath, InsertDisk, LocateSegment,
-      WrongSegment, InsertLastSegment, LocateLastSegment, WrongLastSegment, WrongNextSegment,
-      BadCRC, BadKey, ReplaceFile, WithFile, ConfirmFileOverwrite, ExtractingFile,
-      LoadingArchiveContnent, UncompressingSolidArchive, CheckingFile;
+  std::string CouldNotUncompressBlock, AskOverwrite, NeedExtractPath, InsertDisk, LocateSegment, WrongSegment,
+      InsertLastSegment, LocateLastSegment, WrongLastSegment, WrongNextSegment, BadCRC, BadKey, ReplaceFile, WithFile,
+      ConfirmFileOverwrite, ExtractingFile, LoadingArchiveContnent, UncompressingSolidArchive, CheckingFile;
 };
 
 namespace archive {

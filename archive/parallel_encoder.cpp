@@ -46,8 +46,10 @@ void ParallelEncoder::Begin(DataSource* source, DataSource* next) {
   if (source == next_ && workers_ > 1) {
     // Its first blocks may be in the ring already, behind what is left of the last source.
     while (inFlight_ > 0 && slots_[head_].Source != source) TakeHead().Error = nullptr;
-    if (!reading_) reading_ = next;                  // read whole already: on to the one after it
-    else if (reading_ != source) reading_ = source;  // the last source was left unfinished
+    if (!reading_)
+      reading_ = next;  // read whole already: on to the one after it
+    else if (reading_ != source)
+      reading_ = source;  // the last source was left unfinished
   } else {
     Drain();
     reading_ = source;

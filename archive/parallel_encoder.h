@@ -65,9 +65,9 @@ class ParallelEncoder {
   std::unique_ptr<BlockEncoder> encoder_;  // one worker: the calling thread's encoder
   std::vector<uint8_t> chunk_;
 
-  DataSource* source_ = nullptr;  // the source whose blocks Next hands out
-  DataSource* next_ = nullptr;    // announced to follow it
-  DataSource* reading_ = nullptr; // the source being read ahead; nullptr when none is left
+  DataSource* source_ = nullptr;   // the source whose blocks Next hands out
+  DataSource* next_ = nullptr;     // announced to follow it
+  DataSource* reading_ = nullptr;  // the source being read ahead; nullptr when none is left
 
   std::vector<Slot> slots_;
   size_t head_ = 0;      // the next slot to hand out

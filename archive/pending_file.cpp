@@ -8,7 +8,7 @@ namespace archive {
 
 PendingFile::~PendingFile() {
   if (name_.empty()) return;
-  file_ = os::File();  // closed before it is deleted
+  file_ = os::File();                          // closed before it is deleted
   folder_.SetAttributes(name_, os::faNormal);  // the entry's own may say read-only
   folder_.Delete(name_);
 }

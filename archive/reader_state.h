@@ -36,8 +36,8 @@ struct ReaderArchive {
   bool Open = false;
   bool Opening = false;
   bool Closing = false;
-  bool Destroying = false;  // the component goes: no close events
-  bool Solid = false;       // FileName names the temporary file of a solid archive
+  bool Destroying = false;   // the component goes: no close events
+  bool Solid = false;        // FileName names the temporary file of a solid archive
   std::string TempFileName;  // that temporary file
   // FileName and the options at Open, given back at Close.
   std::string SavedFileName;

@@ -63,8 +63,7 @@ double DecodeExtended(const uint8_t* p) {
   int exponent = top & 0x7FFF;
   double value;
   if (exponent == 0x7FFF) {
-    value = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity()
-                                 : std::numeric_limits<double>::quiet_NaN();
+    value = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
   } else if (mantissa == 0) {
     value = 0.0;
   } else {

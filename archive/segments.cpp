@@ -84,8 +84,7 @@ std::string TCustomExtractor::AskSegmentFile(int k, int32_t archiveId) {
       throw EArchiver(FormatText(Messages().WrongSegment, {int64_t{k}, file.NameParts.BaseName}));
     }
     if (SegmentChecksOut(name, k, archiveId)) return name;
-    ShowMessageBox(FormatText(Messages().WrongSegment, {int64_t{k}, file.NameParts.BaseName}),
-                   MessageKind::Warning);
+    ShowMessageBox(FormatText(Messages().WrongSegment, {int64_t{k}, file.NameParts.BaseName}), MessageKind::Warning);
   }
 }
 
@@ -165,8 +164,10 @@ void TCustomExtractor::LocateLastSegment() {
     } else {
       throw EArchiver(refusal);
     }
-    if (IsLastSegmentOf(path, archiveId)) last = path;
-    else ShowMessageBox(Messages().WrongLastSegment, MessageKind::Warning);
+    if (IsLastSegmentOf(path, archiveId))
+      last = path;
+    else
+      ShowMessageBox(Messages().WrongLastSegment, MessageKind::Warning);
   }
   file.FileName = last;
   OpenArchiveStream();

@@ -101,8 +101,7 @@ void TCustomExtractor::SolidBeforeClose() {
   // Cleanup only: whatever was read from the file has been read, so a file that cannot be
   // deleted now (held by a scanner, say) never fails the close; it goes at the next start.
   switch (os::DiscardFile(temp)) {
-    case os::Discard::Deleted:
-      break;
+    case os::Discard::Deleted: break;
     case os::Discard::AtRestart:
       if (OnAddToLog) OnAddToLog(this, FormatText(kTempDeletedAtRestart, {temp}));
       break;

@@ -106,8 +106,8 @@ void TCustomExtractor::CheckBlocks(CheckBatch& batch) {
     }
     int64_t blockConsumed = 0;
     try {
-      const StoredBlock block = ReadStoredBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed, batch.Next(),
-                                                 batch.Capacity());
+      const StoredBlock block =
+          ReadStoredBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed, batch.Next(), batch.Capacity());
       batch.Add(block.Size, block.Check);
     } catch (const EAbort&) {
       throw;

@@ -56,8 +56,7 @@ void ValidateOptions(const ArchiveOptions& options) {
   if (options.BlockSize < static_cast<int32_t>(kMinWriterBlockSize) || options.BlockSize > kMaxBlockSize)
     throw Exception("BlockSize fuera de rango");
   if (!options.Key.empty() && options.Key.size() < kMinKeyLength)
-    throw Exception(FormatText(TMessages().KeyTooShort,
-                               {static_cast<int64_t>(kMinKeyLength)}));
+    throw Exception(FormatText(TMessages().KeyTooShort, {static_cast<int64_t>(kMinKeyLength)}));
   if (options.Key.size() > TBlowFish::kMaxKeyLength)
     throw Exception(FormatText(Es("La clave es muy larga. Debe contener como máximo %d caracteres."),
                                {static_cast<int64_t>(TBlowFish::kMaxKeyLength)}));
@@ -128,7 +127,7 @@ class ArchiveWriter::ArchiveLayout {
   // First is the open first file (Path's); Files creates the further segments (none
   // when null: an archive of one segment).
   ArchiveLayout(const std::string& path, os::File& first, PackageFileSet* files, const ArchiveOptions& options,
-          uint8_t extraFlags)
+                uint8_t extraFlags)
       : options_(options),
         files_(files),
         names_(SplitSegmentName(path)),
@@ -161,8 +160,10 @@ class ArchiveWriter::ArchiveLayout {
     entry.Attributes = options.Attributes;
     entry.UserTag = options.UserTag;
     entry.Flags = efOwnEntry;
-    if (folder) entry.Flags |= efFolder;
-    else if (!options_.Key.empty()) entry.Flags |= efEncrypted;
+    if (folder)
+      entry.Flags |= efFolder;
+    else if (!options_.Key.empty())
+      entry.Flags |= efEncrypted;
     int64_t size = source ? source->Size() : 0;
     if (size > INT32_MAX) throw Exception(Es("Archivo demasiado grande: ") + entry.Name);
     entry.Size = static_cast<int32_t>(size);
@@ -329,8 +330,8 @@ class ArchiveWriter::ArchiveLayout {
   }
 
   bool Fits(size_t size) const {
-    const int64_t limit = options_.SegmentSize == 0 ? options_.OffsetLimit
-                                                    : std::min(options_.SegmentSize, options_.OffsetLimit);
+    const int64_t limit =
+        options_.SegmentSize == 0 ? options_.OffsetLimit : std::min(options_.SegmentSize, options_.OffsetLimit);
     return position_ - segments_.back().Start + static_cast<int64_t>(size) <= limit;
   }
 
@@ -389,7 +390,8 @@ ArchiveWriter::ArchiveWriter(const std::string& path, const ArchiveOptions& opti
   inner.SegmentSize = 0;
   inner_ = std::make_unique<PendingFile>(files_->Folder());
   if (!inner_->Create(path)) os::RaiseLastOsError(path);
-  innerLayout_ = std::make_unique<ArchiveLayout>(files_->Folder().Path() + inner_->Name(), inner_->File(), nullptr, inner, 0);
+  innerLayout_ =
+      std::make_unique<ArchiveLayout>(files_->Folder().Path() + inner_->Name(), inner_->File(), nullptr, inner, 0);
   ArchiveOptions outer = options;
   outer.Key.clear();  // the inner archive's entries carry the cipher
   layout_ = std::make_unique<ArchiveLayout>(path, files_->Create(path), files_.get(), outer, hfSolid);

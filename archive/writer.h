@@ -114,9 +114,9 @@ class ArchiveWriter {
   class ArchiveLayout;
   ArchiveOptions options_;
   std::unique_ptr<PackageFileSet> files_;
-  std::unique_ptr<PendingFile> inner_;      // the inner archive's file of a solid package
-  std::unique_ptr<ArchiveLayout> innerLayout_;     // the inner archive
-  std::unique_ptr<ArchiveLayout> layout_;          // the package's own archive (the outer one when solid)
+  std::unique_ptr<PendingFile> inner_;          // the inner archive's file of a solid package
+  std::unique_ptr<ArchiveLayout> innerLayout_;  // the inner archive
+  std::unique_ptr<ArchiveLayout> layout_;       // the package's own archive (the outer one when solid)
 };
 
 }  // namespace archive

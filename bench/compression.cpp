@@ -51,8 +51,7 @@ BlockSet LoadBlocks(const std::string& folder, int32_t blockSize) {
 // One thread's compressor: Level 0 is zlib's level 9, 9..12 libdeflate's own.
 class Compressor {
  public:
-  Compressor(int level, int32_t blockSize)
-      : level_(level), out_(compressBound(static_cast<uLong>(blockSize)) + 64) {
+  Compressor(int level, int32_t blockSize) : level_(level), out_(compressBound(static_cast<uLong>(blockSize)) + 64) {
     if (level_ != 0) deflate_ = libdeflate_alloc_compressor(level_);
     if (level_ != 0 && deflate_ == nullptr) throw std::runtime_error("libdeflate_alloc_compressor");
   }
@@ -112,9 +111,14 @@ std::string Name(int level) { return level == 0 ? "compress_zlib_9" : "compress_
 void RegisterCompression(const std::string& folder, int32_t blockSize, int threads, int repetitions) {
   auto blocks = std::make_shared<BlockSet>(LoadBlocks(folder, blockSize));
   for (int level : {0, 9, 10, 11, 12}) {
-    benchmark::RegisterBenchmark(Name(level).c_str(), [blocks, level, blockSize, threads](benchmark::State& state) {
-      Compress(state, *blocks, level, blockSize, threads);
-    })->UseManualTime()->Iterations(1)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(Name(level).c_str(),
+                                 [blocks, level, blockSize, threads](benchmark::State& state) {
+                                   Compress(state, *blocks, level, blockSize, threads);
+                                 })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->Unit(benchmark::kMillisecond);
   }
 }
 

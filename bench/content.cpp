@@ -31,13 +31,17 @@ class Random {
 };
 
 const char* const kWords[] = {
-    "asiento", "cuenta", "debe", "haber", "saldo", "ejercicio", "empresa", "factura", "proveedor",
-    "cliente", "IVA", "retencion", "balance", "sumas", "perdidas", "ganancias", "amortizacion",
-    "inmovilizado", "tesoreria", "banco", "caja", "nomina", "seguridad", "social", "impuesto",
-    "sociedades", "modelo", "trimestre", "declaracion", "resumen", "anual", "diario", "mayor",
-    "apertura", "cierre", "regularizacion", "existencias", "compras", "ventas", "gastos", "ingresos",
-    "capital", "reservas", "resultado", "deudores", "acreedores", "efectos", "comerciales", "a", "de",
-    "la", "el", "en", "por", "con", "para", "del", "los", "las", "y", "que", "se", "su", "al",
+    "asiento",     "cuenta",     "debe",      "haber",      "saldo",        "ejercicio",
+    "empresa",     "factura",    "proveedor", "cliente",    "IVA",          "retencion",
+    "balance",     "sumas",      "perdidas",  "ganancias",  "amortizacion", "inmovilizado",
+    "tesoreria",   "banco",      "caja",      "nomina",     "seguridad",    "social",
+    "impuesto",    "sociedades", "modelo",    "trimestre",  "declaracion",  "resumen",
+    "anual",       "diario",     "mayor",     "apertura",   "cierre",       "regularizacion",
+    "existencias", "compras",    "ventas",    "gastos",     "ingresos",     "capital",
+    "reservas",    "resultado",  "deudores",  "acreedores", "efectos",      "comerciales",
+    "a",           "de",         "la",        "el",         "en",           "por",
+    "con",         "para",       "del",       "los",        "las",          "y",
+    "que",         "se",         "su",        "al",
 };
 constexpr uint32_t kWordCount = sizeof kWords / sizeof kWords[0];
 
@@ -83,12 +87,29 @@ std::string MakeText(Random& r, size_t size) {
 // pointers and constants, identifiers, and the zero padding of aligned sections.
 std::string MakeBinary(Random& r, size_t size) {
   static const std::vector<std::vector<uint8_t>> kOps = {
-      {0x55}, {0x48, 0x89, 0xE5}, {0x48, 0x83, 0xEC}, {0xE8}, {0x48, 0x8B, 0x45}, {0x48, 0x89, 0x45},
-      {0xC3}, {0x74}, {0x75}, {0xEB}, {0x48, 0x8D, 0x0D}, {0x31, 0xC0}, {0x85, 0xC0}, {0x5D},
-      {0x41, 0x54}, {0x41, 0x5C}, {0x0F, 0x84}, {0x48, 0x8B, 0x0D}, {0xFF, 0x15}, {0x90},
+      {0x55},
+      {0x48, 0x89, 0xE5},
+      {0x48, 0x83, 0xEC},
+      {0xE8},
+      {0x48, 0x8B, 0x45},
+      {0x48, 0x89, 0x45},
+      {0xC3},
+      {0x74},
+      {0x75},
+      {0xEB},
+      {0x48, 0x8D, 0x0D},
+      {0x31, 0xC0},
+      {0x85, 0xC0},
+      {0x5D},
+      {0x41, 0x54},
+      {0x41, 0x5C},
+      {0x0F, 0x84},
+      {0x48, 0x8B, 0x0D},
+      {0xFF, 0x15},
+      {0x90},
   };
   static const char* const kNames[] = {"TFormContabilidad", "TFrameBalance", "ButtonAceptarClick", "FormCreate",
-                                       "ImprimirDiario", "CalcularSaldo", "TDataModuleEmpresa", "AbrirEjercicio"};
+                                       "ImprimirDiario",    "CalcularSaldo", "TDataModuleEmpresa", "AbrirEjercicio"};
   std::string out;
   out.reserve(size + 1024);
   std::vector<uint32_t> targets(64);
@@ -144,7 +165,8 @@ std::string MakeCompressed(Random& r, size_t size) {
       std::string text = MakeText(r, 256 * 1024);
       uLongf packed = compressBound(static_cast<uLong>(text.size()));
       std::vector<Bytef> buffer(packed);
-      compress2(buffer.data(), &packed, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 6);
+      compress2(buffer.data(), &packed, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
+                6);
       out.append(reinterpret_cast<const char*>(buffer.data()), packed);
     }
   } else {
@@ -176,8 +198,8 @@ void WriteDatedFile(const fs::path& path, const std::string& data, Random& r, Co
 }  // namespace
 
 ContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint64_t seed) {
-  static const char* const kFolders[] = {"Programa", "Programa/Ayuda", "Programa/Modulos", "Datos/Empresa0001",
-                                         "Datos/Empresa0002", "Informes", "Recursos/Imagenes"};
+  static const char* const kFolders[] = {"Programa",          "Programa/Ayuda", "Programa/Modulos", "Datos/Empresa0001",
+                                         "Datos/Empresa0002", "Informes",       "Recursos/Imagenes"};
   static const char* const kText[] = {".TXT", ".CSV", ".XML", ".INI", ".HTM"};
   static const char* const kBinary[] = {".EXE", ".DLL", ".BPL", ".OCX"};
   static const char* const kCompressed[] = {".JAR", ".ZIP", ".JPG", ".CAB"};
@@ -230,9 +252,11 @@ std::vector<ManyFolder> ManyFolders() {
   static const char* const kData[] = {".DAT", ".IDX", ".DAT", ".MEM"};
   static const char* const kExports[] = {".CSV", ".TXT", ".XML", ".CSV"};
   static const char* const kImages[] = {".JPG", ".GIF", ".BMP", ".ICO"};
-  std::vector<ManyFolder> folders = {{"Programa", kProgram, 1},          {"Programa/Modulos", kProgram, 1},
-                                      {"Programa/Idiomas", kReports, 0},  {"Recursos/Imagenes", kImages, 2},
-                                      {"Recursos/Iconos", kImages, 2}};
+  std::vector<ManyFolder> folders = {{"Programa", kProgram, 1},
+                                     {"Programa/Modulos", kProgram, 1},
+                                     {"Programa/Idiomas", kReports, 0},
+                                     {"Recursos/Imagenes", kImages, 2},
+                                     {"Recursos/Iconos", kImages, 2}};
   char path[96];
   for (int t = 1; t <= 24; ++t) {
     std::snprintf(path, sizeof path, "Programa/Ayuda/Tema%02d", t);

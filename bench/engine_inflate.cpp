@@ -39,5 +39,8 @@ void EngineFloor(benchmark::State& state, const PackageBlocks& package) {
 
 void RegisterEngineInflate(const PackageBlocks& package, int repetitions) {
   benchmark::RegisterBenchmark("floor_engine", [&package](benchmark::State& state) { EngineFloor(state, package); })
-      ->UseManualTime()->Iterations(1)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(repetitions)
+      ->Unit(benchmark::kMillisecond);
 }

@@ -39,8 +39,8 @@
 #include "archive/checksum.h"
 #include "bench/child_process.h"
 #include "bench/compression.h"
-#include "bench/engine_inflate.h"
 #include "bench/content.h"
+#include "bench/engine_inflate.h"
 #include "bench/package_blocks.h"
 #include "bench/syscalls.h"
 
@@ -63,7 +63,7 @@ struct Settings {
 struct Workspace {
   std::string Stub, BigContent, SmallContent, BigPackage, SmallPackage, Zip, Output, Log;
   ContentSummary Big, Small;
-  PackageBlocks Blocks;  // of the big package
+  PackageBlocks Blocks;                           // of the big package
   std::string ManyContent, ManyPackage, ManyZip;  // many small files in nested folders
   ContentSummary Many;
 };
@@ -177,8 +177,8 @@ Workspace Prepare(const Settings& s) {
 }
 
 // A child process per iteration, timed alone (Before runs outside the time).
-void ChildBenchmark(benchmark::State& state, const std::vector<std::string>& argv, const Workspace& w,
-                    int64_t bytes, const std::function<void()>& before) {
+void ChildBenchmark(benchmark::State& state, const std::vector<std::string>& argv, const Workspace& w, int64_t bytes,
+                    const std::function<void()>& before) {
   double peak = 0, cpu = 0;
   for (auto _ : state) {
     if (before) before();
@@ -274,19 +274,30 @@ void Register(const Settings& s, const Workspace& w) {
   const int64_t small = w.Small.Bytes;
   auto clean = [&w] { fs::remove_all(w.Output); };
   auto child = [&](const char* name, std::vector<std::string> argv, int64_t bytes, std::function<void()> before) {
-    benchmark::RegisterBenchmark(name, [argv, bytes, before, &w](benchmark::State& state) {
-      ChildBenchmark(state, argv, w, bytes, before);
-    })->UseManualTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        name, [argv, bytes, before, &w](benchmark::State& state) { ChildBenchmark(state, argv, w, bytes, before); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(s.Repetitions)
+        ->Unit(benchmark::kMillisecond);
   };
   benchmark::RegisterBenchmark("floor", [&w](benchmark::State& state) { Floor(state, w.Blocks); })
-      ->UseManualTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(s.Repetitions)
+      ->Unit(benchmark::kMillisecond);
   child("test", {s.Quorpack, "test", w.BigPackage}, big, nullptr);
   // A: extraction as the installer does it (checked first); B: without the check.
   const std::vector<std::string> verified{s.Quorpack, "extract", w.BigPackage, "-o", w.Output};
   const std::vector<std::string> unverified{s.Quorpack, "extract", "--no-verify", w.BigPackage, "-o", w.Output};
-  benchmark::RegisterBenchmark("extract_pair", [verified, unverified, clean, &w](benchmark::State& state) {
-    PairBenchmark(state, verified, unverified, w, clean);
-  })->UseManualTime()->Iterations(1)->Repetitions(s.Repetitions)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("extract_pair",
+                               [verified, unverified, clean, &w](benchmark::State& state) {
+                                 PairBenchmark(state, verified, unverified, w, clean);
+                               })
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(s.Repetitions)
+      ->Unit(benchmark::kMillisecond);
   child("unzip", {"unzip", "-q", "-o", w.Zip, "-d", w.Output}, big, clean);
   child("test_small", {s.Quorpack, "test", w.SmallPackage}, small, nullptr);
   child("extract_small", {s.Quorpack, "extract", w.SmallPackage, "-o", w.Output}, small, clean);
@@ -408,8 +419,7 @@ void PrintTable(const Settings& s, const Workspace& w, const Results& r) {
     std::printf("\n  %-52s %7s %7s   %s\n", "cost (time ratio, median of the pairs)", "wall", "cpu", "target");
     PrintCost("extract checked before the first write / --no-verify", Median(wall), Median(cpu), 1.25);
     std::printf("  %-52s %.3fx .. %.3fx (%zu pairs)\n", "  wall ratio of the pairs, lowest .. highest",
-                *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
-                wall.size());
+                *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()), wall.size());
   }
   if (r.Has("test") && r.Has("test_small") && r.Has("extract_pair") && r.Has("extract_small")) {
     std::printf("\n  %-24s %-24s %-24s %s\n", "peak memory", "big package", "small package", "target");
@@ -436,17 +446,26 @@ Settings ParseSettings(int& argc, char** argv) {
       if (i + 1 >= argc) throw std::runtime_error("missing value of " + a);
       return argv[++i];
     };
-    if (a == "--quorpack") s.Quorpack = value();
-    else if (a == "--work") s.Work = value();
-    else if (a == "--megabytes") s.Megabytes = std::stoll(value());
-    else if (a == "--repetitions") s.Repetitions = std::stoi(value());
-    else if (a == "--stub") s.Stub = value();
-    else if (a == "--many-files") s.ManyFiles = std::stoi(value());
-    else argv[kept++] = argv[i];
+    if (a == "--quorpack")
+      s.Quorpack = value();
+    else if (a == "--work")
+      s.Work = value();
+    else if (a == "--megabytes")
+      s.Megabytes = std::stoll(value());
+    else if (a == "--repetitions")
+      s.Repetitions = std::stoi(value());
+    else if (a == "--stub")
+      s.Stub = value();
+    else if (a == "--many-files")
+      s.ManyFiles = std::stoi(value());
+    else
+      argv[kept++] = argv[i];
   }
   argc = kept;
-  if (s.Quorpack.empty()) throw std::runtime_error("usage: quor_bench --quorpack PATH [--work FOLDER] "
-                                                   "[--megabytes N] [--repetitions R] [--many-files N]");
+  if (s.Quorpack.empty())
+    throw std::runtime_error(
+        "usage: quor_bench --quorpack PATH [--work FOLDER] "
+        "[--megabytes N] [--repetitions R] [--many-files N]");
   if (s.Megabytes < 8 || s.Repetitions < 1 || s.ManyFiles < 1)
     throw std::runtime_error("--megabytes 8 or more, --repetitions and --many-files 1 or more");
   s.Quorpack = fs::absolute(s.Quorpack).string();

@@ -46,8 +46,8 @@ std::string ReadPathBtrieve(const std::string& installFolder, const std::string&
 // The rules behind the readers, on any source of INI values.
 enum class ConfiguredFolderId { Datos, Balances, EstructurasMemoria, ConfigDeposito, Generador, NomiAsto, Btrieve };
 // The value of Section/Key, or DefaultValue when the key is absent.
-using IniValueReader = std::function<std::string(const std::string& section, const std::string& key,
-                                                  const std::string& defaultValue)>;
+using IniValueReader =
+    std::function<std::string(const std::string& section, const std::string& key, const std::string& defaultValue)>;
 std::string ReadConfiguredFolder(ConfiguredFolderId folder, const std::string& installFolder,
                                  const IniValueReader& read);
 

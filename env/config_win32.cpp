@@ -26,14 +26,15 @@ IniValueReader IniFileReader(const std::string& file) {
     // The reader cuts values to the buffer and tells only by filling it: grow until it fits.
     for (DWORD size = 512;; size *= 2) {
       std::vector<wchar_t> value(size, L'\0');
-      DWORD length = GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideDefault.c_str(),
-                                              value.data(), size, wideFile.c_str());
+      DWORD length = GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideDefault.c_str(), value.data(),
+                                              size, wideFile.c_str());
       if (length + 1 < size || size >= 65536) return Narrow(std::wstring(value.data()));
     }
   };
 }
 
-std::string ReadFolder(ConfiguredFolderId folder, const std::string& installFolder, const std::string& productOrIniName) {
+std::string ReadFolder(ConfiguredFolderId folder, const std::string& installFolder,
+                       const std::string& productOrIniName) {
   return ReadConfiguredFolder(folder, installFolder,
                               IniFileReader(InstallationIniFile(installFolder, productOrIniName)));
 }

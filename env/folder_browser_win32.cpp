@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr UINT kFlagsNewStyle = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;                // 0x41
-constexpr UINT kFlagsClassic = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_VALIDATE;      // 0x25
+constexpr UINT kFlagsNewStyle = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;            // 0x41
+constexpr UINT kFlagsClassic = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_VALIDATE;  // 0x25
 
 // Holds a shell item list or a buffer from the shell's allocator and frees it on every path.
 class ShellMemory {

@@ -31,9 +31,8 @@ struct MessageDialogOptions {
 int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
                       const MessageDialogOptions& Options = {});
 // The same with every option in its historical place.
-int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
-                      int HelpContext, HWND Owner, bool F10MeansYes, const std::string& Caption,
-                      int DefaultIndex);
+int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons, int HelpContext, HWND Owner,
+                      bool F10MeansYes, const std::string& Caption, int DefaultIndex);
 
 // The standard error box: the text with the error icon and OK, titled with the application
 // title, modal to the active window.

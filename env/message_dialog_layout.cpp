@@ -82,8 +82,7 @@ MessageDialogLayout LayoutMessageDialog(const MessageDialogMetrics& m, int defau
   layout.ClientWidth = std::max(iconTextWidth, groupWidth) + 2 * horzMargin;
   layout.ClientHeight = iconTextHeight + buttonHeight + vertSpacing + 2 * vertMargin;
   if (m.HasIcon) layout.Icon = {horzMargin, vertMargin, kMsgDlgIconSize, kMsgDlgIconSize};
-  layout.Text = {horzMargin + (m.HasIcon ? kMsgDlgIconSize + horzSpacing : 0), vertMargin,
-                 m.TextWidth, m.TextHeight};
+  layout.Text = {horzMargin + (m.HasIcon ? kMsgDlgIconSize + horzSpacing : 0), vertMargin, m.TextWidth, m.TextHeight};
 
   const TMsgDlgBtn defaultButton = DefaultButtonOf(m.Buttons);
   const TMsgDlgBtn cancelButton = CancelButtonOf(m.Buttons);

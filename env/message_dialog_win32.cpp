@@ -106,8 +106,7 @@ class OwnerTopmostLowered {
 
 class TMessageForm {
  public:
-  TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
-               const MessageDialogOptions& options);
+  TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, const MessageDialogOptions& options);
   ~TMessageForm() {
     if (Handle) DestroyWindow(Handle);
   }
@@ -206,8 +205,8 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
 
   if (m.HasIcon) {
     HWND image = CreateChild(L"STATIC", L"", SS_ICON, layout.Icon, 0);
-    HICON icon = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kKindIcons[kind]), IMAGE_ICON,
-                                               kMsgDlgIconSize, kMsgDlgIconSize, LR_SHARED));
+    HICON icon = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kKindIcons[kind]), IMAGE_ICON, kMsgDlgIconSize,
+                                               kMsgDlgIconSize, LR_SHARED));
     SendMessageW(image, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     SetWindowPos(image, nullptr, layout.Icon.Left, layout.Icon.Top, kMsgDlgIconSize, kMsgDlgIconSize,
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -217,8 +216,7 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
   for (const MessageDialogButtonPlace& place : layout.Buttons) {
     const TMsgDlgButtonInfo& info = MsgDlgButtonInfo(place.Button);
     DWORD buttonStyle = WS_TABSTOP | (place.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    HWND button = CreateChild(L"BUTTON", Wide(info.Caption), buttonStyle, place.Bounds,
-                              kFirstButtonId + place.Button);
+    HWND button = CreateChild(L"BUTTON", Wide(info.Caption), buttonStyle, place.Bounds, kFirstButtonId + place.Button);
     Buttons.push_back({button, place.Button, place.Default, place.Cancel});
   }
   // The default button takes tab position 0: first in the tab order, and focused first.
@@ -231,11 +229,10 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
   for (UINT item : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) DeleteMenu(menu, item, MF_BYCOMMAND);
 }
 
-HWND TMessageForm::CreateChild(const wchar_t* cls, const std::wstring& text, DWORD style,
-                               const DlgRect& r, int id) {
-  HWND child = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width,
-                               r.Height, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               GetModuleHandleW(nullptr), nullptr);
+HWND TMessageForm::CreateChild(const wchar_t* cls, const std::wstring& text, DWORD style, const DlgRect& r, int id) {
+  HWND child =
+      CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width, r.Height, Handle,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (!child) os::RaiseLastOsError();
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(Font.Get()), FALSE);
   return child;
@@ -273,9 +270,7 @@ const TMessageForm::ButtonDialog* TMessageForm::FindButton(HWND wnd) const {
   return nullptr;
 }
 
-void TMessageForm::ButtonClicked(const ButtonDialog& b) {
-  ModalResult = MsgDlgButtonInfo(b.Button).ModalResult;
-}
+void TMessageForm::ButtonClicked(const ButtonDialog& b) { ModalResult = MsgDlgButtonInfo(b.Button).ModalResult; }
 
 // Keys are seen by the dialog before its controls: F10, Enter and Escape.
 bool TMessageForm::PreviewKey(const MSG& msg) {
@@ -399,8 +394,8 @@ int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons 
   return form.ShowModal();
 }
 
-int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons, int HelpContext,
-                      HWND Owner, bool F10MeansYes, const std::string& Caption, int DefaultIndex) {
+int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons, int HelpContext, HWND Owner,
+                      bool F10MeansYes, const std::string& Caption, int DefaultIndex) {
   return ShowMessageDialog(Text, Kind, Buttons,
                            {.Owner = Owner,
                             .Caption = Caption,

@@ -5,7 +5,7 @@
 namespace env {
 
 namespace {
-const std::string kMarker = "...\\";       // what a cut leaves in place of a folder
+const std::string kMarker = "...\\";        // what a cut leaves in place of a folder
 const std::string kRootMarker = "\\...\\";  // the same after a leading backslash
 }  // namespace
 

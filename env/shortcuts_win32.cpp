@@ -20,9 +20,7 @@ using win32::Wide;
 namespace win32 {
 
 namespace {
-[[noreturn]] void RaisePlatformError(HRESULT status) {
-  os::RaiseOsError(static_cast<uint32_t>(status));
-}
+[[noreturn]] void RaisePlatformError(HRESULT status) { os::RaiseOsError(static_cast<uint32_t>(status)); }
 }  // namespace
 
 ShellLink::ShellLink() {
@@ -44,9 +42,7 @@ bool ShellLink::SetWorkingDirectory(const std::string& folder) {
   return SUCCEEDED(link_->SetWorkingDirectory(Wide(folder).c_str()));
 }
 
-bool ShellLink::SetDescription(const std::string& text) {
-  return SUCCEEDED(link_->SetDescription(Wide(text).c_str()));
-}
+bool ShellLink::SetDescription(const std::string& text) { return SUCCEEDED(link_->SetDescription(Wide(text).c_str())); }
 
 std::string ShellLink::Path() const {
   wchar_t path[MAX_PATH] = {};

@@ -14,7 +14,10 @@ using os::AddBackslash;
 
 // Platform codes of the system's version information; -1 when the query failed.
 enum : int32_t {
-  kPlatformUnknown = -1, kPlatformWin32s = 0, kPlatformWindows = 1, kPlatformNT = 2,
+  kPlatformUnknown = -1,
+  kPlatformWin32s = 0,
+  kPlatformWindows = 1,
+  kPlatformNT = 2,
 };
 
 // Shell special-folder numbers (CSIDL) the installer uses.

@@ -42,7 +42,8 @@ void CheckExtended(const uint8_t* p) {
   uint8_t again[10];
   archive::EncodeExtended(value, again);
   const double back = archive::DecodeExtended(again);
-  FUZZ_CHECK(std::bit_cast<uint64_t>(back) == std::bit_cast<uint64_t>(value) || (std::isnan(back) && std::isnan(value)));
+  FUZZ_CHECK(std::bit_cast<uint64_t>(back) == std::bit_cast<uint64_t>(value) ||
+             (std::isnan(back) && std::isnan(value)));
 }
 
 void ReadFields(const TArchiveHeader& header) {
@@ -54,8 +55,7 @@ void ReadFields(const TArchiveHeader& header) {
   header.UpdateMarker();
   // Every date word but the undated zero is a day of the window and packs back the same.
   const ProgramDateParts date = DecodeProgramDate(header.ProgramDate());
-  if (header.ProgramDate() != 0)
-    FUZZ_CHECK(EncodeProgramDate(date.Day, date.Month, date.Year) == header.ProgramDate());
+  if (header.ProgramDate() != 0) FUZZ_CHECK(EncodeProgramDate(date.Day, date.Month, date.Year) == header.ProgramDate());
   header.PackageDate();
   header.UserValue();
   for (const TTotals* totals : {&header.Totals, &header.SegmentTotals}) {

@@ -81,7 +81,9 @@ std::vector<CorpusSeed> ManifestSeeds() {
       "date          = 2013-01-21\n"
       "package-code  = AEAT-390-12\n"
       "target-module = RURAR\n"
-      "comment       = " + Utf8(Es("Declaración resumen anual")) + "\n"
+      "comment       = " +
+      Utf8(Es("Declaración resumen anual")) +
+      "\n"
       "default-code  = R\n"
       "[codes]\n"
       "Programa\\*.EXE = P\n"
@@ -147,7 +149,9 @@ std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(byt
 // The seeds' vocabulary, which the committed seeds were written with.
 const char* const kSeedWords[] = {"modelo ", "390 ", "IVA ", "resumen ", "anual ", "\r\n", "base ", "cuota "};
 
-std::string TextContent(size_t size, uint32_t seed) { return AsString(test_support::TextContent(size, seed, kSeedWords)); }
+std::string TextContent(size_t size, uint32_t seed) {
+  return AsString(test_support::TextContent(size, seed, kSeedWords));
+}
 
 // Numbered lines: compresses to about a tenth, blocks of 4096 bytes included.
 std::string LinesContent(size_t size) {
@@ -270,8 +274,9 @@ std::vector<CorpusSeed> ExtractSeeds() {
       {"plain", Package(SeedOptions(), PlainFiles())},
       {"raw", Package(SeedOptions(), {{"iva.jar", NoiseContent(700, 3)}, {"390-12\\LEEME.TXT", TextContent(100, 4)}})},
       {"encrypted", Package(encrypted, {{"Ayuda.pdf", TextContent(1500, 5)}, {"clave.bin", NoiseContent(100, 6)}})},
-      {"segmented", Package(segmented, {{"a.txt", TextContent(2600, 7)}, {"b.bin", NoiseContent(500, 8)},
-                                        {"c.txt", TextContent(300, 9)}})},
+      {"segmented",
+       Package(segmented,
+               {{"a.txt", TextContent(2600, 7)}, {"b.bin", NoiseContent(500, 8)}, {"c.txt", TextContent(300, 9)}})},
       {"solid", Package(solid, {{"a.txt", TextContent(1200, 10)}, {"b.bin", NoiseContent(200, 11)}})},
       {"archive_only", Package(bare, {{"Programa\\RURAR.EXE", TextContent(900, 12), 0x20, 'P'}})},
   };
@@ -382,9 +387,13 @@ std::vector<CorpusSeed> SegmentsSeeds() {
   solid.Solid = true;
   return {
       {"two", Joined(smallFiles)},
-      {"three_encrypted", Joined(Segments("three", three, {{"a.txt", LinesContent(3000)}, {"Datos\\", "", 0x10, 'I', true},
-                                                  {"Datos\\b.bin", NoiseContent(200, 23)}}, 3))},
-      {"solid_two", Joined(Segments("solid", solid, {{"a.txt", TextContent(900, 24)}, {"b.bin", NoiseContent(500, 25)}}, 2))},
+      {"three_encrypted",
+       Joined(Segments(
+           "three", three,
+           {{"a.txt", LinesContent(3000)}, {"Datos\\", "", 0x10, 'I', true}, {"Datos\\b.bin", NoiseContent(200, 23)}},
+           3))},
+      {"solid_two",
+       Joined(Segments("solid", solid, {{"a.txt", TextContent(900, 24)}, {"b.bin", NoiseContent(500, 25)}}, 2))},
       {"block_sizes_forward", Joined(forward)},
       {"block_sizes_backward", Joined(backward)},
   };
@@ -393,7 +402,7 @@ std::vector<CorpusSeed> SegmentsSeeds() {
 // The first byte chooses the outer package (solid_fuzz.cpp), the rest is the inner
 // archive as the writer makes it for a solid package: no stub, no trailer, one segment.
 CorpusSeed SolidSeed(const char* name, uint8_t choice, const archive::ArchiveOptions& inner,
-                const std::vector<PackageFile>& files) {
+                     const std::vector<PackageFile>& files) {
   return {name, std::string(1, static_cast<char>(choice)) + PackageFiles(inner, files).front()};
 }
 
@@ -405,7 +414,8 @@ std::vector<CorpusSeed> SolidSeeds() {
   large.BlockSize = 4096;
   return {
       SolidSeed("plain", 0, plain, PlainFiles()),
-      SolidSeed("encrypted_skip", 8, encrypted, {{"Ayuda.pdf", TextContent(1500, 26)}, {"clave.bin", NoiseContent(100, 27)}}),
+      SolidSeed("encrypted_skip", 8, encrypted,
+                {{"Ayuda.pdf", TextContent(1500, 26)}, {"clave.bin", NoiseContent(100, 27)}}),
       SolidSeed("outer_segments", 4 | 1, large, {{"a.txt", TextContent(5000, 28)}, {"b.bin", NoiseContent(1500, 29)}}),
       SolidSeed("inner_larger_blocks", 0, large, {{"a.txt", TextContent(9000, 30)}}),
   };
@@ -435,11 +445,15 @@ std::vector<CorpusSeed> EntrySeeds() {
   part.Segment = 2;
   part.FileOffset = 65536;
   part.Flags = archive::efOwnEntry | archive::efEncrypted;
-  std::vector<CorpusSeed> seeds = {EntrySeed("file", file), EntrySeed("folder", folder), EntrySeed("encrypted_part", part)};
+  std::vector<CorpusSeed> seeds = {EntrySeed("file", file), EntrySeed("folder", folder),
+                                   EntrySeed("encrypted_part", part)};
   const char* const names[][2] = {
-      {"dotdot", "..\\..\\fuera.txt"},          {"drive", "C:\\Windows\\sistema.dll"},
-      {"share", "\\\\servidor\\recurso\\a.txt"}, {"slashes", "a/b/../c.txt"},
-      {"device", "Datos\\CON"},                  {"stream", "Datos\\nombre:flujo"},
+      {"dotdot", "..\\..\\fuera.txt"},
+      {"drive", "C:\\Windows\\sistema.dll"},
+      {"share", "\\\\servidor\\recurso\\a.txt"},
+      {"slashes", "a/b/../c.txt"},
+      {"device", "Datos\\CON"},
+      {"stream", "Datos\\nombre:flujo"},
   };
   for (const auto& [seed, name] : names) {
     TFileEntry entry = file;
@@ -525,7 +539,8 @@ std::vector<CorpusSeed> InflateDiffSeeds() {
 // K (four bytes, little-endian), then the first segment's name.
 CorpusSeed SegmentNameSeed(const char* name, int32_t k, const std::string& fileName) {
   const auto u = static_cast<uint32_t>(k);
-  std::string bytes{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16), static_cast<char>(u >> 24)};
+  std::string bytes{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
+                    static_cast<char>(u >> 24)};
   return {name, bytes + fileName};
 }
 

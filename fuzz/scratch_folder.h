@@ -16,9 +16,9 @@
 #ifdef _WIN32
 #include <process.h>
 #else
-#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 namespace fuzz {

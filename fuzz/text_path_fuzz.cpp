@@ -70,8 +70,11 @@ void CheckPath(const std::string& path) {
   FUZZ_CHECK(ext.empty() || (ext[0] == '.' && ext.find('.', 1) == std::string::npos && EndsWith(name, ext)));
 
   const std::string withBackslash = os::AddBackslash(path);
-  if (path.empty()) FUZZ_CHECK(withBackslash.empty());
-  else FUZZ_CHECK(StartsWith(withBackslash, path) && withBackslash.back() == '\\' && withBackslash.size() <= path.size() + 1);
+  if (path.empty())
+    FUZZ_CHECK(withBackslash.empty());
+  else
+    FUZZ_CHECK(StartsWith(withBackslash, path) && withBackslash.back() == '\\' &&
+               withBackslash.size() <= path.size() + 1);
 }
 
 }  // namespace

@@ -34,15 +34,13 @@ class EOSError : public Exception {
 // reliable once an exception has unwound (the runtime's own calls may reset it).
 class EReadError : public Exception {
  public:
-  explicit EReadError(std::string message, uint32_t code = 0)
-      : Exception(std::move(message)), Code(code) {}
+  explicit EReadError(std::string message, uint32_t code = 0) : Exception(std::move(message)), Code(code) {}
   uint32_t Code;
 };
 
 // A failed write, flush or close: never reported as success. Code as for EReadError.
 class EWriteError : public Exception {
  public:
-  explicit EWriteError(std::string message, uint32_t code = 0)
-      : Exception(std::move(message)), Code(code) {}
+  explicit EWriteError(std::string message, uint32_t code = 0) : Exception(std::move(message)), Code(code) {}
   uint32_t Code;
 };

@@ -13,8 +13,13 @@ namespace os {
 
 // Windows file attribute bits, the archive's and the program's vocabulary everywhere.
 enum : uint32_t {
-  faReadOnly = 0x01, faHidden = 0x02, faSysFile = 0x04, faVolumeId = 0x08,
-  faDirectory = 0x10, faArchive = 0x20, faNormal = 0x80,
+  faReadOnly = 0x01,
+  faHidden = 0x02,
+  faSysFile = 0x04,
+  faVolumeId = 0x08,
+  faDirectory = 0x10,
+  faArchive = 0x20,
+  faNormal = 0x80,
 };
 constexpr uint32_t kInvalidAttributes = 0xFFFFFFFF;
 
@@ -47,7 +52,7 @@ bool CreateDir(const std::string& path);  // one level; 183 when it exists
 bool DeleteFile(const std::string& path);  // files only (a folder fails with 5)
 inline bool DeleteFileW(const std::string& path) { return DeleteFile(path); }
 #pragma pop_macro("DeleteFile")
-bool RemoveDir(const std::string& path);   // empty folders only (145 otherwise)
+bool RemoveDir(const std::string& path);  // empty folders only (145 otherwise)
 
 // How DiscardFile left a file it was asked to remove.
 enum class Discard { Deleted, AtRestart, Left };

@@ -59,8 +59,8 @@ TBitmap TBitmap::FromResource(HINSTANCE instance, const wchar_t* name) {
       static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   if (!loaded) throw Exception(Es("Falta la imagen del programa"));
   DIBSECTION section{};
-  bool ok = GetObjectW(loaded.Get(), sizeof(section), &section) == sizeof(section) &&
-            section.dsBm.bmBitsPixel == 32 && section.dsBm.bmBits;
+  bool ok = GetObjectW(loaded.Get(), sizeof(section), &section) == sizeof(section) && section.dsBm.bmBitsPixel == 32 &&
+            section.dsBm.bmBits;
   if (!ok) throw Exception(Es("Imagen del programa no válida"));
   const int width = section.dsBm.bmWidth;
   const int height = section.dsBm.bmHeight;

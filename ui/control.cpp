@@ -108,8 +108,7 @@ LRESULT CALLBACK TControl::OwnWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPAR
   return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                        DWORD_PTR data) {
+LRESULT CALLBACK TControl::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   if (auto* control = reinterpret_cast<TControl*>(data); control && control->Wnd == wnd)
     return control->Dispatch(msg, wParam, lParam);
   return DefSubclassProc(wnd, msg, wParam, lParam);
@@ -174,14 +173,11 @@ bool TControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
   }
   switch (msg) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      return MouseDown(TMouseButton::mbLeft, lParam);
+    case WM_LBUTTONDBLCLK: return MouseDown(TMouseButton::mbLeft, lParam);
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-      return MouseDown(TMouseButton::mbRight, lParam);
+    case WM_RBUTTONDBLCLK: return MouseDown(TMouseButton::mbRight, lParam);
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-      return MouseDown(TMouseButton::mbMiddle, lParam);
+    case WM_MBUTTONDBLCLK: return MouseDown(TMouseButton::mbMiddle, lParam);
   }
   return false;
 }
@@ -250,13 +246,9 @@ void TControl::SetFocus() { ::SetFocus(Wnd); }
 
 bool TControl::Focused() const { return Wnd && GetFocus() == Wnd; }
 
-void TControl::BringToFront() {
-  SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
+void TControl::BringToFront() { SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
 
-void TControl::SendToBack() {
-  SetWindowPos(Wnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
+void TControl::SendToBack() { SetWindowPos(Wnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
 
 void TControl::SetFont(const TFont& font) {
   ControlFont = font;

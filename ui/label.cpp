@@ -8,8 +8,9 @@ namespace ui {
 TLabel::TLabel(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Caption,
                TAlignment alignment, TTextLayout layout)
     : TControl(Parent, std::move(Name), Bounds), Alignment(alignment), Layout(layout) {
-  DWORD align = alignment == TAlignment::taCenter ? SS_CENTER
-                : alignment == TAlignment::taRightJustify ? SS_RIGHT : SS_LEFT;
+  DWORD align = alignment == TAlignment::taCenter         ? SS_CENTER
+                : alignment == TAlignment::taRightJustify ? SS_RIGHT
+                                                          : SS_LEFT;
   CreateSystemWindow(L"STATIC", WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX | align, 0, Caption);
 }
 

@@ -5,7 +5,8 @@
 
 namespace ui {
 
-TImage::TImage(TContainer* Parent, std::string Name, const TBounds& Bounds) : TControl(Parent, std::move(Name), Bounds) {
+TImage::TImage(TContainer* Parent, std::string Name, const TBounds& Bounds)
+    : TControl(Parent, std::move(Name), Bounds) {
   RegisterOwnClass(L"TImage");
   CreateOwnWindow(L"TImage", WS_VISIBLE | WS_CLIPSIBLINGS, 0, "");
 }

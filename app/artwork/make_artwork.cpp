@@ -20,13 +20,9 @@ struct Color {
   float R, G, B;
 };
 
-Color Mix(Color a, Color b, float t) {
-  return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t};
-}
+Color Mix(Color a, Color b, float t) { return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t}; }
 
-Color Hex(uint32_t rgb) {
-  return {(rgb >> 16 & 0xFF) / 255.0f, (rgb >> 8 & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f};
-}
+Color Hex(uint32_t rgb) { return {(rgb >> 16 & 0xFF) / 255.0f, (rgb >> 8 & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f}; }
 
 // A picture with straight (not premultiplied) alpha.
 struct Canvas {
@@ -130,8 +126,8 @@ void Glow(Canvas& canvas, float cx, float cy, float radius, Color c, float stren
 
 // The wordmark "Quor" with its baseline at y and its left edge at x; h is the cap height.
 Distance Wordmark(float x, float baseline, float h) {
-  const float w = h * 0.16f;                 // stroke width
-  const float xh = h * 0.72f;                // x-height
+  const float w = h * 0.16f;   // stroke width
+  const float xh = h * 0.72f;  // x-height
   const float gap = h * 0.13f;
   std::vector<Distance> parts;
   // Q: a ring and a diagonal tail through its lower right.
@@ -293,8 +289,7 @@ Canvas Background() {
   Glow(c, 110, 70, 150, kTeal, 0.55f);
   Glow(c, 470, 20, 180, kTeal, 0.25f);
   // Sweeping arcs across the picture, faint.
-  for (int i = 0; i < 5; ++i)
-    Fill(c, Arc(-120, 520, 330 + i * 34.0f, 1.6f, 270, 360), kIce, 0.10f - i * 0.015f);
+  for (int i = 0; i < 5; ++i) Fill(c, Arc(-120, 520, 330 + i * 34.0f, 1.6f, 270, 360), kIce, 0.10f - i * 0.015f);
   // The wordmark in the brand column, with a gold rule under it.
   const float cap = 54;
   float wordWidth = WordmarkWidth(cap);

@@ -100,7 +100,7 @@ CommandLine ParseCommandLine(const std::string& commandLine) {
 bool IsAbsoluteFolder(const std::string& folder) {
   const std::string drive = os::ExtractFileDrive(folder);
   if (drive.size() == 2) return folder.size() > 2 && folder[2] == '\\';  // "C:x" is drive-relative
-  if (!drive.empty()) {  // "\\server\share": both names present
+  if (!drive.empty()) {                                                  // "\\server\share": both names present
     const size_t server = drive.find('\\', 2);
     return server != std::string::npos && server > 2 && server + 1 < drive.size();
   }
@@ -113,14 +113,15 @@ bool IsAbsoluteFolder(const std::string& folder) {
 
 std::string UsageText(const std::string& programName) {
   std::string text = Es("Uso: ") + programName + " [/S [/LOG=fichero] [/FORCE] [/KEY=clave]] [/D=carpeta]\r\n\r\n";
-  text += Es("/S\tinstala sin ventana ni preguntas\r\n"
-             "/D=carpeta\tcarpeta de instalación, en lugar de la propuesta; va la última y puede llevar "
-             "espacios\r\n"
-             "/LOG=fichero\tañade al fichero un registro de la instalación, en UTF-8\r\n"
-             "/FORCE\tinstala aunque la versión instalada sea mayor\r\n"
-             "/KEY=clave\tclave de un paquete cifrado\r\n"
-             "/?\testa ayuda\r\n\r\n"
-             "Códigos de salida de /S:\r\n");
+  text +=
+      Es("/S\tinstala sin ventana ni preguntas\r\n"
+         "/D=carpeta\tcarpeta de instalación, en lugar de la propuesta; va la última y puede llevar "
+         "espacios\r\n"
+         "/LOG=fichero\tañade al fichero un registro de la instalación, en UTF-8\r\n"
+         "/FORCE\tinstala aunque la versión instalada sea mayor\r\n"
+         "/KEY=clave\tclave de un paquete cifrado\r\n"
+         "/?\testa ayuda\r\n\r\n"
+         "Códigos de salida de /S:\r\n");
   for (int code = kExitInstalled; code <= kExitWriteFailed; ++code) {
     text += std::to_string(code);
     text += '\t';

@@ -11,15 +11,15 @@ namespace app {
 // The exit codes of an unattended installation (the window's run ends with 0).
 enum ExitCode : int {
   kExitInstalled = 0,
-  kExitFailed = 1,           // any other failure (its text is in the log)
-  kExitBadArguments = 2,     // unknown or malformed argument, or the log cannot be written
-  kExitPlatform = 3,         // refused by the platform
-  kExitBadPackage = 4,       // not a package, damaged, wrong key, missing segment, unsafe name
-  kExitFolderRefused = 5,    // /D= not absolute, or an update without its program there
-  kExitMainFileLocked = 6,   // the installed main file or a companion read-only or in use
-  kExitDowngrade = 7,        // the installed version is later and /FORCE was not given
-  kExitCancelled = 8,        // an enciphered package without /KEY=
-  kExitWriteFailed = 9,      // a file, folder, shortcut or the log could not be written
+  kExitFailed = 1,          // any other failure (its text is in the log)
+  kExitBadArguments = 2,    // unknown or malformed argument, or the log cannot be written
+  kExitPlatform = 3,        // refused by the platform
+  kExitBadPackage = 4,      // not a package, damaged, wrong key, missing segment, unsafe name
+  kExitFolderRefused = 5,   // /D= not absolute, or an update without its program there
+  kExitMainFileLocked = 6,  // the installed main file or a companion read-only or in use
+  kExitDowngrade = 7,       // the installed version is later and /FORCE was not given
+  kExitCancelled = 8,       // an enciphered package without /KEY=
+  kExitWriteFailed = 9,     // a file, folder, shortcut or the log could not be written
 };
 
 struct CommandLine {

@@ -56,7 +56,8 @@ bool IsUnsafeEntryName(const std::string& name) {
 }
 
 std::string UnsafeEntryNameMessage(const std::string& name) {
-  return "El Fichero " + name + "\r\n\r\n" + Es("no es un nombre válido dentro de la Instalación. Instalación Cancelada");
+  return "El Fichero " + name + "\r\n\r\n" +
+         Es("no es un nombre válido dentro de la Instalación. Instalación Cancelada");
 }
 
 std::string RelocatedBtrieveFolder(const std::string& folder, const PathTransform& expandFileName) {
@@ -79,7 +80,7 @@ bool ExistingEntryIsCurrent(const std::string& path, TDateTime fileDate) {
 }
 
 RoutedFile RouteFile(const RoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
-                      bool accept) {
+                     bool accept) {
   const std::string name = FileNamePart(entry.Name);
   const bool unsafe = IsUnsafeEntryName(entry.Name);
   RoutedFile routed{proposedFolder, accept, std::string()};
@@ -109,16 +110,16 @@ RoutedFile RouteFile(const RoutingContext& context, const TFileEntry& entry, con
         break;
       case archive::InstallRule::NoFileThere:
         routed.Accept = !lookUp || !os::FileExists(target);
-        routed.Reason = target.empty()   ? RouteReason::NoFolder
+        routed.Reason = target.empty()  ? RouteReason::NoFolder
                         : routed.Accept ? RouteReason::NotThere
                                         : RouteReason::AlreadyThere;
         break;
       case archive::InstallRule::NotCurrent:
         routed.Accept = !lookUp || !ExistingEntryIsCurrent(target, entry.FileDate);
         routed.Reason = target.empty()                      ? RouteReason::NoFolder
-                        : !routed.Accept                   ? RouteReason::CurrentThere
+                        : !routed.Accept                    ? RouteReason::CurrentThere
                         : lookUp && os::EntryExists(target) ? RouteReason::OlderThere
-                                                           : RouteReason::NotThere;
+                                                            : RouteReason::NotThere;
         break;
     }
   }

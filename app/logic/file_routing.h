@@ -5,9 +5,9 @@
 //
 // Codes (exact characters, the table of archive/install_codes.h): "P" write; "X" never;
 // "N" only when no file of that name is there; "F" only when no entry of that name is
-// there or it is older; "I", "1" to "5" the configured folder (Datos, Balances, EstructurasMemoria, ConfigDeposito, Generador,
-// NomiAsto) when no file of that name is there; "6" Generador with the date rule of "F";
-// any other character keeps the extractor's proposal and answer.
+// there or it is older; "I", "1" to "5" the configured folder (Datos, Balances, EstructurasMemoria, ConfigDeposito,
+// Generador, NomiAsto) when no file of that name is there; "6" Generador with the date rule of "F"; any other character
+// keeps the extractor's proposal and answer.
 #pragma once
 #include <string>
 
@@ -25,14 +25,14 @@ struct RoutingContext {
 
 // Why a file is written or not, for the unattended installer's log.
 enum class RouteReason {
-  NoCode,         // a code outside the table: the extractor's own answer
-  Always,         // "P"
-  Never,          // "X"
-  NotThere,       // no file (or, for the date rule, no entry) of that name there
-  AlreadyThere,   // a file of that name is there
-  OlderThere,     // the entry there is older than the archive's file
-  CurrentThere,   // the entry there is as recent as the archive's file, or more
-  NoFolder,       // the configured folder is empty: nothing to look in
+  NoCode,        // a code outside the table: the extractor's own answer
+  Always,        // "P"
+  Never,         // "X"
+  NotThere,      // no file (or, for the date rule, no entry) of that name there
+  AlreadyThere,  // a file of that name is there
+  OlderThere,    // the entry there is older than the archive's file
+  CurrentThere,  // the entry there is as recent as the archive's file, or more
+  NoFolder,      // the configured folder is empty: nothing to look in
 };
 
 struct RoutedFile {
@@ -56,7 +56,7 @@ struct RoutedFile {
 // shows that text as it shows a file that cannot be written and ends the extraction
 // with a silent abort.
 RoutedFile RouteFile(const RoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
-                      bool accept);
+                     bool accept);
 
 bool IsUnsafeEntryName(const std::string& name);
 std::string UnsafeEntryNameMessage(const std::string& name);

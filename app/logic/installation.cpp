@@ -23,7 +23,7 @@ InstallationLogic::InstallationLogic(TExtractor& extractor, const InstallerEnvir
     : extractor_(extractor), environment_(environment) {}
 
 StartUpProposal InstallationLogic::StartUp(const std::string& ownPath, const std::string& folderText,
-                                const std::function<void()>& opened) {
+                                           const std::function<void()>& opened) {
   StartUpProposal result;
   const std::string proposed = ProposeProgramFolder(environment_, folderText);
   result.FromInstalledProgram = proposed != folderText;

@@ -49,7 +49,7 @@ class InstallationLogic {
   // OnAfterOpen, whose handler calls AfterOpen) and closed, then Opened is called, then
   // the package kind. Exceptions of the engine pass out; the archive is closed then.
   StartUpProposal StartUp(const std::string& ownPath, const std::string& folderText,
-                   const std::function<void()>& opened = nullptr);
+                          const std::function<void()>& opened = nullptr);
 
   // For OnAfterOpen: the announcement of the header the extractor holds, kept for the
   // install command; nullptr once an install command has started, so that opening the

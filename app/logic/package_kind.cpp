@@ -33,12 +33,10 @@ std::string ProposeProgramFolder(const InstallerEnvironment& e, const std::strin
 }
 
 PackageKind ApplyPackageKind(const std::string& packageFileName, const std::string& folder,
-                              const InstallerEnvironment& e) {
+                             const InstallerEnvironment& e) {
   const std::string name = os::UpperAscii(packageFileName);
-  if (Contains(name, "SOCBIZ"))
-    return {e.ProposeInstallFolder("SOCBIZ", e.GetDesktopFolder(), folder), true, "SOCBIZ"};
-  if (Contains(name, "SOCEST"))
-    return {e.ProposeInstallFolder("SOCEST", e.GetDesktopFolder(), folder), true, "SOCEST"};
+  if (Contains(name, "SOCBIZ")) return {e.ProposeInstallFolder("SOCBIZ", e.GetDesktopFolder(), folder), true, "SOCBIZ"};
+  if (Contains(name, "SOCEST")) return {e.ProposeInstallFolder("SOCEST", e.GetDesktopFolder(), folder), true, "SOCEST"};
   if (Contains(name, "BTRIEVE"))
     return {os::AddBackslash(e.ReadPathBtrieve(os::AddBackslash(folder), "VXW")), false, "BTRIEVE"};
   if (Contains(name, "VXBANCOS"))

@@ -32,7 +32,7 @@ struct PackageKind {
 // Uses ExpandFileName, GetDesktopFolder, ProposeInstallFolder, ReadPathBtrieve and
 // ReadPathDatos of the environment.
 PackageKind ApplyPackageKind(const std::string& packageFileName, const std::string& folder,
-                              const InstallerEnvironment& environment);
+                             const InstallerEnvironment& environment);
 
 // The folder above Folder, with a trailing backslash: C:\QUOR\RURAR gives C:\QUOR\.
 // Folder is made absolute first; a root ("C:\", "\\server\share\") is its own parent.

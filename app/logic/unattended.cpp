@@ -114,22 +114,20 @@ class UnattendedRun {
     const PackageAnnouncement* a = installation_.AfterOpen();
     if (!a) return;
     log_.Line(Es("Paquete: ") + a->Programa + " | " + a->Version + " | " + a->Fecha);
-    log_.Line(Es("Módulo: ") + (a->TargetModule.empty() ? Es("(ninguno)") : a->TargetModule) +
-              Es(", versión ") + env::FormatVersion(a->PackageVersion) +
-              (a->IsUpdatePackage() ? Es(", actualización") : std::string()));
+    log_.Line(Es("Módulo: ") + (a->TargetModule.empty() ? Es("(ninguno)") : a->TargetModule) + Es(", versión ") +
+              env::FormatVersion(a->PackageVersion) + (a->IsUpdatePackage() ? Es(", actualización") : std::string()));
   }
 
   int Install(const std::string& folder) {
     InstallSteps steps;
     steps.FolderChosen = [this](const std::string& f) { log_.Line(Es("Se instala en ") + f); };
     steps.BeforeExtraction = [this](const std::string& packagePath, const DestinationFolderSet& f) {
-      const std::pair<const char*, const std::string*> folders[] = {
-          {"PATHDATOS", &f.Datos},
-          {"PATHBALANCES", &f.Balances},
-          {"PATHESTRUCTURASMEMORIA", &f.EstructurasMemoria},
-          {"PAHTCONFIGDEPOSITO", &f.ConfigDeposito},
-          {"PATHGENERADOR", &f.Generador},
-          {"PATHNOMIASTO", &f.NomiAsto}};
+      const std::pair<const char*, const std::string*> folders[] = {{"PATHDATOS", &f.Datos},
+                                                                    {"PATHBALANCES", &f.Balances},
+                                                                    {"PATHESTRUCTURASMEMORIA", &f.EstructurasMemoria},
+                                                                    {"PAHTCONFIGDEPOSITO", &f.ConfigDeposito},
+                                                                    {"PATHGENERADOR", &f.Generador},
+                                                                    {"PATHNOMIASTO", &f.NomiAsto}};
       for (const auto& [key, value] : folders) log_.Line(Es("Carpeta configurada ") + key + ": " + *value);
       NoteShortcuts();
       log_.Line(Es("Extrayendo de: ") + packagePath);
@@ -155,10 +153,8 @@ class UnattendedRun {
         LogShortcuts();
         log_.Line(Es("Instalación Finalizada"));
         return kExitInstalled;
-      case orAborted:
-        return kExitCancelled;
-      default:
-        return failure_ ? failure_ : kExitFailed;
+      case orAborted: return kExitCancelled;
+      default: return failure_ ? failure_ : kExitFailed;
     }
   }
 

@@ -16,24 +16,21 @@ constexpr double kMinDateTime = -693593.0;
 constexpr double kMaxDateTime = 2958466.0;
 
 bool ValidTime(const DateTimeParts& p) {
-  return p.Hour >= 0 && p.Hour < 24 && p.Minute >= 0 && p.Minute < 60 && p.Second >= 0 &&
-         p.Second < 60 && p.Millisecond >= 0 && p.Millisecond < 1000;
+  return p.Hour >= 0 && p.Hour < 24 && p.Minute >= 0 && p.Minute < 60 && p.Second >= 0 && p.Second < 60 &&
+         p.Millisecond >= 0 && p.Millisecond < 1000;
 }
 
 // The calendar types keep only a byte of month and day: range first, then the calendar.
 bool ValidDate(const DateTimeParts& p) {
   using namespace std::chrono;
-  if (p.Year < 1 || p.Year > 9999 || p.Month < 1 || p.Month > 12 || p.Day < 1 || p.Day > 31)
-    return false;
-  return year_month_day{year{p.Year}, month{static_cast<unsigned>(p.Month)},
-                        day{static_cast<unsigned>(p.Day)}}
-      .ok();
+  if (p.Year < 1 || p.Year > 9999 || p.Month < 1 || p.Month > 12 || p.Day < 1 || p.Day > 31) return false;
+  return year_month_day{year{p.Year}, month{static_cast<unsigned>(p.Month)}, day{static_cast<unsigned>(p.Day)}}.ok();
 }
 
 std::chrono::sys_days Days(const DateTimeParts& p) {
   using namespace std::chrono;
-  return sys_days(year_month_day{year{p.Year}, month{static_cast<unsigned>(p.Month)},
-                                 day{static_cast<unsigned>(p.Day)}});
+  return sys_days(
+      year_month_day{year{p.Year}, month{static_cast<unsigned>(p.Month)}, day{static_cast<unsigned>(p.Day)}});
 }
 
 }  // namespace
@@ -41,8 +38,7 @@ std::chrono::sys_days Days(const DateTimeParts& p) {
 bool EncodeDateTime(const DateTimeParts& p, TDateTime& dt) {
   if (!ValidDate(p) || !ValidTime(p)) return false;
   const double days = static_cast<double>(Days(p).time_since_epoch().count() + kUnixEpochDay);
-  const double time =
-      ((p.Hour * 60.0 + p.Minute) * 60.0 + p.Second + p.Millisecond / 1000.0) / 86400.0;
+  const double time = ((p.Hour * 60.0 + p.Minute) * 60.0 + p.Second + p.Millisecond / 1000.0) / 86400.0;
   dt = days < 0 ? days - time : days + time;
   return true;
 }
@@ -72,10 +68,9 @@ bool DecodeDateTime(TDateTime dt, DateTimeParts& p) {
 
 int32_t EncodeFileDate(const DateTimeParts& p) {
   if (p.Year < 1980 || p.Year > 2107 || !ValidDate(p) || !ValidTime(p)) return kNoFileDate;
-  const uint32_t date = (static_cast<uint32_t>(p.Year - 1980) << 9) |
-                        (static_cast<uint32_t>(p.Month) << 5) | static_cast<uint32_t>(p.Day);
-  const uint32_t time = (static_cast<uint32_t>(p.Hour) << 11) |
-                        (static_cast<uint32_t>(p.Minute) << 5) |
+  const uint32_t date = (static_cast<uint32_t>(p.Year - 1980) << 9) | (static_cast<uint32_t>(p.Month) << 5) |
+                        static_cast<uint32_t>(p.Day);
+  const uint32_t time = (static_cast<uint32_t>(p.Hour) << 11) | (static_cast<uint32_t>(p.Minute) << 5) |
                         static_cast<uint32_t>(p.Second / 2);
   return static_cast<int32_t>(date << 16 | time);
 }

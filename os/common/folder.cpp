@@ -9,8 +9,7 @@ namespace os {
 
 Folder::~Folder() { Release(); }
 
-Folder::Folder(Folder&& other) noexcept
-    : path_(std::move(other.path_)), handles_(std::exchange(other.handles_, {})) {}
+Folder::Folder(Folder&& other) noexcept : path_(std::move(other.path_)), handles_(std::exchange(other.handles_, {})) {}
 
 Folder& Folder::operator=(Folder&& other) noexcept {
   if (this != &other) {

@@ -9,7 +9,7 @@ namespace os {
 bool FileDateToFileTimeUtc(int32_t fileDate, int64_t& fileTimeUtc) {
   DateTimeParts p;
   if (!DecodeFileDate(fileDate, p)) return false;
-  struct tm local{};
+  struct tm local {};
   local.tm_year = p.Year - 1900;
   local.tm_mon = p.Month - 1;
   local.tm_mday = p.Day;
@@ -19,7 +19,7 @@ bool FileDateToFileTimeUtc(int32_t fileDate, int64_t& fileTimeUtc) {
   local.tm_isdst = -1;  // the rule of that date decides
   const time_t t = mktime(&local);
   if (t == static_cast<time_t>(-1)) return false;  // 1969-12-31 is never a packed date
-  struct timespec ts{};
+  struct timespec ts {};
   ts.tv_sec = t;
   fileTimeUtc = posix::FileTimeFromTimespec(ts);
   return true;
@@ -27,7 +27,7 @@ bool FileDateToFileTimeUtc(int32_t fileDate, int64_t& fileTimeUtc) {
 
 int32_t FileTimeUtcToFileDate(int64_t fileTimeUtc) {
   const struct timespec ts = posix::TimespecFromFileTime(fileTimeUtc);
-  struct tm local{};
+  struct tm local {};
   if (!localtime_r(&ts.tv_sec, &local)) return kNoFileDate;
   DateTimeParts p;
   p.Year = local.tm_year + 1900;

@@ -81,35 +81,32 @@ bool File::Open(const std::string& path, Access access, Share, Disposition dispo
   bool created = false;
   int fd = -1;
   switch (disposition) {
-    case Disposition::OpenExisting:
-      fd = OpenNative(native, accessFlags);
-      break;
+    case Disposition::OpenExisting: fd = OpenNative(native, accessFlags); break;
     case Disposition::CreateNew:
       // Never an existing entry, never through a symbolic link.
       fd = OpenNative(native, accessFlags | O_CREAT | O_EXCL | O_NOFOLLOW);
       created = true;
       break;
     case Disposition::CreateAlways:
-    case Disposition::OpenAlways:
-      fd = OpenOrCreate(native, accessFlags, created);
-      break;
+    case Disposition::OpenAlways: fd = OpenOrCreate(native, accessFlags, created); break;
   }
   if (fd < 0) {
     posix::SetLastErrorFromErrno(errno, native, kErrorFileExists);
     return false;
   }
 
-  struct stat st{};
+  struct stat st {};
   uint32_t refused = 0;
-  if (fstat(fd, &st) != 0) refused = posix::SetLastErrorFromErrno(errno, native);
-  else if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) refused = kErrorAccessDenied;
+  if (fstat(fd, &st) != 0)
+    refused = posix::SetLastErrorFromErrno(errno, native);
+  else if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode))
+    refused = kErrorAccessDenied;
   else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     refused = posix::SetLastErrorFromErrno(errno, native);
-  else if ((writing || disposition == Disposition::CreateAlways) && !created &&
-           S_ISREG(st.st_mode) && posix::IsReadOnlyMode(st.st_mode))
+  else if ((writing || disposition == Disposition::CreateAlways) && !created && S_ISREG(st.st_mode) &&
+           posix::IsReadOnlyMode(st.st_mode))
     refused = kErrorAccessDenied;
-  else if (disposition == Disposition::CreateAlways && !created && S_ISREG(st.st_mode) &&
-           ftruncate(fd, 0) != 0)
+  else if (disposition == Disposition::CreateAlways && !created && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)
     refused = posix::SetLastErrorFromErrno(errno, native);
   if (refused != 0) {
     ::close(fd);
@@ -194,7 +191,7 @@ int64_t File::Seek(int64_t offset, Whence whence) {
 int64_t File::Position() { return Seek(0, Whence::Current); }
 
 int64_t File::Size() {
-  struct stat st{};
+  struct stat st {};
   if (fstat(static_cast<int>(handle_), &st) != 0) {
     posix::SetLastErrorFromErrno(errno);
     RaiseLastOsError<EOSError>(path_);
@@ -220,7 +217,7 @@ void File::SetLastWriteTimeAndAttributes(std::optional<int64_t> fileTimeUtc, uin
 
 void File::SetAttributes(uint32_t attributes) {
   const int fd = static_cast<int>(handle_);
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0) {
     posix::SetLastErrorFromErrno(errno);
     RaiseLastOsError<EWriteError>(path_);

@@ -67,7 +67,7 @@ bool Finder::Next(FindData& out) {
     const std::string name = posix::ProgramPath(native);
     if (!WildcardMatch(UpperLocale(name), impl_->pattern)) continue;
     const std::string full = impl_->nativeFolder + "/" + native;
-    struct stat st{};
+    struct stat st {};
     if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;  // gone
     out.Name = name;
     out.SystemName = native;

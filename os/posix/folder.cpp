@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "os/folder.h"
 #include "os/path.h"
 #include "os/posix/native.h"
@@ -35,7 +34,7 @@ bool Fail(int err, uint32_t existsCode = kErrorAlreadyExists) {
 }  // namespace
 
 bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
-  struct stat st{};
+  struct stat st {};
   if (stat(posix::NativePath(path).c_str(), &st) != 0) return Fail(errno);
   identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
@@ -72,14 +71,16 @@ bool Folder::Enter(const std::string& name, Links links) {
   }
   if (!LevelName(name, native)) return false;
   const int dir = static_cast<int>(handles_.front());
-  if (mkdirat(dir, native.c_str(), 0777) == 0) links = Links::Refuse;  // made here: no link
-  else if (errno != EEXIST) return Fail(errno);
+  if (mkdirat(dir, native.c_str(), 0777) == 0)
+    links = Links::Refuse;  // made here: no link
+  else if (errno != EEXIST)
+    return Fail(errno);
   int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   if (links == Links::Refuse) flags |= O_NOFOLLOW;
   const int fd = openat(dir, native.c_str(), flags);
   if (fd < 0) {
     const int err = errno;
-    struct stat st{};
+    struct stat st {};
     if (fstatat(dir, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       SetLastError(S_ISLNK(st.st_mode) && links == Links::Refuse ? kErrorStoppedOnSymlink : kErrorDirectory);
       return false;
@@ -94,13 +95,15 @@ bool Folder::Enter(const std::string& name, Links links) {
 
 EntryKind Folder::Kind(const std::string& name, FileIdentity* identity) const {
   std::string native;
-  struct stat st{};
+  struct stat st {};
   if (!IsOpen() || !LevelName(name, native)) return EntryKind::Other;
   if (fstatat(static_cast<int>(handles_.front()), native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     const int err = errno;
     // A name missing from a held folder: the folder itself is there.
-    if (err == ENOENT) SetLastError(kErrorFileNotFound);
-    else Fail(err);
+    if (err == ENOENT)
+      SetLastError(kErrorFileNotFound);
+    else
+      Fail(err);
     return err == ENOENT ? EntryKind::None : EntryKind::Other;
   }
   if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
@@ -113,7 +116,9 @@ bool Folder::CreateNew(const std::string& name, File& file, const std::string& s
   std::string native;
   if (!IsOpen() || !LevelName(name, native)) return false;
   int fd;
-  do fd = openat(static_cast<int>(handles_.front()), native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  do
+    fd = openat(static_cast<int>(handles_.front()), native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return Fail(errno, kErrorFileExists);
   file.Adopt(fd, shownPath);
@@ -128,7 +133,7 @@ bool Folder::OpenRead(const std::string& name, File& file) const {
   do fd = openat(static_cast<int>(handles_.front()), native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return Fail(errno);
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
     ::close(fd);
     SetLastError(kErrorAccessDenied);
@@ -144,7 +149,7 @@ bool Folder::Replace(const std::string& from, const std::string& to) const {
   const int dir = static_cast<int>(handles_.front());
   // A free name takes the file at once; an existing one is looked at first.
   if (renameat2(dir, nativeFrom.c_str(), dir, nativeTo.c_str(), RENAME_NOREPLACE) == 0) return true;
-  struct stat st{};
+  struct stat st {};
   // As on Windows: a read-only file or a folder is not replaced.
   if (fstatat(dir, nativeTo.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && posix::IsReadOnlyMode(st.st_mode)))) {
@@ -159,7 +164,7 @@ bool Folder::Delete(const std::string& name) const {
   std::string native;
   if (!IsOpen() || !LevelName(name, native)) return false;
   const int dir = static_cast<int>(handles_.front());
-  struct stat st{};
+  struct stat st {};
   if (fstatat(dir, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && posix::IsReadOnlyMode(st.st_mode))) {
     SetLastError(kErrorAccessDenied);
@@ -172,7 +177,7 @@ bool Folder::Delete(const std::string& name) const {
 uint32_t Folder::GetAttributes(const std::string& name) const {
   std::string native;
   if (!IsOpen() || !LevelName(name, native)) return kInvalidAttributes;
-  struct stat st{};
+  struct stat st {};
   if (fstatat(static_cast<int>(handles_.front()), native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     Fail(errno);
     return kInvalidAttributes;
@@ -186,7 +191,7 @@ bool Folder::SetAttributes(const std::string& name, uint32_t attributes) const {
   // Through a descriptor of the name itself: a link there is refused, never followed.
   const int fd = openat(static_cast<int>(handles_.front()), native.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Fail(errno);
-  struct stat st{};
+  struct stat st {};
   bool done = false;
   if (fstat(fd, &st) != 0) {
     Fail(errno);
@@ -206,7 +211,7 @@ bool Folder::SetLastWriteTime(const std::string& name, int64_t fileTimeUtc) cons
   std::string native;
   if (!IsOpen() || !LevelName(name, native)) return false;
   const int dir = static_cast<int>(handles_.front());
-  struct stat st{};
+  struct stat st {};
   if (fstatat(dir, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     SetLastError(kErrorAccessDenied);

@@ -39,13 +39,13 @@ bool Succeeded(int result, const std::string& native, uint32_t existsCode = kErr
 
 uint32_t GetAttributes(const std::string& path) {
   const std::string native = posix::NativePath(path);
-  struct stat st{};
+  struct stat st {};
   return StatEntry(native, st) ? posix::AttributesOf(st, native) : kInvalidAttributes;
 }
 
 bool SetAttributes(const std::string& path, uint32_t attributes) {
   const std::string native = posix::NativePath(path);
-  struct stat st{};
+  struct stat st {};
   if (!StatEntry(native, st)) return false;
   const mode_t mode = posix::ModeWithAttributes(st.st_mode, attributes);
   if (mode == (st.st_mode & 07777)) return true;
@@ -59,7 +59,7 @@ bool CreateDir(const std::string& path) {
 
 bool DeleteFile(const std::string& path) {
   const std::string native = posix::NativePath(path);
-  struct stat st{};
+  struct stat st {};
   if (lstat(native.c_str(), &st) != 0) return Succeeded(-1, native);
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && posix::IsReadOnlyMode(st.st_mode))) {
     SetLastError(kErrorAccessDenied);  // as Windows: folders and read-only files stay
@@ -82,7 +82,7 @@ bool RenameFile(const std::string& oldName, const std::string& newName) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return Succeeded(-1, from);
   // A file system without the no-replace rename: test first (not atomic).
-  struct stat st{};
+  struct stat st {};
   if (lstat(to.c_str(), &st) == 0) {
     SetLastError(kErrorAlreadyExists);
     return false;
@@ -92,7 +92,7 @@ bool RenameFile(const std::string& oldName, const std::string& newName) {
 
 bool GetLastWriteTime(const std::string& path, int64_t& fileTimeUtc) {
   const std::string native = posix::NativePath(path);
-  struct stat st{};
+  struct stat st {};
   if (!StatEntry(native, st)) return false;
   fileTimeUtc = posix::FileTimeFromTimespec(st.st_mtim);
   return true;
@@ -101,7 +101,7 @@ bool GetLastWriteTime(const std::string& path, int64_t& fileTimeUtc) {
 std::string TempFolder() {
   const char* env = getenv("TMPDIR");
   std::string native = env && *env ? env : P_tmpdir;
-  struct stat st{};
+  struct stat st {};
   if (stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     native = "/tmp";
     if (stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
@@ -146,7 +146,7 @@ std::string ExpandFileName(const std::string& path) {
 bool IsRemovableDrive(const std::string&) { return false; }
 
 int64_t DriveSize(const std::string&) {
-  struct statvfs vfs{};
+  struct statvfs vfs {};
   if (statvfs(".", &vfs) != 0) {
     posix::SetLastErrorFromErrno(errno);
     return -1;

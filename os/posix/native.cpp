@@ -35,8 +35,7 @@ uint32_t AttributesOf(const struct stat& st, const std::string& nativePath) {
 }
 
 int64_t FileTimeFromTimespec(const struct timespec& ts) {
-  return (static_cast<int64_t>(ts.tv_sec) + kSecondsFrom1601To1970) * kTicksPerSecond +
-         ts.tv_nsec / 100;
+  return (static_cast<int64_t>(ts.tv_sec) + kSecondsFrom1601To1970) * kTicksPerSecond + ts.tv_nsec / 100;
 }
 
 struct timespec TimespecFromFileTime(int64_t fileTimeUtc) {
@@ -46,7 +45,7 @@ struct timespec TimespecFromFileTime(int64_t fileTimeUtc) {
     rest += kTicksPerSecond;
     --seconds;
   }
-  struct timespec ts{};
+  struct timespec ts {};
   ts.tv_sec = static_cast<time_t>(seconds - kSecondsFrom1601To1970);
   ts.tv_nsec = static_cast<long>(rest * 100);
   return ts;

@@ -21,17 +21,28 @@ struct ErrnoCode {
   uint32_t code;
 };
 constexpr ErrnoCode kErrnoCodes[] = {
-    {EPERM, kErrorAccessDenied},     {EACCES, kErrorAccessDenied},
-    {EISDIR, kErrorAccessDenied},    {ENOTDIR, kErrorPathNotFound},
-    {ENOSPC, kErrorDiskFull},        {EDQUOT, kErrorDiskFull},
-    {EMFILE, kErrorTooManyOpenFiles}, {ENFILE, kErrorTooManyOpenFiles},
-    {EBADF, kErrorInvalidHandle},    {ENOMEM, kErrorNotEnoughMemory},
-    {EXDEV, kErrorNotSameDevice},    {EROFS, kErrorWriteProtect},
-    {EIO, kErrorReadFault},          {ETXTBSY, kErrorSharingViolation},
-    {EBUSY, kErrorBusy},             {EINVAL, kErrorInvalidParameter},
-    {ENAMETOOLONG, kErrorFilenameExcedRange}, {ENOTEMPTY, kErrorDirNotEmpty},
-    {EFBIG, kErrorFileTooLarge},     {ELOOP, kErrorCantResolveFilename},
-    {ENXIO, kErrorNotReady},         {ENODEV, kErrorNotReady},
+    {EPERM, kErrorAccessDenied},
+    {EACCES, kErrorAccessDenied},
+    {EISDIR, kErrorAccessDenied},
+    {ENOTDIR, kErrorPathNotFound},
+    {ENOSPC, kErrorDiskFull},
+    {EDQUOT, kErrorDiskFull},
+    {EMFILE, kErrorTooManyOpenFiles},
+    {ENFILE, kErrorTooManyOpenFiles},
+    {EBADF, kErrorInvalidHandle},
+    {ENOMEM, kErrorNotEnoughMemory},
+    {EXDEV, kErrorNotSameDevice},
+    {EROFS, kErrorWriteProtect},
+    {EIO, kErrorReadFault},
+    {ETXTBSY, kErrorSharingViolation},
+    {EBUSY, kErrorBusy},
+    {EINVAL, kErrorInvalidParameter},
+    {ENAMETOOLONG, kErrorFilenameExcedRange},
+    {ENOTEMPTY, kErrorDirNotEmpty},
+    {EFBIG, kErrorFileTooLarge},
+    {ELOOP, kErrorCantResolveFilename},
+    {ENXIO, kErrorNotReady},
+    {ENODEV, kErrorNotReady},
 };
 
 // Spanish texts of the codes that the mapping above produces (the wording a Spanish
@@ -59,7 +70,8 @@ constexpr CodeText kCodeTexts[] = {
     {kErrorFileExists, "El archivo existe."},
     {kErrorInvalidParameter, "El parámetro no es correcto."},
     {kErrorDiskFull, "No hay espacio suficiente en el disco."},
-    {kErrorInvalidName, "La sintaxis del nombre del archivo, del directorio o de la etiqueta del volumen no es correcta."},
+    {kErrorInvalidName,
+     "La sintaxis del nombre del archivo, del directorio o de la etiqueta del volumen no es correcta."},
     {kErrorDirNotEmpty, "El directorio no está vacío."},
     {kErrorBusy, "El recurso solicitado está en uso."},
     {kErrorAlreadyExists, "No se puede crear un archivo que ya existe."},
@@ -75,8 +87,7 @@ constexpr CodeText kCodeTexts[] = {
 uint32_t TickCount() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 +
-                               static_cast<uint64_t>(ts.tv_nsec) / 1000000);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000);
 }
 
 uint32_t LastError() { return lastError; }
@@ -106,9 +117,8 @@ uint32_t SetLastErrorFromErrno(int err, const std::string& nativePath, uint32_t 
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     size_t slash = folder.rfind('/');
     folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
-    struct stat st{};
-    code = (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? kErrorFileNotFound
-                                                                   : kErrorPathNotFound;
+    struct stat st {};
+    code = (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? kErrorFileNotFound : kErrorPathNotFound;
   } else if (err == EEXIST) {
     code = existsCode;
   } else {

@@ -18,8 +18,7 @@ bool FileDateToFileTimeUtc(int32_t fileDate, int64_t& fileTimeUtc) {
   local.wSecond = static_cast<WORD>(p.Second);
   SYSTEMTIME utc{};
   FILETIME ft{};
-  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !SystemTimeToFileTime(&utc, &ft))
-    return false;
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !SystemTimeToFileTime(&utc, &ft)) return false;
   fileTimeUtc = static_cast<int64_t>(static_cast<uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime);
   return true;
 }
@@ -30,8 +29,7 @@ int32_t FileTimeUtcToFileDate(int64_t fileTimeUtc) {
   ft.dwLowDateTime = static_cast<DWORD>(fileTimeUtc);
   ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(fileTimeUtc) >> 32);
   SYSTEMTIME utc{}, local{};
-  if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
-    return kNoFileDate;
+  if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return kNoFileDate;
   DateTimeParts p;
   p.Year = local.wYear;
   p.Month = local.wMonth;

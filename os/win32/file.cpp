@@ -77,12 +77,10 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-
 bool File::Open(const std::string& path, Access access, Share share, Disposition disposition) {
   Close();
   const std::wstring wide = win32::Wide(path);
-  if (disposition != Disposition::CreateNew && RefusedAsReadOnly(wide, access, disposition))
-    return false;
+  if (disposition != Disposition::CreateNew && RefusedAsReadOnly(wide, access, disposition)) return false;
   // CREATE_NEW fails on any existing name, a link included, without following it.
   HANDLE h = CreateFileW(wide.c_str(), DesiredAccess(access), ShareMode(share), nullptr,
                          CreationDisposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -148,8 +146,7 @@ int64_t File::Seek(int64_t offset, Whence whence) {
   const DWORD how = whence == Whence::Begin ? FILE_BEGIN : whence == Whence::Current ? FILE_CURRENT : FILE_END;
   LARGE_INTEGER distance{}, position{};
   distance.QuadPart = offset;
-  if (!SetFilePointerEx(H(handle_), distance, &position, how))
-    RaiseLastOsError<EOSError>(path_);
+  if (!SetFilePointerEx(H(handle_), distance, &position, how)) RaiseLastOsError<EOSError>(path_);
   return position.QuadPart;
 }
 

@@ -5,7 +5,6 @@
 // to folders only in the former.
 #include <windows.h>
 
-
 #include "os/folder.h"
 #include "os/fs.h"
 #include "os/path.h"
@@ -60,8 +59,8 @@ bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
 
 bool SameName(const std::string& a, const std::string& b) {
   const std::wstring wa = win32::Wide(a), wb = win32::Wide(b);
-  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
-                              TRUE) == CSTR_EQUAL;
+  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()), TRUE) ==
+         CSTR_EQUAL;
 }
 
 void Folder::Release() {
@@ -91,8 +90,10 @@ bool Folder::Enter(const std::string& name, Links links) {
   }
   if (!LevelName(name)) return false;
   const std::wstring path = win32::Wide(path_ + name);
-  if (CreateDirectoryW(path.c_str(), nullptr)) links = Links::Refuse;  // made here: no link
-  else if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  if (CreateDirectoryW(path.c_str(), nullptr))
+    links = Links::Refuse;  // made here: no link
+  else if (GetLastError() != ERROR_ALREADY_EXISTS)
+    return false;
   if (links == Links::Refuse) {
     const DWORD byName = GetFileAttributesW(path.c_str());
     if (byName != INVALID_FILE_ATTRIBUTES && IsLink(byName)) {
@@ -108,9 +109,12 @@ bool Folder::Enter(const std::string& name, Links links) {
   if (h == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   uint32_t refusal = 0;
-  if (!GetFileInformationByHandle(h, &info)) refusal = GetLastError();
-  else if (links == Links::Refuse && IsLink(info.dwFileAttributes)) refusal = kErrorStoppedOnSymlink;
-  else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) refusal = kErrorDirectory;
+  if (!GetFileInformationByHandle(h, &info))
+    refusal = GetLastError();
+  else if (links == Links::Refuse && IsLink(info.dwFileAttributes))
+    refusal = kErrorStoppedOnSymlink;
+  else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    refusal = kErrorDirectory;
   if (refusal != 0) {
     CloseHandle(h);
     SetLastError(refusal);

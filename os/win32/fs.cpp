@@ -22,27 +22,21 @@ std::wstring DriveRoot(const std::string& drive) {
 
 }  // namespace
 
-uint32_t GetAttributes(const std::string& path) {
-  return GetFileAttributesW(win32::Wide(path).c_str());
-}
+uint32_t GetAttributes(const std::string& path) { return GetFileAttributesW(win32::Wide(path).c_str()); }
 
 bool SetAttributes(const std::string& path, uint32_t attributes) {
   // The kind of an entry is not an attribute that can be set.
   return SetFileAttributesW(win32::Wide(path).c_str(), attributes & ~(faDirectory | faVolumeId));
 }
 
-bool CreateDir(const std::string& path) {
-  return CreateDirectoryW(win32::Wide(path).c_str(), nullptr);
-}
+bool CreateDir(const std::string& path) { return CreateDirectoryW(win32::Wide(path).c_str(), nullptr); }
 
 #pragma push_macro("DeleteFile")
 #undef DeleteFile
 bool DeleteFile(const std::string& path) { return ::DeleteFileW(win32::Wide(path).c_str()); }
 #pragma pop_macro("DeleteFile")
 
-bool RemoveDir(const std::string& path) {
-  return RemoveDirectoryW(win32::Wide(path).c_str());
-}
+bool RemoveDir(const std::string& path) { return RemoveDirectoryW(win32::Wide(path).c_str()); }
 
 bool RenameFile(const std::string& oldName, const std::string& newName) {
   return MoveFileW(win32::Wide(oldName).c_str(), win32::Wide(newName).c_str());
@@ -108,8 +102,8 @@ struct Finder::Impl {
 };
 
 Finder::Finder(const std::string& mask) : impl_(new Impl) {
-  impl_->handle = FindFirstFileExW(win32::Wide(mask).c_str(), FindExInfoBasic, &impl_->data,
-                                   FindExSearchNameMatch, nullptr, 0);
+  impl_->handle =
+      FindFirstFileExW(win32::Wide(mask).c_str(), FindExInfoBasic, &impl_->data, FindExSearchNameMatch, nullptr, 0);
   impl_->pending = impl_->handle != INVALID_HANDLE_VALUE;
 }
 
@@ -133,11 +127,9 @@ bool Finder::Next(FindData& out) {
     out.Name = win32::Narrow(name);
     out.SystemName = Utf8FromUtf16(std::u16string(name.begin(), name.end()));
     out.Attributes = impl_->data.dwFileAttributes;
-    out.Size = static_cast<int64_t>(static_cast<uint64_t>(impl_->data.nFileSizeHigh) << 32 |
-                                    impl_->data.nFileSizeLow);
-    out.LastWriteUtc = static_cast<int64_t>(
-        static_cast<uint64_t>(impl_->data.ftLastWriteTime.dwHighDateTime) << 32 |
-        impl_->data.ftLastWriteTime.dwLowDateTime);
+    out.Size = static_cast<int64_t>(static_cast<uint64_t>(impl_->data.nFileSizeHigh) << 32 | impl_->data.nFileSizeLow);
+    out.LastWriteUtc = static_cast<int64_t>(static_cast<uint64_t>(impl_->data.ftLastWriteTime.dwHighDateTime) << 32 |
+                                            impl_->data.ftLastWriteTime.dwLowDateTime);
     return true;
   }
   return false;

@@ -52,8 +52,9 @@ std::string PathTextOr(const std::wstring& path) {
 }
 
 std::string UnrepresentablePathMessage(const std::string& what, const std::wstring& path) {
-  return what + Es(" tiene caracteres que el instalador no puede usar, y Windows no le da un nombre corto (8.3) "
-                   "que los evite:") +
+  return what +
+         Es(" tiene caracteres que el instalador no puede usar, y Windows no le da un nombre corto (8.3) "
+            "que los evite:") +
          "\r\n\r\n" + Narrow(path) + "\r\n\r\n" +
          Es("Los caracteres que no puede usar se muestran como \"?\". Use una carpeta cuyo nombre lleve solo "
             "letras de Europa occidental.");

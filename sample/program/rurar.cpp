@@ -3,6 +3,7 @@
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  MessageBoxW(nullptr, L"Rurar Quor 10.05\n\nPrograma de demostraci\u00F3n.", L"Rurar Quor", MB_OK | MB_ICONINFORMATION);
+  MessageBoxW(nullptr, L"Rurar Quor 10.05\n\nPrograma de demostraci\u00F3n.", L"Rurar Quor",
+              MB_OK | MB_ICONINFORMATION);
   return 0;
 }

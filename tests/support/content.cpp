@@ -4,7 +4,8 @@ namespace test_support {
 
 namespace {
 
-const char* const kTestWords[] = {"modelo ", "390 ", "IVA ", "declaración ", "resumen ", "anual ", "\r\n", "base ", "cuota "};
+const char* const kTestWords[] = {"modelo ", "390 ", "IVA ",  "declaración ", "resumen ",
+                                  "anual ",  "\r\n", "base ", "cuota "};
 
 }  // namespace
 

@@ -26,8 +26,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::string desktop = Argument(argv[2]), root = Argument(argv[3]);
   int status = 0;
   try {
-    env::CreatePackageShortcuts(Argument(argv[1]), Argument(argv[4]),
-                                {[&] { return desktop; }, [&] { return root; }});
+    env::CreatePackageShortcuts(Argument(argv[1]), Argument(argv[4]), {[&] { return desktop; }, [&] { return root; }});
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", os::Utf8FromCp1252(e.Message).c_str());
     status = 1;

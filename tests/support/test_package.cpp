@@ -3,7 +3,7 @@
 namespace test_support {
 
 WrittenPackage WriteTestPackage(const std::string& path, const archive::ArchiveOptions& options,
-                                 const std::vector<TestEntry>& entries, TDateTime fileDate) {
+                                const std::vector<TestEntry>& entries, TDateTime fileDate) {
   archive::ArchiveWriter writer(path, options);
   for (const TestEntry& file : entries) {
     archive::EntryOptions entry;
@@ -11,8 +11,10 @@ WrittenPackage WriteTestPackage(const std::string& path, const archive::ArchiveO
     entry.FileDate = fileDate;
     entry.Attributes = file.Attributes;
     entry.UserTag = file.UserTag;
-    if (file.Folder) writer.AddFolder(entry);
-    else writer.AddData(entry, file.Content);
+    if (file.Folder)
+      writer.AddFolder(entry);
+    else
+      writer.AddData(entry, file.Content);
   }
   WrittenPackage written;
   written.Start = writer.Finish();

@@ -3,7 +3,7 @@
 #include "os/text.h"
 
 CommandArguments::CommandArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
-                       const std::set<std::string>& flags) {
+                                   const std::set<std::string>& flags) {
   bool onlyPositionals = false;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];

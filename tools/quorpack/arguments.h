@@ -10,7 +10,7 @@ class CommandArguments {
   // ValueOptions take the next word ("--out FILE" or "--out=FILE"); Flags take none.
   // "-o" is "--out". Throws BadUsage for an unknown option or a missing value.
   CommandArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
-             const std::set<std::string>& flags);
+                   const std::set<std::string>& flags);
 
   bool Has(const std::string& option) const { return values_.count(option) || flags_.count(option); }
   std::string Value(const std::string& option, const std::string& fallback = std::string()) const;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "archive/extractor.h"
 #include "archive/trailer.h"
 #include "archive/writer.h"
 #include "os/file.h"
@@ -15,7 +16,6 @@
 #include "os/system.h"
 #include "os/text.h"
 #include "tools/quorpack/commands.h"
-#include "archive/extractor.h"
 #include "tools/quorpack/folder_scan.h"
 #include "tools/quorpack/interrupt.h"
 #include "tools/quorpack/manifest.h"
@@ -119,9 +119,12 @@ int64_t ParseCount(const std::string& option, const std::string& text, int64_t l
   long long value = std::strtoll(text.c_str(), &end, 10);
   std::string unit = end ? end : "";
   int64_t scale = 1;
-  if (units && (unit == "K" || unit == "k")) scale = 1024;
-  else if (units && (unit == "M" || unit == "m")) scale = 1024 * 1024;
-  else if (!unit.empty()) value = low - 1;
+  if (units && (unit == "K" || unit == "k"))
+    scale = 1024;
+  else if (units && (unit == "M" || unit == "m"))
+    scale = 1024 * 1024;
+  else if (!unit.empty())
+    value = low - 1;
   if (text.empty() || value < (low + scale - 1) / scale || value > high / scale)
     throw BadUsage{Es("valor no válido para ") + option + ": " + text + " (" + range + ")"};
   return value * scale;
@@ -208,13 +211,13 @@ struct BuildRequest {
 void CheckKey(const std::string& key) {
   if (key.size() < kMinKeyLength || key.size() > kMaxKeyLength)
     throw BadUsage{Es("la clave de --key tiene al menos ") + std::to_string(kMinKeyLength) +
-                      Es(" caracteres y como máximo ") + std::to_string(kMaxKeyLength)};
+                   Es(" caracteres y como máximo ") + std::to_string(kMaxKeyLength)};
 }
 
 // The command line, the manifest and the stub, checked before anything is written.
 BuildRequest ReadRequest(const std::vector<std::string>& args) {
   CommandArguments arguments(args, {"--stub", "--out", "--manifest", "--key", "--segment-size", "--threads"},
-                       {"--ask-key", "--solid", "--force"});
+                             {"--ask-key", "--solid", "--force"});
   const auto& positionals = arguments.Positionals();
   if (positionals.size() != 1)
     throw BadUsage{positionals.empty() ? Es("falta la carpeta") : Es("sobra: ") + positionals[1]};
@@ -235,8 +238,8 @@ BuildRequest ReadRequest(const std::vector<std::string>& args) {
                                      true, Es("de 128K a 2147483647 bytes"));
   options.Workers = 2;
   if (arguments.Has("--threads"))
-    options.Workers = static_cast<int>(
-        ParseCount("--threads", arguments.Value("--threads"), 1, kMaxThreads, false, Es("de 1 a 16")));
+    options.Workers =
+        static_cast<int>(ParseCount("--threads", arguments.Value("--threads"), 1, kMaxThreads, false, Es("de 1 a 16")));
   options.Solid = arguments.Has("--solid");
   if (arguments.Has("--manifest")) request.Manifest = ParseManifest(ReadTextFile(arguments.Value("--manifest")));
   ApplyManifest(request.Manifest, options);
@@ -261,7 +264,7 @@ void CheckSegmentSize(const BuildRequest& request, const std::vector<SourceItem>
                          archive::BlockCapacity(options.BlockSize);
   if (options.SegmentSize < needed)
     throw BadUsage{Es("--segment-size: estos archivos necesitan segmentos de al menos ") + std::to_string(needed) +
-                      " bytes"};
+                   " bytes"};
 }
 
 // The stored paths as the manifest sees them (folders with their backslash).
@@ -272,8 +275,8 @@ std::vector<std::string> StoredPaths(const std::vector<SourceItem>& items) {
 }
 
 // Writes the package; returns its files (the first one first).
-std::vector<std::string> WritePackage(const BuildRequest& request, const std::vector<SourceItem>& items,
-                                      int64_t total, ConsoleProgressBar& bar) {
+std::vector<std::string> WritePackage(const BuildRequest& request, const std::vector<SourceItem>& items, int64_t total,
+                                      ConsoleProgressBar& bar) {
   int64_t done = 0;
   auto show = [&](const std::string& label) { bar.Show(total ? static_cast<int>(done * 100 / total) : 100, label); };
   // Each file is opened while the one before it ends, so that the writer reads and
@@ -296,7 +299,8 @@ std::vector<std::string> WritePackage(const BuildRequest& request, const std::ve
     entry.Name = item.StoredName;
     entry.FileDate = item.FileDate;
     entry.Attributes = static_cast<int32_t>(item.Attributes);
-    entry.UserTag = static_cast<uint8_t>(request.Manifest.CodeFor(item.Folder ? item.StoredName + "\\" : item.StoredName));
+    entry.UserTag =
+        static_cast<uint8_t>(request.Manifest.CodeFor(item.Folder ? item.StoredName + "\\" : item.StoredName));
     show(item.StoredName);
     if (item.Folder) {
       writer.AddFolder(entry);
@@ -317,8 +321,8 @@ void ReportPackage(std::ostream& out, const BuildRequest& request, size_t entrie
                Counted(total, "byte de datos", "bytes de datos") + ")");
   for (const std::string& file : files) {
     os::File opened;
-    int64_t size = opened.Open(file, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting)
-                       ? opened.Size() : -1;
+    int64_t size =
+        opened.Open(file, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting) ? opened.Size() : -1;
     Say(out, "  " + ShownPath(file) + ": " + FormatCount(size) + " bytes");
   }
   if (!removed.empty())

@@ -41,35 +41,53 @@ void TotalsJson(JsonWriter& json, const TTotals& totals) {
 std::string InfoJson(const TArchiveHeader& h, const archive::TrailerLocation& trailer) {
   ProgramDateParts date = DecodeProgramDate(h.ProgramDate());
   JsonWriter json;
-  json.BeginObject()
-      .Key("archiveOffset").Number(int64_t{trailer.ArchiveOffset});
+  json.BeginObject().Key("archiveOffset").Number(int64_t{trailer.ArchiveOffset});
   SignatureJson(json, trailer);
-  json
-      .Key("signature").Number(int64_t{h.Signature})
-      .Key("version").Number(int64_t{h.Version})
-      .Key("archiveId").Number(int64_t{h.ArchiveId})
-      .Key("blockSize").Number(int64_t{h.BlockSize})
-      .Key("segmentSize").Number(int64_t{h.SegmentSize})
-      .Key("segmentNumber").Number(int64_t{h.SegmentNumber})
-      .Key("headerFlags").Number(int64_t{h.HeaderFlags})
+  json.Key("signature")
+      .Number(int64_t{h.Signature})
+      .Key("version")
+      .Number(int64_t{h.Version})
+      .Key("archiveId")
+      .Number(int64_t{h.ArchiveId})
+      .Key("blockSize")
+      .Number(int64_t{h.BlockSize})
+      .Key("segmentSize")
+      .Number(int64_t{h.SegmentSize})
+      .Key("segmentNumber")
+      .Number(int64_t{h.SegmentNumber})
+      .Key("headerFlags")
+      .Number(int64_t{h.HeaderFlags})
       .Key("totals");
   TotalsJson(json, h.Totals);
   json.Key("segmentTotals");
   TotalsJson(json, h.SegmentTotals);
-  json.Key("programCode").String(h.ProgramCode())
-      .Key("programVersion").Number(ShortestVersion(h.ProgramVersion()))
-      .Key("updateMarker").Number(int64_t{h.UpdateMarker()})
-      .Key("programDate").BeginObject()
-          .Key("day").Number(int64_t{date.Day})
-          .Key("month").Number(int64_t{date.Month})
-          .Key("year").Number(int64_t{date.Year})
+  json.Key("programCode")
+      .String(h.ProgramCode())
+      .Key("programVersion")
+      .Number(ShortestVersion(h.ProgramVersion()))
+      .Key("updateMarker")
+      .Number(int64_t{h.UpdateMarker()})
+      .Key("programDate")
+      .BeginObject()
+      .Key("day")
+      .Number(int64_t{date.Day})
+      .Key("month")
+      .Number(int64_t{date.Month})
+      .Key("year")
+      .Number(int64_t{date.Year})
       .EndObject()
-      .Key("packageCode").String(h.PackageCode())
-      .Key("userText").String(h.UserText())
-      .Key("targetModule").String(h.TargetModule())
-      .Key("packageDate").Number(h.PackageDate())
-      .Key("userValue").Number(int64_t{h.UserValue()})
-      .Key("comment").String(h.Comment)
+      .Key("packageCode")
+      .String(h.PackageCode())
+      .Key("userText")
+      .String(h.UserText())
+      .Key("targetModule")
+      .String(h.TargetModule())
+      .Key("packageDate")
+      .Number(h.PackageDate())
+      .Key("userValue")
+      .Number(int64_t{h.UserValue()})
+      .Key("comment")
+      .String(h.Comment)
       .EndObject();
   return json.Text();
 }

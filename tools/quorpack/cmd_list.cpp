@@ -21,18 +21,30 @@ const char* const kUsage =
 
 void EntryJson(JsonWriter& json, const TFileEntry& e) {
   json.BeginObject()
-      .Key("name").String(e.Name)
-      .Key("fileDate").Number(e.FileDate)
-      .Key("attributes").Number(int64_t{e.Attributes})
-      .Key("segment").Number(int64_t{e.Segment})
-      .Key("entryOffset").Number(int64_t{e.EntryOffset})
-      .Key("fileOffset").Number(int64_t{e.FileOffset})
-      .Key("flags").Number(int64_t{e.Flags})
-      .Key("size").Number(int64_t{e.Size})
-      .Key("storedSize").Number(int64_t{e.StoredSize})
-      .Key("partSize").Number(int64_t{e.PartSize})
-      .Key("partStoredSize").Number(int64_t{e.PartStoredSize})
-      .Key("userTag").String(std::string(1, static_cast<char>(e.UserTag)))
+      .Key("name")
+      .String(e.Name)
+      .Key("fileDate")
+      .Number(e.FileDate)
+      .Key("attributes")
+      .Number(int64_t{e.Attributes})
+      .Key("segment")
+      .Number(int64_t{e.Segment})
+      .Key("entryOffset")
+      .Number(int64_t{e.EntryOffset})
+      .Key("fileOffset")
+      .Number(int64_t{e.FileOffset})
+      .Key("flags")
+      .Number(int64_t{e.Flags})
+      .Key("size")
+      .Number(int64_t{e.Size})
+      .Key("storedSize")
+      .Number(int64_t{e.StoredSize})
+      .Key("partSize")
+      .Number(int64_t{e.PartSize})
+      .Key("partStoredSize")
+      .Number(int64_t{e.PartStoredSize})
+      .Key("userTag")
+      .String(std::string(1, static_cast<char>(e.UserTag)))
       .EndObject();
 }
 
@@ -43,17 +55,16 @@ const char* const kLineFormat = "%12s %12s  %-19s  %04X  %02X  %3d %10d %10d %10
 
 std::string HeaderLine() {
   char line[200];
-  std::snprintf(line, sizeof line, kHeaderFormat, Es("Tamaño").c_str(), "Almacenado", "Fecha", "Atr.", "Ind",
-                "Seg", Es("Posición").c_str(), "Despl.", "Alm.parte", Es("Cód").c_str(), "Nombre");
+  std::snprintf(line, sizeof line, kHeaderFormat, Es("Tamaño").c_str(), "Almacenado", "Fecha", "Atr.", "Ind", "Seg",
+                Es("Posición").c_str(), "Despl.", "Alm.parte", Es("Cód").c_str(), "Nombre");
   return line;
 }
 
 std::string EntryLine(const TFileEntry& e) {
   char line[160];
-  std::snprintf(line, sizeof line, kLineFormat,
-                FormatCount(e.Size).c_str(), FormatCount(e.StoredSize).c_str(), FormatDate(e.FileDate).c_str(),
-                static_cast<unsigned>(e.Attributes) & 0xFFFF, e.Flags, e.Segment, e.EntryOffset, e.FileOffset,
-                e.PartStoredSize, e.UserTag >= 0x20 ? e.UserTag : '?');
+  std::snprintf(line, sizeof line, kLineFormat, FormatCount(e.Size).c_str(), FormatCount(e.StoredSize).c_str(),
+                FormatDate(e.FileDate).c_str(), static_cast<unsigned>(e.Attributes) & 0xFFFF, e.Flags, e.Segment,
+                e.EntryOffset, e.FileOffset, e.PartStoredSize, e.UserTag >= 0x20 ? e.UserTag : '?');
   return line + e.Name;
 }
 

@@ -152,8 +152,10 @@ int RunQuorpackUtf8(const std::vector<std::string>& utf8Words, CommandIO& io) {
     const std::string& word = utf8Words[i];
     if (const char32_t c = os::FirstCharacterOutsideCp1252(word)) {
       const std::string what = IsKeyValue(utf8Words, i) ? std::string("la clave") : Quoted(PrintableUtf8(word));
-      return UsageError(io.Err, what + " tiene " + os::Utf8FromCp1252(CharacterName(c)) +
-                                    ", que falta en la página de códigos 1252 de los paquetes", "");
+      return UsageError(io.Err,
+                        what + " tiene " + os::Utf8FromCp1252(CharacterName(c)) +
+                            ", que falta en la página de códigos 1252 de los paquetes",
+                        "");
     }
     words.push_back(os::Cp1252FromUtf8(word));
   }
@@ -164,8 +166,7 @@ std::string FormatDate(double dateTime) {
   os::DateTimeParts p;
   if (!os::DecodeDateTime(dateTime, p)) return std::string();
   char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", p.Day, p.Month, p.Year, p.Hour, p.Minute,
-                p.Second);
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", p.Day, p.Month, p.Year, p.Hour, p.Minute, p.Second);
   return text;
 }
 

@@ -12,10 +12,10 @@
 #include "tools/quorpack/terminal_dialogs.h"
 
 struct CommandIO {
-  std::ostream& Out;   // results (UTF-8)
-  std::ostream& Err;   // errors, warnings, progress and prompts (UTF-8)
+  std::ostream& Out;  // results (UTF-8)
+  std::ostream& Err;  // errors, warnings, progress and prompts (UTF-8)
   TerminalDevice& Terminal;
-  bool Progress;       // draw a progress bar on Err (a terminal)
+  bool Progress;  // draw a progress bar on Err (a terminal)
 };
 
 constexpr int kExitGood = 0, kExitFailed = 1, kExitUsage = 2, kExitInterrupted = 130;

@@ -18,8 +18,7 @@ std::vector<std::string> CommandLineWords(int, char**) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!wide) return words;
-  for (int i = 1; i < count; ++i)
-    words.push_back(os::Utf8FromUtf16(reinterpret_cast<const char16_t*>(wide[i])));
+  for (int i = 1; i < count; ++i) words.push_back(os::Utf8FromUtf16(reinterpret_cast<const char16_t*>(wide[i])));
   LocalFree(wide);
   return words;
 }
@@ -42,8 +41,8 @@ bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 bool ReadTerminalLine(std::string& line, bool masked) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD saved = 0;
-  bool restore = masked && GetConsoleMode(input, &saved) &&
-                 SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  bool restore =
+      masked && GetConsoleMode(input, &saved) && SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
   std::u16string text;
   bool ok = false;
   for (;;) {

@@ -41,7 +41,8 @@ std::string ContainedFolder(const std::string& root, const std::string& name) {
   const std::vector<std::string> parts = Components(rest);
   for (const std::string& part : parts)
     if (os::IsDotsAndBlanksOnly(part))
-      throw EUnsafeName(archive::FormatText(Es("El nombre \"%s\" sale de la carpeta de destino: no se extrae"), {name}));
+      throw EUnsafeName(
+          archive::FormatText(Es("El nombre \"%s\" sale de la carpeta de destino: no se extrae"), {name}));
   if (!archive::IsWritableEntryName(name))
     throw EUnsafeName(archive::FormatText(Es("Nombre no válido en el paquete: \"%s\""), {name}));
 

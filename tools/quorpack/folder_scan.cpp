@@ -22,9 +22,7 @@ bool ValidWindowsName(const std::string& name) {
   return true;
 }
 
-os::TDateTime LocalDate(int64_t fileTimeUtc) {
-  return os::FileDateToDateTime(os::FileTimeUtcToFileDate(fileTimeUtc));
-}
+os::TDateTime LocalDate(int64_t fileTimeUtc) { return os::FileDateToDateTime(os::FileTimeUtcToFileDate(fileTimeUtc)); }
 
 // A name code page 1252 cannot hold would be stored with '?' in place of its characters:
 // refused, naming the file as it is on disk.
@@ -32,21 +30,20 @@ void RefuseOutsideCp1252(const std::string& folder, const os::FindData& entry) {
   const char32_t c = os::FirstCharacterOutsideCp1252(entry.SystemName);
   if (c == 0) return;
   throw SystemTextError{os::Utf8FromCp1252(Printable(ShownPath(folder + "\\"))) + PrintableUtf8(entry.SystemName) +
-                         ": " + os::Utf8FromCp1252(Es("el nombre tiene ") + CharacterName(c) +
-                                                   Es(", que falta en la página de códigos 1252 de los paquetes"))};
+                        ": " +
+                        os::Utf8FromCp1252(Es("el nombre tiene ") + CharacterName(c) +
+                                           Es(", que falta en la página de códigos 1252 de los paquetes"))};
 }
 
 void Scan(const std::string& folder, const std::string& stored, int depth, std::vector<SourceItem>& items) {
-  if (depth > kMaxDepth)
-    throw Exception(archive::FormatText(Es("Demasiados niveles de carpetas en \"%s\""), {folder}));
+  if (depth > kMaxDepth) throw Exception(archive::FormatText(Es("Demasiados niveles de carpetas en \"%s\""), {folder}));
   std::vector<os::FindData> entries;
   {
     os::Finder finder(folder + "\\*");
     os::FindData found;
     while (finder.Next(found)) entries.push_back(found);
     uint32_t end = os::LastError();
-    if (end != os::kErrorNoMoreFiles && end != os::kErrorFileNotFound)
-      os::RaiseOsError(end, folder);
+    if (end != os::kErrorNoMoreFiles && end != os::kErrorFileNotFound) os::RaiseOsError(end, folder);
   }
   std::sort(entries.begin(), entries.end(), [](const os::FindData& a, const os::FindData& b) {
     std::string ua = os::UpperLocale(a.Name), ub = os::UpperLocale(b.Name);
@@ -82,8 +79,7 @@ void Scan(const std::string& folder, const std::string& stored, int depth, std::
 std::vector<SourceItem> ScanFolder(const std::string& root) {
   std::string folder = root;
   while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  if (!os::DirectoryExists(folder))
-    throw Exception(archive::FormatText(Es("No existe la carpeta \"%s\""), {root}));
+  if (!os::DirectoryExists(folder)) throw Exception(archive::FormatText(Es("No existe la carpeta \"%s\""), {root}));
   std::vector<SourceItem> items;
   Scan(folder, std::string(), 0, items);
   return items;

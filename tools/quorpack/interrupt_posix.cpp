@@ -7,7 +7,7 @@ void OnSignal(int) { NoteInterrupt(); }
 }  // namespace
 
 void CatchInterrupts() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a wait for the terminal ends; the handler is reset after the first

@@ -51,7 +51,9 @@ char InstallCode(int line, const std::string& value) {
   return text[0];
 }
 
-bool KnownCode(char code) { return code == archive::kStoredPlaceCode || archive::FindInstallCode(static_cast<uint8_t>(code)); }
+bool KnownCode(char code) {
+  return code == archive::kStoredPlaceCode || archive::FindInstallCode(static_cast<uint8_t>(code));
+}
 
 // Codes are compared exactly by the installer: one it does not know is refused, with the
 // upper-case letter it probably means.
@@ -72,8 +74,7 @@ void ParseDate(int line, const std::string& value, PackageManifest& m) {
     Fail(line, Es("la fecha se escribe AAAA-MM-DD, entre 1980-01-01 y 2107-12-31"));
   // A day the month does not have (2013-02-31) would be announced as it stands.
   os::TDateTime ignored = 0;
-  if (!os::EncodeDateTime(os::DateTimeParts{y, mo, d}, ignored))
-    Fail(line, Es("la fecha ") + value + Es(" no existe"));
+  if (!os::EncodeDateTime(os::DateTimeParts{y, mo, d}, ignored)) Fail(line, Es("la fecha ") + value + Es(" no existe"));
   m.Year = y;
   m.Month = mo;
   m.Day = d;
@@ -83,8 +84,7 @@ void ParseDate(int line, const std::string& value, PackageManifest& m) {
 int32_t ParseArchiveId(int line, const std::string& value) {
   char* end = nullptr;
   const long long id = std::strtoll(value.c_str(), &end, 10);
-  if (value.empty() || *end != '\0' || !std::isdigit(static_cast<unsigned char>(value[0])) || id < 1 ||
-      id > INT32_MAX)
+  if (value.empty() || *end != '\0' || !std::isdigit(static_cast<unsigned char>(value[0])) || id < 1 || id > INT32_MAX)
     Fail(line, Es("archive-id es un número entre 1 y 2147483647"));
   return static_cast<int32_t>(id);
 }
@@ -97,24 +97,37 @@ double ParseVersion(int line, const std::string& value) {
 }
 
 void SetKey(int line, const std::string& key, const std::string& value, PackageManifest& m) {
-  if (key == "program-code") m.ProgramCode = Limited(line, value, 17, "program-code");
-  else if (key == "version") m.ProgramVersion = ParseVersion(line, value);
+  if (key == "program-code")
+    m.ProgramCode = Limited(line, value, 17, "program-code");
+  else if (key == "version")
+    m.ProgramVersion = ParseVersion(line, value);
   else if (key == "update") {
-    if (value == "yes") m.UpdateMarker = kUpdatePackageMarker;
-    else if (value == "no") m.UpdateMarker = 0;
-    else Fail(line, Es("update vale yes o no"));
-  } else if (key == "date") ParseDate(line, value, m);
-  else if (key == "archive-id") m.ArchiveId = ParseArchiveId(line, value);
-  else if (key == "package-code") m.PackageCode = Limited(line, value, 20, "package-code");
-  else if (key == "target-module") m.TargetModule = Limited(line, value, 20, "target-module");
-  else if (key == "comment") m.Comment = Limited(line, value, 65535, "comment");
+    if (value == "yes")
+      m.UpdateMarker = kUpdatePackageMarker;
+    else if (value == "no")
+      m.UpdateMarker = 0;
+    else
+      Fail(line, Es("update vale yes o no"));
+  } else if (key == "date")
+    ParseDate(line, value, m);
+  else if (key == "archive-id")
+    m.ArchiveId = ParseArchiveId(line, value);
+  else if (key == "package-code")
+    m.PackageCode = Limited(line, value, 20, "package-code");
+  else if (key == "target-module")
+    m.TargetModule = Limited(line, value, 20, "target-module");
+  else if (key == "comment")
+    m.Comment = Limited(line, value, 65535, "comment");
   else if (key == "default-code") {
     m.DefaultCode = InstallCode(line, value);
     m.DefaultCodeLine = line;
   } else if (key == "any-code") {
-    if (value == "yes") m.AnyCode = true;
-    else if (value == "no") m.AnyCode = false;
-    else Fail(line, Es("any-code vale yes o no"));
+    if (value == "yes")
+      m.AnyCode = true;
+    else if (value == "no")
+      m.AnyCode = false;
+    else
+      Fail(line, Es("any-code vale yes o no"));
   } else {
     Fail(line, Es("clave desconocida: ") + key);
   }
@@ -149,7 +162,8 @@ char PackageManifest::CodeFor(const std::string& storedPath) const {
   return DefaultCode;
 }
 
-std::vector<std::string> ManifestWarnings(const PackageManifest& manifest, const std::vector<std::string>& storedPaths) {
+std::vector<std::string> ManifestWarnings(const PackageManifest& manifest,
+                                          const std::vector<std::string>& storedPaths) {
   std::vector<std::string> warnings;
   for (const PackageManifest::CodeLine& c : manifest.Codes) {
     bool matches = false;
@@ -167,8 +181,9 @@ std::vector<std::string> ManifestWarnings(const PackageManifest& manifest, const
     const std::string name = os::ExtractFileName(path);
     const auto [first, added] = sent.emplace(std::make_pair(code->Folder, os::UpperLocale(name)), path);
     if (!added)
-      warnings.push_back(Es("\"") + first->second + Es("\" y \"") + path + Es("\" van a la misma carpeta configurada (") +
-                         code->FolderKey + Es(") con el mismo nombre, ") + name + Es(": uno ocupa el lugar del otro"));
+      warnings.push_back(Es("\"") + first->second + Es("\" y \"") + path +
+                         Es("\" van a la misma carpeta configurada (") + code->FolderKey +
+                         Es(") con el mismo nombre, ") + name + Es(": uno ocupa el lugar del otro"));
   }
   return warnings;
 }

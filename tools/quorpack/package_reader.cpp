@@ -77,8 +77,10 @@ void SignatureJson(JsonWriter& json, const archive::TrailerLocation& trailer) {
     return;
   }
   json.BeginObject()
-      .Key("offset").Number(trailer.Certificates.Offset)
-      .Key("size").Number(trailer.Certificates.Size)
+      .Key("offset")
+      .Number(trailer.Certificates.Offset)
+      .Key("size")
+      .Number(trailer.Certificates.Size)
       .EndObject();
 }
 

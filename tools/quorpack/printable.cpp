@@ -18,8 +18,10 @@ std::string Printable(const std::string& cp1252) {
   std::string out;
   out.reserve(cp1252.size());
   for (unsigned char c : cp1252) {
-    if (os::IsControlCharacter(c)) AppendEscaped(out, c);
-    else out += static_cast<char>(c);
+    if (os::IsControlCharacter(c))
+      AppendEscaped(out, c);
+    else
+      out += static_cast<char>(c);
   }
   return out;
 }

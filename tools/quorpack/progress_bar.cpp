@@ -18,8 +18,8 @@ void ConsoleProgressBar::Show(int percent, const std::string& label) {
   std::string bar(static_cast<size_t>(filled), '#');
   bar.resize(kWidth, '.');
   const std::string printable = Printable(label);
-  std::string shown = printable.size() > kLabelWidth ? "..." + printable.substr(printable.size() - (kLabelWidth - 3))
-                                                     : printable;
+  std::string shown =
+      printable.size() > kLabelWidth ? "..." + printable.substr(printable.size() - (kLabelWidth - 3)) : printable;
   char number[8];
   std::snprintf(number, sizeof number, "%3d%%", percent);
   out_ << "\r[" << bar << "] " << number << ' ' << os::Utf8FromCp1252(shown) << "\x1b[K" << std::flush;

@@ -65,8 +65,9 @@ bool TerminalDialogs::ReadAnswer(std::string& answer, bool masked) {
       answer = os::Cp1252FromUtf8(typed);
       return true;
     }
-    Write(Es("La respuesta tiene caracteres que faltan en la página de códigos 1252 de los paquetes; "
-             "escríbala de nuevo: "));
+    Write(
+        Es("La respuesta tiene caracteres que faltan en la página de códigos 1252 de los paquetes; "
+           "escríbala de nuevo: "));
   }
 }
 
@@ -90,7 +91,7 @@ bool TerminalDialogs::InputPassword(const std::string& caption, const std::strin
 }
 
 DialogAnswer TerminalDialogs::Choose(const std::string& question, bool withYesToAll, bool withCancel,
-                                       DialogAnswer fallback) {
+                                     DialogAnswer fallback) {
   if (!terminal_.Interactive()) return fallback;
   std::vector<AnswerButton> buttons{Button(Texts.Yes, DialogAnswer::Yes)};
   if (withYesToAll) buttons.push_back(Button(Texts.YesToAll, DialogAnswer::YesToAll));

@@ -60,8 +60,8 @@ long long HandleValue(HWND w) { return static_cast<long long>(reinterpret_cast<u
 HWND ToHandle(const std::string& s) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(s))); }
 std::string Error(const std::string& what) { return std::string("{\"error\":") + Quote(what) + "}"; }
 std::string Rect(const RECT& r) {
-  return std::string("[") + Number(r.left) + "," + Number(r.top) + "," + Number(r.right - r.left) + "," + Number(r.bottom - r.top) +
-         "]";
+  return std::string("[") + Number(r.left) + "," + Number(r.top) + "," + Number(r.right - r.left) + "," +
+         Number(r.bottom - r.top) + "]";
 }
 
 std::wstring ClassOf(HWND w) {
@@ -195,11 +195,12 @@ std::string WindowInfo(HWND w) {
   bool layered = GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_LAYERED;
   if (layered && !GetLayeredWindowAttributes(w, &key, &alpha, &flags)) alpha = 255;
   std::ostringstream out;
-  out << "{\"hwnd\":" << HandleValue(w) << ",\"class\":" << Quote(Utf8(ClassOf(w))) << ",\"text\":"
-      << Quote(Utf8(TextOf(w))) << ",\"rect\":" << Rect(r) << ",\"client\":[" << client.right << "," << client.bottom
-      << "],\"client_origin\":[" << origin.x << "," << origin.y << "],\"style\":" << GetWindowLongPtrW(w, GWL_STYLE)
-      << ",\"exstyle\":" << GetWindowLongPtrW(w, GWL_EXSTYLE) << ",\"owner\":" << HandleValue(GetWindow(w, GW_OWNER))
-      << ",\"pid\":" << ProcessOf(w) << ",\"visible\":" << (IsWindowVisible(w) ? "true" : "false")
+  out << "{\"hwnd\":" << HandleValue(w) << ",\"class\":" << Quote(Utf8(ClassOf(w)))
+      << ",\"text\":" << Quote(Utf8(TextOf(w))) << ",\"rect\":" << Rect(r) << ",\"client\":[" << client.right << ","
+      << client.bottom << "],\"client_origin\":[" << origin.x << "," << origin.y
+      << "],\"style\":" << GetWindowLongPtrW(w, GWL_STYLE) << ",\"exstyle\":" << GetWindowLongPtrW(w, GWL_EXSTYLE)
+      << ",\"owner\":" << HandleValue(GetWindow(w, GW_OWNER)) << ",\"pid\":" << ProcessOf(w)
+      << ",\"visible\":" << (IsWindowVisible(w) ? "true" : "false")
       << ",\"enabled\":" << (IsWindowEnabled(w) ? "true" : "false") << ",\"layered\":" << (layered ? "true" : "false")
       << ",\"alpha\":" << static_cast<int>(alpha) << ",\"screen\":[" << GetSystemMetrics(SM_CXSCREEN) << ","
       << GetSystemMetrics(SM_CYSCREEN) << "]}";
@@ -215,11 +216,12 @@ BOOL CALLBACK ListChild(HWND w, LPARAM param) {
   auto* list = reinterpret_cast<ControlList*>(param);
   HWND parent = GetParent(w);
   std::ostringstream out;
-  out << "{\"hwnd\":" << HandleValue(w) << ",\"parent\":" << HandleValue(parent) << ",\"class\":"
-      << Quote(Utf8(ClassOf(w))) << ",\"name\":" << Quote(Utf8(NameOf(w))) << ",\"text\":" << Quote(Utf8(TextOf(w)))
-      << ",\"rect\":" << Rect(RelativeTo(w, list->Top)) << ",\"prect\":" << Rect(RelativeTo(w, parent))
-      << ",\"style\":" << GetWindowLongPtrW(w, GWL_STYLE) << ",\"exstyle\":" << GetWindowLongPtrW(w, GWL_EXSTYLE)
-      << ",\"id\":" << GetWindowLongPtrW(w, GWLP_ID) << ",\"enabled\":" << (IsWindowEnabled(w) ? "true" : "false")
+  out << "{\"hwnd\":" << HandleValue(w) << ",\"parent\":" << HandleValue(parent)
+      << ",\"class\":" << Quote(Utf8(ClassOf(w))) << ",\"name\":" << Quote(Utf8(NameOf(w)))
+      << ",\"text\":" << Quote(Utf8(TextOf(w))) << ",\"rect\":" << Rect(RelativeTo(w, list->Top))
+      << ",\"prect\":" << Rect(RelativeTo(w, parent)) << ",\"style\":" << GetWindowLongPtrW(w, GWL_STYLE)
+      << ",\"exstyle\":" << GetWindowLongPtrW(w, GWL_EXSTYLE) << ",\"id\":" << GetWindowLongPtrW(w, GWLP_ID)
+      << ",\"enabled\":" << (IsWindowEnabled(w) ? "true" : "false")
       << ",\"visible\":" << (IsWindowVisible(w) ? "true" : "false") << "}";
   list->Items.push_back(out.str());
   return TRUE;
@@ -261,7 +263,8 @@ std::string TextSize(HWND w, const std::wstring& faceName, int height, bool bold
   HGDIOBJ old = SelectObject(dc, own);
   const std::wstring text = TextOf(w);
   RECT r{0, 0, 0, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
   wchar_t face[LF_FACESIZE] = L"";
   GetTextFaceW(dc, LF_FACESIZE, face);
   SelectObject(dc, old);
@@ -359,7 +362,8 @@ std::string Mouse(const std::vector<std::string>& args) {
 
 std::string WaitExit(DWORD pid, DWORD timeoutMs) {
   auto it = Processes.find(pid);
-  HANDLE process = it != Processes.end() ? it->second : OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+  HANDLE process =
+      it != Processes.end() ? it->second : OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
   if (!process) return Error("no such process");
   DWORD waited = WaitForSingleObject(process, timeoutMs);
   if (waited != WAIT_OBJECT_0) {
@@ -493,29 +497,35 @@ const CommandRunner kCommands[] = {
     // a button click (BM_CLICK), or a mouse click
     {"click", [](const DriverWords& a) { return Click(ToHandle(a[1])); }, "<hwnd>"},
     // -> {"width","height","face"}: its text on one line in that font, and the face matched
-    {"textsize", [](const DriverWords& a) { return TextSize(ToHandle(a[1]), Wide(a[2]), std::stoi(a[3]), a[4] == "1"); },
+    {"textsize",
+     [](const DriverWords& a) { return TextSize(ToHandle(a[1]), Wide(a[2]), std::stoi(a[3]), a[4] == "1"); },
      "<hwnd> <face> <height> <0|1 bold>"},
     // -> {"text":...}: the selected item of a tree view
     {"treeselection", [](const DriverWords& a) { return TreeSelection(ToHandle(a[1])); }, "<hwnd>"},
     // -> {"result":N}
     {"send", Send, "<hwnd> <message> <wparam> <lparam>"},
     // every thread of the process: messages posted meanwhile wait in its queue together
-    {"suspend", [](const DriverWords& a) { return SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), true); }, "<pid>"},
-    {"resume", [](const DriverWords& a) { return SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), false); }, "<pid>"},
+    {"suspend", [](const DriverWords& a) { return SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), true); },
+     "<pid>"},
+    {"resume", [](const DriverWords& a) { return SuspendThreads(static_cast<DWORD>(std::stoul(a[1])), false); },
+     "<pid>"},
     // the key, posted to the focused control
     {"key", [](const DriverWords& a) { return Key(ToHandle(a[1]), static_cast<UINT>(std::stoul(a[2]))); },
      "<hwnd> <virtual-key>"},
     // real input at client coordinates (screen coordinates when hwnd is 0)
     {"mouse", Mouse, "<hwnd> <x> <y> <left|right|middle> <down|up|move>"},
     {"settext", SetText, "<hwnd> <text>"},
-    {"gettext", [](const DriverWords& a) { return std::string("{\"text\":") + Quote(Utf8(TextOf(ToHandle(a[1])))) + "}"; },
+    {"gettext",
+     [](const DriverWords& a) { return std::string("{\"text\":") + Quote(Utf8(TextOf(ToHandle(a[1])))) + "}"; },
      "<hwnd>"},
     // the focused and the active window of its thread, and its state flags (moving, menus)
     {"focus", Focus, "<hwnd>"},
     {"post", Post, "<hwnd> <message> <wparam> <lparam>"},
     {"wait_gone", WaitGone, "<hwnd> <ms>"},
     {"wait_exit",
-     [](const DriverWords& a) { return WaitExit(static_cast<DWORD>(std::stoul(a[1])), static_cast<DWORD>(std::stoul(a[2]))); },
+     [](const DriverWords& a) {
+       return WaitExit(static_cast<DWORD>(std::stoul(a[1])), static_cast<DWORD>(std::stoul(a[2])));
+     },
      "<pid> <ms>"},
     // -> the alpha values seen until the process ends (or the alpha reaches stop)
     {"sample_alpha",
@@ -533,9 +543,12 @@ size_t FieldsNeeded(const char* usage) {
   size_t fields = 1;
   int optional = 0;
   for (const char* c = usage; *c; ++c) {
-    if (*c == '[') ++optional;
-    else if (*c == ']') --optional;
-    else if (*c == '<' && optional == 0) ++fields;
+    if (*c == '[')
+      ++optional;
+    else if (*c == ']')
+      --optional;
+    else if (*c == '<' && optional == 0)
+      ++fields;
   }
   return fields;
 }

@@ -24,8 +24,8 @@ HWND CreateOwner() {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = L"QuorEngineDialogOwner";
   RegisterClassW(&wc);
-  HWND owner = CreateWindowExW(0, wc.lpszClassName, L"Propietario", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400,
-                               300, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND owner = CreateWindowExW(0, wc.lpszClassName, L"Propietario", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400, 300,
+                               nullptr, nullptr, wc.hInstance, nullptr);
   UpdateWindow(owner);
   SetForegroundWindow(owner);
   SetActiveWindow(owner);
@@ -72,7 +72,7 @@ int main() {
     out = ok ? "answer=ok value=" + os::Utf8FromCp1252(value) : "answer=cancel";
   } else if (kind == "overwrite") {
     DialogFile existing{"C:\\QUOR\\RURAR\\Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 1234567,
-                         Date(2012, 6, 1, 8, 30)};
+                        Date(2012, 6, 1, 8, 30)};
     DialogFile incoming{"Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 2048, Date(2013, 1, 21, 12, 0)};
     out = std::string("answer=") + AnswerName(dialogs.AskOverwrite(existing, incoming));
   } else if (kind == "error") {
@@ -81,9 +81,9 @@ int main() {
   } else if (kind == "box") {
     const std::string k = arg(2);
     MessageKind messageKind = k == "error"          ? MessageKind::Error
-                               : k == "confirmation" ? MessageKind::Confirmation
-                               : k == "information"  ? MessageKind::Information
-                                                     : MessageKind::Warning;
+                              : k == "confirmation" ? MessageKind::Confirmation
+                              : k == "information"  ? MessageKind::Information
+                                                    : MessageKind::Warning;
     dialogs.ShowMessageBox(os::Cp1252FromUtf8(arg(3)), messageKind);
     out = "answer=ok";
   }

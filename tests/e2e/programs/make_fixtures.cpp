@@ -32,8 +32,8 @@
 #include "archive/writer.h"
 #include "env/shortcuts.h"
 #include "os/datetime.h"
-#include "os/fs.h"
 #include "os/errors.h"
+#include "os/fs.h"
 #include "os/text.h"
 #include "tests/e2e/programs/arguments.h"
 
@@ -78,19 +78,32 @@ class FixturePackage {
   void Set(const std::vector<std::string>& f) {
     const std::string& key = f[0];
     const std::string value = f.size() > 1 ? f[1] : std::string();
-    if (key == "stub") Options.StubPath = value;
-    else if (key == "trailer") Options.WriteTrailer = value != "0";
-    else if (key == "program-date") Options.ProgramDate = static_cast<uint16_t>(std::stoul(value, nullptr, 0));
-    else if (key == "program-day") Options.ProgramDate = PackedDay(value);
-    else if (key == "version") Options.ProgramVersion = std::stod(value);
-    else if (key == "update") Options.UpdateMarker = std::stoi(value);
-    else if (key == "target") Options.TargetModule = value;
-    else if (key == "key") Options.Key = value;
-    else if (key == "block-size") Options.BlockSize = std::stoi(value);
-    else if (key == "solid") Options.Solid = value != "0";
-    else if (key == "file" && f.size() == 5) Add(false, f[1], f[2], f[3], f[4]);
-    else if (key == "folder") Add(true, value, "", "", "");
-    else throw Exception("bad line: " + key);
+    if (key == "stub")
+      Options.StubPath = value;
+    else if (key == "trailer")
+      Options.WriteTrailer = value != "0";
+    else if (key == "program-date")
+      Options.ProgramDate = static_cast<uint16_t>(std::stoul(value, nullptr, 0));
+    else if (key == "program-day")
+      Options.ProgramDate = PackedDay(value);
+    else if (key == "version")
+      Options.ProgramVersion = std::stod(value);
+    else if (key == "update")
+      Options.UpdateMarker = std::stoi(value);
+    else if (key == "target")
+      Options.TargetModule = value;
+    else if (key == "key")
+      Options.Key = value;
+    else if (key == "block-size")
+      Options.BlockSize = std::stoi(value);
+    else if (key == "solid")
+      Options.Solid = value != "0";
+    else if (key == "file" && f.size() == 5)
+      Add(false, f[1], f[2], f[3], f[4]);
+    else if (key == "folder")
+      Add(true, value, "", "", "");
+    else
+      throw Exception("bad line: " + key);
   }
 
   void Write() {

@@ -48,9 +48,9 @@ HWND CreateOwner(bool topmost) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = L"QuorDialogOwner";
   RegisterClassW(&wc);
-  HWND owner = CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, wc.lpszClassName, L"Propietario",
-                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+  HWND owner =
+      CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, wc.lpszClassName, L"Propietario", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                      100, 100, 600, 400, nullptr, nullptr, wc.hInstance, nullptr);
   UpdateWindow(owner);
   return owner;
 }
@@ -68,9 +68,8 @@ int main() {
   std::string ownerKind = optional(5, "none");
   HWND owner = ownerKind == "none" ? nullptr : CreateOwner(ownerKind == "topmost");
   if (owner) std::printf("owner_topmost_before=%d\n", (GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
-  int result = ShowMessageDialog(Unescape(args[1]), static_cast<TMsgDlgType>(std::stoi(args[2])),
-                                 ParseButtons(args[3]), 0, owner, optional(6, "-") == "f10yes", args[4],
-                                 std::stoi(optional(7, "0")));
+  int result = ShowMessageDialog(Unescape(args[1]), static_cast<TMsgDlgType>(std::stoi(args[2])), ParseButtons(args[3]),
+                                 0, owner, optional(6, "-") == "f10yes", args[4], std::stoi(optional(7, "0")));
   std::printf("result=%d\n", result);
   if (owner) {
     bool topmost = GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST;

@@ -100,8 +100,8 @@ TEST(Announcement, DateLabels) {
       {0x9F9F, "31 de Diciembre del 2107"},
   };
   for (const Case& c : cases) EXPECT_EQ(app::DateLabel(c.date), c.label) << c.date;
-  const char* months[] = {"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio",
-                          "Julio", "Agosto", "Setiembre", "Octubre", "Noviembre", "Diciembre"};
+  const char* months[] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
+                          "Julio", "Agosto",  "Setiembre", "Octubre", "Noviembre", "Diciembre"};
   for (int m = 1; m <= 12; ++m) EXPECT_EQ(app::MonthName(m), months[m - 1]);
   EXPECT_EQ(app::MonthName(0), "");
 }

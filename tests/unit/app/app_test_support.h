@@ -47,8 +47,8 @@ inline std::string ExpandLikeWindows(const std::string& path) {
 
 // A configured folder of an installation whose INI file sets nothing.
 inline std::string DefaultFolder(env::ConfiguredFolderId folder, const std::string& installFolder) {
-  return env::ReadConfiguredFolder(folder, installFolder,
-                                   [](const std::string&, const std::string&, const std::string& value) { return value; });
+  return env::ReadConfiguredFolder(
+      folder, installFolder, [](const std::string&, const std::string&, const std::string& value) { return value; });
 }
 
 }  // namespace app_test

@@ -75,8 +75,8 @@ TEST(CommandLine, AbsoluteFolders) {
   EXPECT_TRUE(app::IsAbsoluteFolder("d:\\"));
   EXPECT_TRUE(app::IsAbsoluteFolder("\\\\servidor\\recurso\\QUOR"));
   EXPECT_TRUE(app::IsAbsoluteFolder("\\\\servidor\\recurso"));
-  for (const char* relative : {"QUOR\\RURAR", ".\\RURAR", "..\\RURAR", "C:", "C:RURAR", "\\\\servidor",
-                               "\\\\servidor\\", "\\\\\\recurso", ""})
+  for (const char* relative :
+       {"QUOR\\RURAR", ".\\RURAR", "..\\RURAR", "C:", "C:RURAR", "\\\\servidor", "\\\\servidor\\", "\\\\\\recurso", ""})
     EXPECT_FALSE(app::IsAbsoluteFolder(relative)) << relative;
 #ifdef _WIN32
   EXPECT_FALSE(app::IsAbsoluteFolder("\\QUOR\\RURAR")) << "on whatever drive is current";

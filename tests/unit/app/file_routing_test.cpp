@@ -70,12 +70,21 @@ TEST_F(Routing, EveryCodeOnAnEmptyInstallation) {
     bool accept;
   };
   const Case cases[] = {
-      {'P', proposed, true},         {'X', proposed, false},       {'N', proposed, true},
-      {'F', proposed, true},         {'I', temp / "Datos\\", true},  {'1', temp / "Balances\\", true},
-      {'2', temp / "Estructuras\\", true}, {'3', temp / "Deposito\\", true}, {'4', temp / "Generador\\", true},
-      {'5', temp / "NomiAsto\\", true}, {'6', temp / "Generador\\", true},
+      {'P', proposed, true},
+      {'X', proposed, false},
+      {'N', proposed, true},
+      {'F', proposed, true},
+      {'I', temp / "Datos\\", true},
+      {'1', temp / "Balances\\", true},
+      {'2', temp / "Estructuras\\", true},
+      {'3', temp / "Deposito\\", true},
+      {'4', temp / "Generador\\", true},
+      {'5', temp / "NomiAsto\\", true},
+      {'6', temp / "Generador\\", true},
       // Exact characters: "i" is not "I"; unknown codes keep the extractor's answer.
-      {'i', proposed, true},         {'R', proposed, true},        {'\0', proposed, true},
+      {'i', proposed, true},
+      {'R', proposed, true},
+      {'\0', proposed, true},
   };
   for (const Case& c : cases) {
     const app::RoutedFile routed = Route(Entry("SUB\\CUENTAS.DAT", c.code));
@@ -84,10 +93,10 @@ TEST_F(Routing, EveryCodeOnAnEmptyInstallation) {
     EXPECT_EQ(routed.ShownPath, c.folder + "CUENTAS.DAT") << c.code;
     // The reason the log gives: the code's own rule, or nothing found.
     const app::RouteReason reason = c.code == 'P'   ? app::RouteReason::Always
-                                     : c.code == 'X' ? app::RouteReason::Never
-                                     : c.folder == proposed && c.code != 'N' && c.code != 'F'
-                                         ? app::RouteReason::NoCode
-                                         : app::RouteReason::NotThere;
+                                    : c.code == 'X' ? app::RouteReason::Never
+                                    : c.folder == proposed && c.code != 'N' && c.code != 'F'
+                                        ? app::RouteReason::NoCode
+                                        : app::RouteReason::NotThere;
     EXPECT_EQ(routed.Reason, reason) << c.code;
   }
   // An empty configured folder names no place to look in.
@@ -105,8 +114,8 @@ TEST_F(Routing, ExistingFilesAreKeptByTheCodesThatProtectThem) {
     char code;
     bool accept;
   };
-  const Case cases[] = {{'P', true}, {'X', false}, {'N', false}, {'I', false}, {'1', false}, {'2', false},
-                        {'3', false}, {'4', false}, {'5', false}, {'i', true}, {'R', true}};
+  const Case cases[] = {{'P', true},  {'X', false}, {'N', false}, {'I', false}, {'1', false}, {'2', false},
+                        {'3', false}, {'4', false}, {'5', false}, {'i', true},  {'R', true}};
   for (const Case& c : cases) {
     const app::RoutedFile routed = Route(Entry("CUENTAS.DAT", c.code));
     EXPECT_EQ(routed.Accept, c.accept) << c.code;
@@ -133,9 +142,9 @@ TEST_F(Routing, DateRuleKeepsAnEntryAsNewAsTheArchivesFile) {
     bool accept;
   };
   const Case cases[] = {
-      {kStampDate, false},             // same time: kept
-      {kStampDate - 1, false},         // the existing one is later: kept
-      {kStampDate + 1, true},          // the existing one is older: replaced
+      {kStampDate, false},      // same time: kept
+      {kStampDate - 1, false},  // the existing one is later: kept
+      {kStampDate + 1, true},   // the existing one is older: replaced
       {kStampDate + 2.0 / 86400, true},
       // A time the file system cannot hold falls to its 2-second slot, as the file
       // written from it would: one second later is still the same time.
@@ -208,16 +217,17 @@ TEST(BtrieveRelocation, CorporateTaxPackagesMoveTheEngineBesideTheInstallation) 
 
 TEST_F(Routing, BtrieveRelocationOnRealFolders) {
   context.RelocateBtrieve = true;
-  const app::RoutedFile relocated = app::RouteFile(context, Entry("BTRIEVE\\W3BTRV7.DLL", 'P'),
-                                                    proposed + "BTRIEVE\\", true);
+  const app::RoutedFile relocated =
+      app::RouteFile(context, Entry("BTRIEVE\\W3BTRV7.DLL", 'P'), proposed + "BTRIEVE\\", true);
   EXPECT_EQ(relocated.DestPath, os::ExpandFileName(temp.Path()) + "\\Btrieve\\");
 }
 
 TEST_F(Routing, NamesThatWouldLeaveTheInstallationAreRefused) {
   const char* unsafe[] = {
-      "..\\EVIL.DLL",      "SUB\\..\\..\\EVIL.DLL", "../EVIL.DLL",        "SUB/../../EVIL.DLL",
-      "C:\\WINDOWS\\EVIL.DLL", "C:EVIL.DLL",         "\\\\srv\\pub\\EVIL.DLL", "\\WINDOWS\\EVIL.DLL",
-      "/etc/EVIL",         "CUENTAS.DAT:oculto",    "SUB\\...\\EVIL.DLL",  "SUB\\. .\\EVIL.DLL",
+      "..\\EVIL.DLL",           "SUB\\..\\..\\EVIL.DLL", "../EVIL.DLL",
+      "SUB/../../EVIL.DLL",     "C:\\WINDOWS\\EVIL.DLL", "C:EVIL.DLL",
+      "\\\\srv\\pub\\EVIL.DLL", "\\WINDOWS\\EVIL.DLL",   "/etc/EVIL",
+      "CUENTAS.DAT:oculto",     "SUB\\...\\EVIL.DLL",    "SUB\\. .\\EVIL.DLL",
       "SUB\\  \\EVIL.DLL",
   };
   for (const char* name : unsafe) {

@@ -98,7 +98,8 @@ TEST(InstallChecks, MainFileReadOnlyBeforeInUseAndBeforeItsCompanions) {
   inst.files[kProgram + "RURAR.EXE"] = {true, true};
   inst.files[kProgram + "RURAR001.BPL"] = {true, true};
   EXPECT_EQ(inst.Check("rurar", false, 10.0), ReadOnlyText(kProgram + "RURAR.EXE"));
-  EXPECT_EQ(inst.log, (std::vector<std::string>{"exists " + kProgram + "RURAR.EXE", "readonly " + kProgram + "RURAR.EXE"}));
+  EXPECT_EQ(inst.log,
+            (std::vector<std::string>{"exists " + kProgram + "RURAR.EXE", "readonly " + kProgram + "RURAR.EXE"}));
 
   inst.files[kProgram + "RURAR.EXE"].readOnly = false;
   EXPECT_EQ(inst.Check("RURAR", false, 10.0), InUseText(kProgram + "RURAR.EXE"));
@@ -113,10 +114,10 @@ TEST(InstallChecks, CompanionsExaminedInOrderMissingOnesSkipped) {
   inst.files[kProgram + "RURAR005.BPL"] = {true, false};
   EXPECT_EQ(inst.Check("RURAR", false, 10.0), ReadOnlyText(kProgram + "RURAR003.BPL"));
   const std::vector<std::string> expected = {
-      "exists " + kProgram + "RURAR.EXE",    "readonly " + kProgram + "RURAR.EXE",
-      "inuse " + kProgram + "RURAR.EXE",     "exists " + kProgram + "RURAR001.BPL",
+      "exists " + kProgram + "RURAR.EXE",      "readonly " + kProgram + "RURAR.EXE",
+      "inuse " + kProgram + "RURAR.EXE",       "exists " + kProgram + "RURAR001.BPL",
       "readonly " + kProgram + "RURAR001.BPL", "inuse " + kProgram + "RURAR001.BPL",
-      "exists " + kProgram + "RURAR002.BPL", "exists " + kProgram + "RURAR003.BPL",
+      "exists " + kProgram + "RURAR002.BPL",   "exists " + kProgram + "RURAR003.BPL",
       "readonly " + kProgram + "RURAR003.BPL",
   };
   EXPECT_EQ(inst.log, expected);
@@ -158,11 +159,8 @@ TEST(InstallChecks, OlderPackageAsksBeforeReplacingANewerProgram) {
     bool asks;
   };
   const Case cases[] = {
-      {10 + 5 / 100.0, 10.05, false},
-      {10 + 10 / 100.0, 10.05, true},
-      {10 + 5 / 100.0, 10.10, false},
-      {9 + 99 / 100.0, 10.0, false},
-      {10 + 0 / 100.0, 9.99, true},
+      {10 + 5 / 100.0, 10.05, false}, {10 + 10 / 100.0, 10.05, true}, {10 + 5 / 100.0, 10.10, false},
+      {9 + 99 / 100.0, 10.0, false},  {10 + 0 / 100.0, 9.99, true},
   };
   for (const Case& c : cases) {
     for (bool ok : {true, false}) {

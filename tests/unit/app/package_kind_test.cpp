@@ -107,7 +107,7 @@ TEST(ParentFolder, AbsoluteFormWithoutItsLastFolder) {
       {"C:\\QUOR\\RURAR", "C:\\QUOR\\"},
       {"C:\\QUOR\\RURAR\\", "C:\\QUOR\\"},
       {"C:\\QUOR\\.\\RURAR\\..\\RURAR", "C:\\QUOR\\"},
-      {"RURAR", "C:\\CUR\\"},                  // relative to the current folder
+      {"RURAR", "C:\\CUR\\"},  // relative to the current folder
       {"\\\\srv\\cuentas\\RURAR\\", "\\\\srv\\cuentas\\"},
       // A one-letter folder is not its own parent, and a root is its own parent.
       {"D:\\R\\", "D:\\"},

@@ -83,19 +83,20 @@ class Unattended : public ::testing::Test {
     options.Key = key;
     const std::string path = Dir / name;
     archive::ArchiveWriter writer(path, options);
-    for (const PackedFile& f : files) writer.AddData({f.Name, kDate, 0x20, static_cast<uint8_t>(f.Code)}, Bytes(f.Data));
+    for (const PackedFile& f : files)
+      writer.AddData({f.Name, kDate, 0x20, static_cast<uint8_t>(f.Code)}, Bytes(f.Data));
     writer.Finish();
     return path;
   }
 
   app::FolderReader Reader(env::ConfiguredFolderId folder) {
     return [this, folder](const std::string& installFolder, const std::string&) {
-      return env::ReadConfiguredFolder(folder, installFolder,
-                                       [this](const std::string& section, const std::string& key,
-                                              const std::string& defaultValue) {
-                                         auto it = Ini.find(section + "/" + key);
-                                         return it == Ini.end() ? defaultValue : it->second;
-                                       });
+      return env::ReadConfiguredFolder(
+          folder, installFolder,
+          [this](const std::string& section, const std::string& key, const std::string& defaultValue) {
+            auto it = Ini.find(section + "/" + key);
+            return it == Ini.end() ? defaultValue : it->second;
+          });
     };
   }
 
@@ -129,8 +130,8 @@ class Unattended : public ::testing::Test {
   // Runs the package with the arguments (the log and the folder are added) and returns
   // its exit code.
   int Run(const std::string& package, const std::string& arguments, const std::string& folder, int platform = 2) {
-    const std::string line = "\"" + package + "\" /S " + arguments + " /LOG=\"" + Log + "\"" +
-                             (folder.empty() ? "" : " /D=" + folder);
+    const std::string line =
+        "\"" + package + "\" /S " + arguments + " /LOG=\"" + Log + "\"" + (folder.empty() ? "" : " /D=" + folder);
     return app::RunUnattended(app::ParseCommandLine(line), package, platform, Environment());
   }
 
@@ -263,9 +264,9 @@ TEST_F(Unattended, OverAnInstallationItsIniRoutesAndKeepsWhatIsThere) {
 }
 
 TEST_F(Unattended, TheCorporateTaxPackageMovesTheDatabaseEngineBesideTheInstallation) {
-  const std::string package = Package("SOCEST2013.EXE", {{"Programa\\IMPUEEST.BPL", 'P', "programa"},
-                                                         {"BTRIEVE\\W3BTRV7.DLL", 0, "motor"}},
-                                      13, "SOCEST");
+  const std::string package =
+      Package("SOCEST2013.EXE", {{"Programa\\IMPUEEST.BPL", 'P', "programa"}, {"BTRIEVE\\W3BTRV7.DLL", 0, "motor"}}, 13,
+              "SOCEST");
   const std::string folder = Folder("SOC\\RURAR");
   ASSERT_EQ(Run(package, "", folder), app::kExitInstalled);
   EXPECT_EQ(ReadFile(Folder("SOC\\Btrieve\\W3BTRV7.DLL")), "motor");
@@ -331,8 +332,7 @@ TEST_F(Unattended, RefusalsBeforeAnythingIsWritten) {
        Es("Carpeta rechazada: relativa\\RURAR no es una ruta completa (una unidad, C:\\..., o un recurso de red, "
           "\\\\servidor\\recurso)")},
       {"sistema", package, "", Folder("sistema"), 0, app::kExitPlatform, Es("Sistema Operativo NO Válido")},
-      {"argumentos", package, "/X", Folder("argumentos"), 2, app::kExitBadArguments,
-       Es("Argumento no válido: /X")},
+      {"argumentos", package, "/X", Folder("argumentos"), 2, app::kExitBadArguments, Es("Argumento no válido: /X")},
       {"sin-version", package, "", Folder("sin-version"), 2, app::kExitFailed,
        Es("Sin información de versión / ") + unversioned},
   };
@@ -356,7 +356,8 @@ TEST_F(Unattended, RefusalsBeforeAnythingIsWritten) {
 TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
   const std::string folder = Folder("RURAR");
   const std::string first = "Programa\\PRIMERO.TXT";
-  const std::string damaged = Package("DANADO.EXE", {{first, 'P', "primero"}, {"Programa\\GRANDE.BIN", 'P', Noise(200000)}});
+  const std::string damaged =
+      Package("DANADO.EXE", {{first, 'P', "primero"}, {"Programa\\GRANDE.BIN", 'P', Noise(200000)}});
   {
     // A byte of the last block, before the trailer, is changed.
     os::File file;
@@ -379,7 +380,7 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
   struct Case {
     std::string Name, Package, Arguments;
     int Code;
-    std::string Line;      // a line the log must hold
+    std::string Line;       // a line the log must hold
     std::string FirstFile;  // what the first file holds afterwards ("" nothing written at all)
   };
   const Case cases[] = {

@@ -3,8 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -102,7 +102,7 @@ using FileContents = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
 // Writes a package of the given files (name -> bytes), all dated ReferenceFileDate():
 // its archive start and its files, first file first.
 inline test_support::WrittenPackage WriteFiles(const std::string& path, const FileContents& files,
-                                                const archive::ArchiveOptions& options) {
+                                               const archive::ArchiveOptions& options) {
   std::vector<test_support::TestEntry> entries;
   for (const auto& [name, content] : files) entries.push_back({name, content});
   return test_support::WriteTestPackage(path, options, entries, ReferenceFileDate());
@@ -117,7 +117,7 @@ inline int64_t WriteFilesPackage(const std::string& path, const FileContents& fi
 class ScriptedDialogs : public EngineDialogsBase {
  public:
   std::deque<std::pair<bool, std::string>> Inputs;  // answers of InputQuery and InputPassword
-  std::deque<DialogAnswer> Answers;                // answers of the overwrite and error dialogs
+  std::deque<DialogAnswer> Answers;                 // answers of the overwrite and error dialogs
   std::vector<std::string> Prompts;                 // every prompt, question and message box
   std::vector<std::string> MessageBoxes;
 
@@ -170,8 +170,12 @@ struct EventLog {
     x.OnStartOperation = [this](TObject*) { Events.push_back("start"); };
     x.OnFinishOperation = [this](TObject*) { Events.push_back("finish"); };
     x.OnFileProgress = [this](TObject*, int percent) { Progress.push_back(percent); };
-    x.OnExtractFile = [this](TObject*, const TFileEntry& e, std::string&, bool&) { Events.push_back("extract " + e.Name); };
-    x.OnFileExtracted = [this](TObject*, const TFileEntry& e, const std::string&) { Events.push_back("extracted " + e.Name); };
+    x.OnExtractFile = [this](TObject*, const TFileEntry& e, std::string&, bool&) {
+      Events.push_back("extract " + e.Name);
+    };
+    x.OnFileExtracted = [this](TObject*, const TFileEntry& e, const std::string&) {
+      Events.push_back("extracted " + e.Name);
+    };
     x.OnEnumeration = [this](TObject*, const TFileEntry& e) { Events.push_back("entry " + e.Name); };
     x.OnError = [this](TObject*, const Exception& e, const TFileEntry&, TErrorAction&) {
       Events.push_back("error " + e.Message);

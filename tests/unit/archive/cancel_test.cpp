@@ -25,12 +25,17 @@ struct CancelFile {
 };
 
 std::vector<CancelFile> CancelFiles() {
-  return {{"uno.txt", TextContent(3000, 1)},           {"vacio.txt", {}},
-          {"Carpeta\\", {}},                           {"Carpeta\\dos.bin", NoiseContent(2500, 2)},
-          {"tres.txt", TextContent(kBlockSize, 3)},    {"cuatro.txt", TextContent(1500, 4)}};
+  return {{"uno.txt", TextContent(3000, 1)},
+          {"vacio.txt", {}},
+          {"Carpeta\\", {}},
+          {"Carpeta\\dos.bin", NoiseContent(2500, 2)},
+          {"tres.txt", TextContent(kBlockSize, 3)},
+          {"cuatro.txt", TextContent(1500, 4)}};
 }
 
-std::string Text(const std::vector<uint8_t>& bytes, size_t size) { return std::string(bytes.begin(), bytes.begin() + size); }
+std::string Text(const std::vector<uint8_t>& bytes, size_t size) {
+  return std::string(bytes.begin(), bytes.begin() + size);
+}
 
 TEST(Cancellation, RequestAbortAtEveryBlock) {
   TempDir dir;
@@ -44,8 +49,10 @@ TEST(Cancellation, RequestAbortAtEveryBlock) {
     entry.FileDate = ReferenceFileDate();
     for (const CancelFile& f : files) {
       entry.Name = f.Name;
-      if (f.Folder()) writer.AddFolder(entry);
-      else writer.AddData(entry, f.Content);
+      if (f.Folder())
+        writer.AddFolder(entry);
+      else
+        writer.AddData(entry, f.Content);
     }
     writer.Finish();
   }

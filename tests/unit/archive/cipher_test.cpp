@@ -128,7 +128,10 @@ TEST_F(Cipher, KeysTheCipherDropsDecipherAsNoKey) {
   const std::string path = dir_ / "a.arc";
   const std::vector<uint8_t> content = Bytes("contenido cifrado sin clave efectiva");
   WriteOneBlockPackage(path, "1234567", content);  // dropped when enciphering
-  struct Case { std::string key; std::string failure; };
+  struct Case {
+    std::string key;
+    std::string failure;
+  };
   const Case cases[] = {
       {"", ""},
       {"7-chars", ""},
@@ -156,7 +159,10 @@ TEST_F(Cipher, PaddingByte) {
   EXPECT_EQ(Extract(path), "");
   EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), std::string(sixteen.begin(), sixteen.end()));
 
-  struct Case { const char* what; std::function<void(std::vector<uint8_t>&)> damage; };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
   const Case cases[] = {
       {"padding count above 7", [](std::vector<uint8_t>& b) { b.back() = 8; }},
       {"L - 1 not a multiple of 8",
@@ -232,8 +238,8 @@ TEST_F(Cipher, OwnInflateNeverSeesUncheckedBytes) {
   x_.OnUncompressBlock = [&](TObject*, uint8_t* dest, int& destSize, const uint8_t* source, int sourceSize) {
     ++calls;
     size_t produced = 0;
-    const bool ok = archive::InflateBlock(source, static_cast<size_t>(sourceSize), dest,
-                                          static_cast<size_t>(destSize), produced);
+    const bool ok =
+        archive::InflateBlock(source, static_cast<size_t>(sourceSize), dest, static_cast<size_t>(destSize), produced);
     destSize = static_cast<int>(produced);
     return ok;
   };
@@ -263,8 +269,8 @@ TEST(CipherKeys, ScheduleFollowsEveryChangeOfKey) {
     cipher.EncryptBuffer(group.data(), group.size());
     return group;
   };
-  const std::vector<std::string> keys = {"clave-primera", "clave-primera", "clave-segunda", "corta", "clave-primera",
-                                         "clave-segunda", "clave-segunda", ""};
+  const std::vector<std::string> keys = {"clave-primera", "clave-primera", "clave-segunda", "corta",
+                                         "clave-primera", "clave-segunda", "clave-segunda", ""};
   TBlowFish reused;
   for (const std::string& key : keys) {
     TBlowFish fresh;

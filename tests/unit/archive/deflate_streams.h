@@ -26,10 +26,14 @@ class BitWriter {
   }
   // A literal or length symbol of the fixed code.
   void FixedSymbol(unsigned sym) {
-    if (sym < 144) Code(0x30 + sym, 8);
-    else if (sym < 256) Code(0x190 + sym - 144, 9);
-    else if (sym < 280) Code(sym - 256, 7);
-    else Code(0xC0 + sym - 280, 8);
+    if (sym < 144)
+      Code(0x30 + sym, 8);
+    else if (sym < 256)
+      Code(0x190 + sym - 144, 9);
+    else if (sym < 280)
+      Code(sym - 256, 7);
+    else
+      Code(0xC0 + sym - 280, 8);
   }
   const std::string& Bytes() const { return bytes_; }
 
@@ -64,7 +68,8 @@ inline std::string AsZlibStream(const std::string& deflate) {
       libdeflate_deflate_decompress(d, deflate.data(), deflate.size(), plain.data(), plain.size(), &produced);
   libdeflate_free_decompressor(d);
   if (result != LIBDEFLATE_SUCCESS) throw std::runtime_error("libdeflate refuses a crafted stream");
-  const auto adler = static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(produced)));
+  const auto adler =
+      static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(produced)));
   return std::string("\x78\x9C", 2) + deflate +
          std::string{static_cast<char>(adler >> 24), static_cast<char>(adler >> 16), static_cast<char>(adler >> 8),
                      static_cast<char>(adler)};
@@ -135,14 +140,15 @@ inline std::vector<std::pair<std::string, std::string>> StricterThanLibdeflate()
        })},
       // 31 distance codes, only the first used.
       {"distance_codes_31", DynamicBlock(std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+                                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
                                          [](BitWriter& w) { w.Code(0, 1); })},
       // A distance read from a code without any.
       {"empty_distance_code", DynamicBlock(std::vector<uint8_t>{0}, [](BitWriter& w) { w.Code(0, 1); })},
       // A single one-bit distance codeword, read as 1.
       {"single_code_bit_1", DynamicBlock(std::vector<uint8_t>{1}, [](BitWriter& w) { w.Code(1, 1); })},
       // Two distance codes of eight, then a run of 11 zeros where 6 remain.
-      {"repeat_past_the_end", DynamicBlock(std::vector<uint8_t>{1, 1}, [](BitWriter& w) { w.Code(0, 1); }, 11, 8)},
+      {"repeat_past_the_end", DynamicBlock(
+                                  std::vector<uint8_t>{1, 1}, [](BitWriter& w) { w.Code(0, 1); }, 11, 8)},
   };
 }
 

@@ -77,7 +77,10 @@ TEST_F(Extraction, ReferencePackageEndToEnd) {
 }
 
 TEST_F(Extraction, DestinationFolders) {
-  struct Case { const char* name; std::string folder; };
+  struct Case {
+    const char* name;
+    std::string folder;
+  };
   const Case cases[] = {
       {"390-12\\Esquema_2012.XMD", dest() + "\\390-12\\"},
       {"Esquema.XMD", dest() + "\\"},
@@ -231,7 +234,7 @@ TEST_F(DamagedExtraction, InstallerSettingsStopAtTheFirstFailure) {
   EXPECT_EQ(x_.OperationResult(), -1);
   EXPECT_EQ(log_.Events.back(), "finish");
   EXPECT_TRUE(os::FileExists(target("390-12\\Esquema_2012.XMD")));  // written before
-  EXPECT_FALSE(os::EntryExists(target(damaged_)));                    // never half-written
+  EXPECT_FALSE(os::EntryExists(target(damaged_)));                  // never half-written
   EXPECT_FALSE(os::FileExists(target("390-12\\Modelo390.dll")));
   EXPECT_TRUE(x_.IsOpen());
 }

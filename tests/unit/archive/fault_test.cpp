@@ -184,8 +184,7 @@ TEST_F(Faults, ReadErrorOfATruncatedPackage) {
   WriteFile(package_, bytes.substr(0, bytes.size() / 2));
   x_.SetStartOffset(2);  // the trailer went with the cut
   x_.SetExtractPath(dir_ / "dest");
-  EXPECT_EQ(FailureText([&] { x_.Open(); }),
-            os::SysErrorMessage(os::kErrorHandleEof) + " (" + package_ + ")");
+  EXPECT_EQ(FailureText([&] { x_.Open(); }), os::SysErrorMessage(os::kErrorHandleEof) + " (" + package_ + ")");
   EXPECT_FALSE(os::DirectoryExists(dir_ / "dest"));
 }
 
@@ -275,7 +274,8 @@ TEST(EarlierFiles, StayAsTheyWereAfterAFailure) {
     holder.Close();
     EXPECT_TRUE(report.Aborted);
     EXPECT_EQ(x.OperationResult(), c.error.empty() ? -2 : -1);
-    const std::string error = c.error == "%f" ? archive::FormatText(messages.Messages().CannotCreateFile, {target}) : c.error;
+    const std::string error =
+        c.error == "%f" ? archive::FormatText(messages.Messages().CannotCreateFile, {target}) : c.error;
     EXPECT_EQ(report.Errors, error.empty() ? std::vector<std::string>() : std::vector<std::string>{error});
     EXPECT_EQ(ReadFile(target), "anterior");
     EXPECT_EQ(os::GetAttributes(target), attributes);
@@ -305,7 +305,8 @@ TEST(SegmentFaults, SegmentVanishesBetweenTwoReads) {
     }
   };
   TExtractor messages;
-  const std::string wrongSegment = archive::FormatText(messages.Messages().WrongSegment, {int64_t{3}, std::string("DATOS")});
+  const std::string wrongSegment =
+      archive::FormatText(messages.Messages().WrongSegment, {int64_t{3}, std::string("DATOS")});
   const Report report = Extract(x);
   EXPECT_EQ(report.Errors, std::vector<std::string>{wrongSegment});
   EXPECT_TRUE(report.Aborted);

@@ -21,7 +21,10 @@ namespace {
 std::vector<uint8_t> Hex(const std::string& hex) {
   std::vector<uint8_t> out;
   for (size_t i = 0; i + 1 < hex.size();) {
-    if (hex[i] == ' ') { ++i; continue; }
+    if (hex[i] == ' ') {
+      ++i;
+      continue;
+    }
     out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     i += 2;
   }
@@ -40,7 +43,10 @@ std::string HexOf(const uint8_t* p, size_t n) {
 }
 
 TEST(BlockChecksum, IndexesTheTableByByteOffset) {
-  struct Case { std::string data; uint32_t check; };
+  struct Case {
+    std::string data;
+    uint32_t check;
+  };
   const Case cases[] = {
       {"abc", 0x932BC606},         // CRC-32 would give 352441C2
       {"", 0x00000000},            // NOT FFFFFFFF
@@ -112,12 +118,13 @@ TEST(Extended, DecodesTheFileDateOfTheReferenceWalk) {
 }
 
 TEST(Extended, RoundTripsEveryDoubleKind) {
-  struct Case { double value; const char* bytes; };
+  struct Case {
+    double value;
+    const char* bytes;
+  };
   const Case cases[] = {
-      {0.0, "00 00 00 00 00 00 00 00 00 00"},
-      {1.0, "00 00 00 00 00 00 00 80 FF 3F"},
-      {-2.0, "00 00 00 00 00 00 00 80 00 C0"},
-      {110.0, "00 00 00 00 00 00 00 DC 05 40"},
+      {0.0, "00 00 00 00 00 00 00 00 00 00"},       {1.0, "00 00 00 00 00 00 00 80 FF 3F"},
+      {-2.0, "00 00 00 00 00 00 00 80 00 C0"},      {110.0, "00 00 00 00 00 00 00 DC 05 40"},
       {1455993.0, "00 00 00 00 00 C8 BB B1 13 40"},
   };
   uint8_t encoded[10];
@@ -154,8 +161,8 @@ TEST(ProgramDate, YearsRunFrom1980To2107BothWays) {
     int Day, Month, Year;
   };
   const Case cases[] = {
-      {0xE235, 21, 1, 2013}, {0xA021, 1, 1, 1980},  {0xC6CF, 15, 6, 1999}, {0xFF9F, 31, 12, 2027},
-      {0x0021, 1, 1, 2028},  {0x0061, 1, 3, 2028},  {0x9F9F, 31, 12, 2107},
+      {0xE235, 21, 1, 2013}, {0xA021, 1, 1, 1980}, {0xC6CF, 15, 6, 1999},  {0xFF9F, 31, 12, 2027},
+      {0x0021, 1, 1, 2028},  {0x0061, 1, 3, 2028}, {0x9F9F, 31, 12, 2107},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Year);
@@ -203,14 +210,18 @@ TEST(Messages, EveryLanguageHasTheSpanishTable) {
 }
 
 TEST(SegmentNames, FollowTheFirstFile) {
-  struct Case { const char* first; int k; const char* name; };
+  struct Case {
+    const char* first;
+    int k;
+    const char* name;
+  };
   const Case cases[] = {
       {"C:\\PAQ\\DATOS-1.EXE", 2, "C:\\PAQ\\DATOS.001"},
-      {"C:\\PAQ\\DATOS-1.EXE", 1, "C:\\PAQ\\DATOS.EXE"},   // "-1" is not part of the base name
+      {"C:\\PAQ\\DATOS-1.EXE", 1, "C:\\PAQ\\DATOS.EXE"},  // "-1" is not part of the base name
       {"C:\\PAQ\\DATOS.001", 1, "C:\\PAQ\\DATOS.001"},
       {"C:\\PAQ\\DATOS.EXE", 1001, "C:\\PAQ\\DATOS.1000"},
       {"C:\\PAQ\\DATOS.EXE", 13, "C:\\PAQ\\DATOS.012"},
-      {"C:\\PAQ\\MI-PAQ.EXE", 2, "C:\\PAQ\\MI-PAQ.001"},    // "-" without digits stays
+      {"C:\\PAQ\\MI-PAQ.EXE", 2, "C:\\PAQ\\MI-PAQ.001"},  // "-" without digits stays
       {"\\\\srv\\dep\\DATOS", 3, "\\\\srv\\dep\\DATOS.002"},
       {"DATOS-12", 2, "DATOS.001"},
       // Slashes separate folders as backslashes do: the dot of a folder is no extension.
@@ -229,7 +240,9 @@ TEST(SegmentNames, FollowTheFirstFile) {
 TEST(EngineDialogs, SizeDateAndShortenedPaths) {
   EXPECT_EQ(archive::DialogSizeAndDate(1455993, 41284.495069444441), "1.455.993 bytes  10/01/2013 11:52:54");
   EXPECT_EQ(archive::DialogSizeAndDate(24, 0), "24 bytes  30/12/1899 00:00:00");
-  struct Case { std::string path, shortened; };
+  struct Case {
+    std::string path, shortened;
+  };
   const Case cases[] = {
       {"C:\\AEAT\\390-12\\Esquema_2012.XMD", "C:\\AEAT\\390-12\\Esquema_2012.XMD"},
       {"C:\\Archivos de programa\\Rurar Quor\\Modelos AEAT\\390-12\\Esquema.XMD",
@@ -247,7 +260,11 @@ TEST(EngineDialogs, SizeDateAndShortenedPaths) {
 }
 
 TEST(BlowFish, PublishedTestVectors) {
-  struct Case { const char* key; const char* plain; const char* cipher; };
+  struct Case {
+    const char* key;
+    const char* plain;
+    const char* cipher;
+  };
   const Case cases[] = {
       {"00 00 00 00 00 00 00 00", "00 00 00 00 00 00 00 00", "4E F9 97 45 61 98 DD 78"},
       {"FF FF FF FF FF FF FF FF", "FF FF FF FF FF FF FF FF", "51 86 6F D5 B8 5E CB 8A"},

@@ -66,8 +66,7 @@ class HostilePackage : public ::testing::Test {
   }
 
   static FileContents Files() {
-    return {{"datos\\texto.txt", TextContent(5000, 7)}, {"datos\\ruido.bin", NoiseContent(2000, 8)},
-            {"vacio.txt", {}}};
+    return {{"datos\\texto.txt", TextContent(5000, 7)}, {"datos\\ruido.bin", NoiseContent(2000, 8)}, {"vacio.txt", {}}};
   }
 
   int64_t Header(size_t field) const { return start_ + static_cast<int64_t>(field); }
@@ -101,7 +100,8 @@ TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
   ASSERT_EQ(entries_.size(), 3u);
   const TFileEntry& text = entries_[0];
   TExtractor messages;
-  const std::string wrongSegment = archive::FormatText(messages.Messages().WrongSegment, {int64_t{1}, std::string("PAQ")});
+  const std::string wrongSegment =
+      archive::FormatText(messages.Messages().WrongSegment, {int64_t{1}, std::string("PAQ")});
   const std::string noLastSegment = archive::FormatText(messages.Messages().LocateLastSegment, {std::string("PAQ")});
   const int64_t nameAt = start_ + text.EntryOffset;
   const int64_t segmentEnd = start_ + segmentSize_;
@@ -163,12 +163,17 @@ TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
       {"FileOffset -1", Entry(0, kEntryFileOffsetAt), Int32Bytes(-1), "catalogue", kBadCRC},
       {"FileOffset 0x7FFFFFFF", Entry(0, kEntryFileOffsetAt), Int32Bytes(0x7FFFFFFF), "catalogue", kBadCRC},
       {"FileOffset 1 on a first part", Entry(0, kEntryFileOffsetAt), Int32Bytes(1), "file", kBadCRC},
-      {"folder flag on a file with data", Entry(0, kEntryFlagsAt), {archive::efOwnEntry | archive::efFolder},
+      {"folder flag on a file with data",
+       Entry(0, kEntryFlagsAt),
+       {archive::efOwnEntry | archive::efFolder},
        "catalogue",
        kBadCRC},
       {"no last-part flag in the last segment", Entry(0, kEntryFlagsAt), {archive::efOwnEntry}, "file", kBadCRC},
       // Fields the extractor does not read (Segment and EntryOffset are never trusted).
-      {"Segment -1, EntryOffset 0x7FFFFFFF", Entry(0, kEntrySegmentAt), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "done",
+      {"Segment -1, EntryOffset 0x7FFFFFFF",
+       Entry(0, kEntrySegmentAt),
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+       "done",
        ""},
       {"StoredSize and PartSize -1", Entry(0, kEntryStoredSizeAt), std::vector<uint8_t>(8, 0xFF), "done", ""},
       {"UserTag 0xFF", Entry(0, kEntryUserTagAt), {0xFF}, "done", ""},
@@ -246,9 +251,8 @@ TEST_F(HostilePackage, FileDatesOutsideTheCalendar) {
 // Windows cannot hold are refused through the error dispatch with the engine's text;
 // the files around them are extracted.
 TEST(HostileNames, RefusedOrKeptInsideTheExtractionFolder) {
-  const std::string longFolders = std::string(60, 'a') + "\\" + std::string(60, 'b') + "\\" +
-                                  std::string(60, 'c') + "\\" + std::string(60, 'd') + "\\" +
-                                  std::string(60, 'e') + "\\largo.txt";
+  const std::string longFolders = std::string(60, 'a') + "\\" + std::string(60, 'b') + "\\" + std::string(60, 'c') +
+                                  "\\" + std::string(60, 'd') + "\\" + std::string(60, 'e') + "\\largo.txt";
   struct Case {
     std::string what;
     std::string name;
@@ -402,8 +406,7 @@ TEST(HostileNames, NamedPlacesAreLookedUpOnlyWhenAcceptedAsProposed) {
       EXPECT_EQ(ReadFile(dest + "\\" + c.inside), "contenido");
     }
     for (const std::string& name : ListTree(dir.Path()))
-      EXPECT_TRUE(name == "PAQ.EXE" || name == "dest\\" || (!c.inside.empty() && name.rfind("dest\\", 0) == 0))
-          << name;
+      EXPECT_TRUE(name == "PAQ.EXE" || name == "dest\\" || (!c.inside.empty() && name.rfind("dest\\", 0) == 0)) << name;
     x.Close();
   }
 }
@@ -431,7 +434,7 @@ TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
   const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
   struct Case {
     std::string what;
-    std::string plant;  // sh commands run in the test folder (dest, victim exist)
+    std::string plant;        // sh commands run in the test folder (dest, victim exist)
     std::string extractPath;  // below the test folder
     std::string text;         // OnError for the entry "sub\\a.bin"; "%d"/"%f": refused folder/file
     std::string written;      // where "nuevo" lands, below the test folder; empty: nowhere
@@ -444,7 +447,8 @@ TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
       {"hard link: replaced, not written through", "mkdir dest/sub && ln victim/a.bin dest/sub/a.bin", "dest", "",
        "dest/sub/a.bin"},
       {"FIFO", "mkdir dest/sub && mkfifo dest/sub/a.bin", "dest", "%f", ""},
-      {"the extraction folder itself a link (the user's path)", "ln -s victim enlace", "enlace", "", "victim/sub/a.bin"},
+      {"the extraction folder itself a link (the user's path)", "ln -s victim enlace", "enlace", "",
+       "victim/sub/a.bin"},
       {"a link above the extraction folder", "ln -s victim enlace", "enlace/dest", "", "victim/dest/sub/a.bin"},
   };
   for (const Case& c : cases) {
@@ -497,8 +501,8 @@ TEST(HostileDestination, AFolderSwappedForALinkDuringTheExtractionIsNotFollowed)
   const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
   struct Case {
     std::string what;
-    std::string swap;         // sh commands run in the test folder after sub\a.bin is written
-    bool secondRefused;       // sub\b.bin refused; otherwise written to movido\b.bin
+    std::string swap;    // sh commands run in the test folder after sub\a.bin is written
+    bool secondRefused;  // sub\b.bin refused; otherwise written to movido\b.bin
   };
   const Case cases[] = {
       {"folder removed, a link in its place", "rm -r dest/sub && ln -s ../victim dest/sub", true},
@@ -550,10 +554,11 @@ TEST(HostileDestination, ThePackageItselfIsNeverATarget) {
   archive::ArchiveOptions options;
   options.BlockSize = 4096;
   options.SegmentSize = 9000;
-  WriteFilesPackage(first, {{"DATOS.EXE", Bytes("sustituto")},
-                            {"DATOS.001", Bytes("sustituto")},
-                            {"grande.bin", NoiseContent(12000, 5)},
-                            {"datos.002", Bytes("sustituto")}},
+  WriteFilesPackage(first,
+                    {{"DATOS.EXE", Bytes("sustituto")},
+                     {"DATOS.001", Bytes("sustituto")},
+                     {"grande.bin", NoiseContent(12000, 5)},
+                     {"datos.002", Bytes("sustituto")}},
                     options);
   ASSERT_TRUE(os::FileExists(dir / "DATOS.001"));
   std::vector<std::pair<std::string, std::string>> segments;
@@ -624,8 +629,10 @@ TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
     const std::string failure = FailureText([&] { x.Open(); });
     ASSERT_FALSE(temp.empty());
     std::string expected = c.text;
-    if (expected == "%r") expected = os::SysErrorMessage(os::kErrorHandleEof) + " (" + temp + ")";
-    else expected = archive::FormatText(expected, {temp});
+    if (expected == "%r")
+      expected = os::SysErrorMessage(os::kErrorHandleEof) + " (" + temp + ")";
+    else
+      expected = archive::FormatText(expected, {temp});
     EXPECT_EQ(failure, expected);
     if (failure.empty()) {
       // Unpacked once: the nested archive is read as it stands, its solid flag ignored.
@@ -661,7 +668,7 @@ TEST(HostileSolid, TemporaryFileIsPrivateAndReadThroughItsHandle) {
 #ifndef _WIN32
     std::string native = temp;
     std::replace(native.begin(), native.end(), '\\', '/');
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(native.c_str(), &st), 0) << native;
     EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << (st.st_mode & 0777);
 #endif
@@ -702,7 +709,7 @@ TEST(HostileSolid, UnpackFailureGoesThroughTheErrorDispatch) {
     TErrorAction action;  // the handler's answer, else the property
     bool dialogs;         // error dialogs that answer Answer
     DialogAnswer answer;
-    std::string ending;   // "abort" (silent) or the failure's text
+    std::string ending;  // "abort" (silent) or the failure's text
   };
   const Case cases[] = {
       {"OnError stops", true, eaAbort, false, DialogAnswer::No, "abort"},

@@ -150,7 +150,10 @@ TEST(BusyGuard, RequestsFromInsideAnOperationAreRefused) {
 // Stored sizes chosen so that the percent after the first file is exactly x.5.
 TEST(Progress, EnumerationRoundsHalvesToEven) {
   TempDir dir;
-  struct Case { size_t first, second; std::vector<int> progress; };
+  struct Case {
+    size_t first, second;
+    std::vector<int> progress;
+  };
   const Case cases[] = {
       {92, 692, {0, 12, 100}},   // 100 of 800 stored bytes: 12.5
       {292, 492, {0, 38, 100}},  // 300 of 800: 37.5
@@ -187,7 +190,7 @@ TEST(Progress, EnumerationInsideOpenCountsFromFiftyAndFillsTheCatalogue) {
     EXPECT_GE(remaining, 0);
   };
   x.Open();
-  ASSERT_EQ(log.Progress.size(), 6u);  // the start, then one step per entry
+  ASSERT_EQ(log.Progress.size(), 6u);       // the start, then one step per entry
   EXPECT_EQ(timings, log.Progress.size());  // after every progress step
   EXPECT_EQ(log.Progress.front(), 50);
   EXPECT_EQ(log.Progress.back(), 100);
@@ -213,7 +216,8 @@ TEST(Trailer, MissingShortAndForeignFiles) {
   std::string failure = FailureText([&] { ReadArchiveOffset(missing); });
   ASSERT_GT(failure.size(), missing.size() + 3);
   // The system's text, then " (name)" (the name upper-cased on Windows).
-  EXPECT_EQ(os::UpperLocale(failure.substr(failure.size() - missing.size() - 3)), os::UpperLocale(" (" + missing + ")"));
+  EXPECT_EQ(os::UpperLocale(failure.substr(failure.size() - missing.size() - 3)),
+            os::UpperLocale(" (" + missing + ")"));
 }
 
 TEST(Close, CreateReadOnlyRewritesTheHeaderFlag) {

@@ -38,7 +38,10 @@ struct ByteBuilder {
   }
   ByteBuilder& Hex(const std::string& hex) {
     for (size_t i = 0; i + 1 < hex.size();) {
-      if (hex[i] == ' ') { ++i; continue; }
+      if (hex[i] == ' ') {
+        ++i;
+        continue;
+      }
       Data.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
       i += 2;
     }
@@ -176,7 +179,12 @@ TEST_F(HandBuiltPackage, ExtractsRawAndCompressedBlocksWithTheirDate) {
 // Damaged bytes end in the engine's own texts, never in a crash or an allocation.
 TEST_F(HandBuiltPackage, RefusesDamagedLengthsAndBlocks) {
   const std::string badCRC = "CRC incorrecto: los datos dentro del archivo estan corrompidos";
-  struct Case { const char* what; int offset; std::vector<uint8_t> bytes; std::string text; };
+  struct Case {
+    const char* what;
+    int offset;
+    std::vector<uint8_t> bytes;
+    std::string text;
+  };
   const Case cases[] = {
       {"name length beyond the segment", kEntry1, ByteBuilder().Int32(0x7FFFFFF0).Data, badCRC},
       {"negative name length", kEntry1, ByteBuilder().Int32(-1).Data, badCRC},
@@ -236,7 +244,12 @@ TEST_F(HandBuiltPackage, TruncatedPackageEndsInTheReadError) {
 }
 
 TEST_F(HandBuiltPackage, HeaderRefusals) {
-  struct Case { const char* what; int offset; std::vector<uint8_t> bytes; std::string text; };
+  struct Case {
+    const char* what;
+    int offset;
+    std::vector<uint8_t> bytes;
+    std::string text;
+  };
   const Case cases[] = {
       {"signature", archive::kSignatureAt, ByteBuilder().Int32(4665).Data,
        "Firma Erronea: el archivo \"" + path_ + "\" no es valido"},

@@ -47,7 +47,7 @@ TEST(ReferenceWalk, WriterProducesTheLayoutOfTheProductsPackages) {
   EXPECT_EQ(Hex(file, S + 52, 16), "38 12 00 00 01 00 00 00 76 7B 9F 01 00 00 01 00");
   const int32_t segmentSize = GetInt32(p + S + 68);
   EXPECT_EQ(S + segmentSize + 8, static_cast<int64_t>(file.size()));  // the trailer follows at once
-  EXPECT_EQ(Hex(file, S + 72, 5), "01 00 00 00 12");                    // segment 1, flags 12
+  EXPECT_EQ(Hex(file, S + 72, 5), "01 00 00 00 12");                  // segment 1, flags 12
   // Totals: 5 files, 1455993 bytes; SegmentTotals equal.
   EXPECT_EQ(Hex(file, S + 77, 14), "05 00 00 00 00 00 00 00 00 C8 BB B1 13 40");
   EXPECT_EQ(file.substr(S + 77, 24), file.substr(S + 101, 24));

@@ -74,9 +74,9 @@ std::vector<std::string> WriteSegments(const std::string& first, const std::stri
     header.SegmentNumber = static_cast<uint16_t>(i + 1);
     header.HeaderFlags = static_cast<uint8_t>(headerFlags | (last ? archive::hfLastSegment : 0));
     header.Totals = TTotals::Make(1, static_cast<double>(content.size()), totalStored);
-    header.SegmentTotals = lastFromTotals ? header.Totals
-                                          : TTotals::Make(1, static_cast<double>(plans[i].Bytes),
-                                                          static_cast<double>(data[i].size()));
+    header.SegmentTotals =
+        lastFromTotals ? header.Totals
+                       : TTotals::Make(1, static_cast<double>(plans[i].Bytes), static_cast<double>(data[i].size()));
     header.SegmentSize = static_cast<int32_t>(header.Size() + entry.DiskSize() + data[i].size());
     std::vector<uint8_t> bytes = archive::SerializeHeader(header);
     const std::vector<uint8_t> entryBytes = archive::SerializeEntry(entry);
@@ -158,9 +158,8 @@ TEST(SegmentBlockSizes, SolidUnpackInsideOpen) {
     // The plans in proportion to the inner archive's size.
     std::vector<SegmentPlan> plans = c.plans;
     plans.back().Bytes = innerBytes.size() - plans.front().Bytes;
-    const std::vector<std::string> files =
-        WriteSegments(dir / "SOLIDO.ARC", "SOLIDO.ARC", innerBytes, plans,
-                      archive::hfOwnArchive | archive::hfSolid, c.lastFromTotals);
+    const std::vector<std::string> files = WriteSegments(dir / "SOLIDO.ARC", "SOLIDO.ARC", innerBytes, plans,
+                                                         archive::hfOwnArchive | archive::hfSolid, c.lastFromTotals);
     SolidBounds x;
     std::string temp;
     x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };

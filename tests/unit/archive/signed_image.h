@@ -11,7 +11,7 @@
 
 namespace signed_image {
 
-constexpr size_t kNewHeader = 64;                      // "PE\0\0"
+constexpr size_t kNewHeader = 64;                       // "PE\0\0"
 constexpr size_t kOptionalSizeField = kNewHeader + 20;  // in the COFF header
 constexpr size_t kOptional = kNewHeader + 24;
 constexpr size_t kHeadersSize = 512;

@@ -89,8 +89,7 @@ TEST(SignedTrailer, MalformedHeadersMeanNotSigned) {
        [](std::string& b) { Put32(b, 0x3C, static_cast<uint32_t>(b.size() - 2)); }, false},
       {"no PE magic", [](std::string& b) { b[signed_image::kNewHeader + 2] = 'X'; }, false},
       {"unknown optional header", [](std::string& b) { Put16(b, signed_image::kOptional, 0x107); }, false},
-      {"four directories only",
-       [](std::string& b) { Put32(b, signed_image::DirectoryCountField(true), 4); }, false},
+      {"four directories only", [](std::string& b) { Put32(b, signed_image::DirectoryCountField(true), 4); }, false},
       {"optional header too short for the directory",
        [](std::string& b) { Put16(b, signed_image::kOptionalSizeField, 112 + 4 + 32); }, false},
       {"table past the end", [&](std::string& b) { Put32(b, entry + 4, 0xFFFFFFF0u); }, false},
@@ -98,7 +97,11 @@ TEST(SignedTrailer, MalformedHeadersMeanNotSigned) {
       {"table shorter than its header", [&](std::string& b) { Put32(b, entry + 4, 4); }, false},
       {"table inside the headers", [&](std::string& b) { Put32(b, entry, 64); }, false},
       {"padding not zero", [&](std::string& b) { b[table - 1] = 1; }, true},
-      {"trailer not before the table", [&](std::string& b) { Put32(b, entry, table + 8); Put32(b, entry + 4, 1528); },
+      {"trailer not before the table",
+       [&](std::string& b) {
+         Put32(b, entry, table + 8);
+         Put32(b, entry + 4, 1528);
+       },
        true},
   };
   for (const Case& c : cases) {

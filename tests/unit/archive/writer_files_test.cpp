@@ -96,7 +96,9 @@ TEST(WriterFiles, ReplacesTheEarlierPackageAndCreatesItsFolder) {
   EXPECT_NE(ReadFile(path).find("dos"), std::string::npos);
 
   ASSERT_TRUE(os::CreateDir(dir / "CARPETA.EXE"));
-  EXPECT_EQ(FailureText([&] { WritePackage(dir / "CARPETA.EXE", {{"a.txt", "a"}}); }),
+  EXPECT_EQ(FailureText([&] {
+              WritePackage(dir / "CARPETA.EXE", {{"a.txt", "a"}});
+            }),
             os::SysErrorMessage(os::kErrorAccessDenied) + " (" + dir / "CARPETA.EXE" + ")");
   EXPECT_TRUE(Contents(dir.Path()).empty());
 }

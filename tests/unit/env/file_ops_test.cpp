@@ -18,8 +18,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-const std::string kCannotDelete =
-    Es("No se puede eliminar el archivo: Está siendo usado por otra persona o programa");
+const std::string kCannotDelete = Es("No se puede eliminar el archivo: Está siendo usado por otra persona o programa");
 const std::string kCannotRename =
     Es("No se puede cambiar el nombre del archivo: Está siendo usado por otra persona o programa");
 
@@ -74,8 +73,7 @@ TEST(RenameFileChecked, RenamesOrSaysWhyNotWithTheNewName) {
   EXPECT_EQ(ReadFile(taken), "taken");
 
   EXPECT_EQ(Raised([&] { env::RenameFileChecked(missing, dir / "other.lnk", true); }),
-            Failure(os::SysErrorMessage(os::kErrorFileNotFound) + "\r\n" + dir / "other.lnk",
-                           os::kErrorFileNotFound));
+            Failure(os::SysErrorMessage(os::kErrorFileNotFound) + "\r\n" + dir / "other.lnk", os::kErrorFileNotFound));
 
   EXPECT_TRUE(env::RenameFileChecked(oldName, dir / "new.lnk", true));
   EXPECT_EQ(ReadFile(dir / "new.lnk"), "old");
@@ -104,8 +102,7 @@ TEST(DeleteFileChecked, AFileHeldOpenIsNotDeleted) {
   os::File holder;
   ASSERT_TRUE(holder.Open(file, os::Access::Read, os::Share::None, os::Disposition::OpenExisting));
   EXPECT_EQ(Raised([&] { env::DeleteFileChecked(file, true); }),
-            Failure(os::SysErrorMessage(os::kErrorSharingViolation) + "\r\n" + file,
-                           os::kErrorSharingViolation));
+            Failure(os::SysErrorMessage(os::kErrorSharingViolation) + "\r\n" + file, os::kErrorSharingViolation));
 }
 
 // A holder that allows deleting: the system reports the delete as done, but the file
@@ -116,8 +113,8 @@ TEST(DeleteFileChecked, ADeleteThatLeavesTheFileIsAFailure) {
   WriteFile(file, "x");
   const std::u16string wide = os::Utf16FromCp1252(file);
   const HANDLE holder = CreateFileW(std::wstring(wide.begin(), wide.end()).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   const bool deleted = env::DeleteFileChecked(file, false);
   const uint32_t code = os::LastError();

@@ -19,15 +19,16 @@ int FixedWidth(const std::string& text) { return 7 * static_cast<int>(text.size(
 }  // namespace
 
 TEST(ShortenPath, CutsOneFolderPerStepThenTheDrive) {
-  struct Case { std::vector<std::string> steps; };
+  struct Case {
+    std::vector<std::string> steps;
+  };
   const Case cases[] = {
-      {{"C:\\QUOR\\RURAR\\Programa\\RURAR.EXE", "C:\\...\\RURAR\\Programa\\RURAR.EXE",
-        "C:\\...\\Programa\\RURAR.EXE", "C:\\...\\RURAR.EXE", "...\\RURAR.EXE", "RURAR.EXE"}},
+      {{"C:\\QUOR\\RURAR\\Programa\\RURAR.EXE", "C:\\...\\RURAR\\Programa\\RURAR.EXE", "C:\\...\\Programa\\RURAR.EXE",
+        "C:\\...\\RURAR.EXE", "...\\RURAR.EXE", "RURAR.EXE"}},
       // A network path keeps a leading backslash; the first cut only removes the empty
       // name between the two leading backslashes.
-      {{"\\\\server\\share\\a\\b\\file.txt", "\\...\\server\\share\\a\\b\\file.txt",
-        "\\...\\share\\a\\b\\file.txt", "\\...\\a\\b\\file.txt", "\\...\\b\\file.txt",
-        "\\...\\file.txt", "...\\file.txt", "file.txt"}},
+      {{"\\\\server\\share\\a\\b\\file.txt", "\\...\\server\\share\\a\\b\\file.txt", "\\...\\share\\a\\b\\file.txt",
+        "\\...\\a\\b\\file.txt", "\\...\\b\\file.txt", "\\...\\file.txt", "...\\file.txt", "file.txt"}},
       {{"C:file.txt", "file.txt"}},
       {{"relative\\dir\\x", "...\\dir\\x", "...\\x", "x"}},
   };
@@ -49,13 +50,16 @@ TEST(ShortenPath, StopsAtTheFirstFormThatFits) {
 
 TEST(ShortenPath, OddPathsEndAtTheirName) {
   const auto alwaysTooWide = [](const std::string&) { return 1000; };
-  for (const char* path : {"", "C:", "C:\\", "\\", "\\\\", "\\\\\\\\x", "a:b:c", ":\\x", "...\\...\\y",
-                           "\\...\\", "C:\\...\\...\\z"})
+  for (const char* path :
+       {"", "C:", "C:\\", "\\", "\\\\", "\\\\\\\\x", "a:b:c", ":\\x", "...\\...\\y", "\\...\\", "C:\\...\\...\\z"})
     EXPECT_EQ(env::ShortenPath(path, alwaysTooWide, 10), os::ExtractFileName(path)) << path;
 }
 
 TEST(CutFirstFolder, Steps) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"\\", ""},
       {"...\\", ""},

@@ -26,7 +26,8 @@ TEST(PackageShortcutTable, KnowsTheThreeModulesInAnyCase) {
   EXPECT_STREQ(socest->SuppressingFile, "SocEstadoQuor.lnk");
   EXPECT_STREQ(socest->Target, "Programa\\IMPEST.EXE");
   EXPECT_STREQ(socest->Name, "Sociedades Estatal Quor");
-  for (const char* other : {"", "VXW", "RURAR ", "BTRIEVE"}) EXPECT_EQ(env::FindPackageShortcut(other), nullptr) << other;
+  for (const char* other : {"", "VXW", "RURAR ", "BTRIEVE"})
+    EXPECT_EQ(env::FindPackageShortcut(other), nullptr) << other;
 }
 
 namespace {
@@ -64,7 +65,11 @@ TEST_F(ProgramGroup, IsCreatedUnderTheRootWhenMissing) {
 
 TEST_F(ProgramGroup, TheUnaccentedFolderOfEarlierInstallersIsMovedWithItsLinks) {
   ASSERT_TRUE(os::CreateDir(unaccented_));
-  { os::File link; ASSERT_TRUE(link.Open(unaccented_ + "\\RurarQuor.lnk", os::Access::Write, os::Share::None, os::Disposition::CreateNew)); }
+  {
+    os::File link;
+    ASSERT_TRUE(
+        link.Open(unaccented_ + "\\RurarQuor.lnk", os::Access::Write, os::Share::None, os::Disposition::CreateNew));
+  }
   EXPECT_EQ(env::GetProgramGroupFolder(root_), accented_ + "\\");
   EXPECT_FALSE(os::EntryExists(unaccented_));
   EXPECT_TRUE(os::FileExists(accented_ + "\\RurarQuor.lnk"));
@@ -73,7 +78,11 @@ TEST_F(ProgramGroup, TheUnaccentedFolderOfEarlierInstallersIsMovedWithItsLinks) 
 TEST_F(ProgramGroup, WithBothFoldersNothingMoves) {
   ASSERT_TRUE(os::CreateDir(unaccented_));
   ASSERT_TRUE(os::CreateDir(accented_));
-  { os::File link; ASSERT_TRUE(link.Open(unaccented_ + "\\RurarQuor.lnk", os::Access::Write, os::Share::None, os::Disposition::CreateNew)); }
+  {
+    os::File link;
+    ASSERT_TRUE(
+        link.Open(unaccented_ + "\\RurarQuor.lnk", os::Access::Write, os::Share::None, os::Disposition::CreateNew));
+  }
   EXPECT_EQ(env::GetProgramGroupFolder(root_), accented_ + "\\");
   EXPECT_TRUE(os::FileExists(unaccented_ + "\\RurarQuor.lnk"));
   EXPECT_FALSE(os::FileExists(accented_ + "\\RurarQuor.lnk"));
@@ -91,6 +100,4 @@ TEST_F(ProgramGroup, ThatCannotBeCreatedRaisesTheSystemTextAndThePath) {
   }
 }
 
-TEST_F(ProgramGroup, WithoutARootThereIsNoGroup) {
-  EXPECT_EQ(env::GetProgramGroupFolder(""), "");
-}
+TEST_F(ProgramGroup, WithoutARootThereIsNoGroup) { EXPECT_EQ(env::GetProgramGroupFolder(""), ""); }

@@ -15,20 +15,21 @@ os::DateTimeParts Parts(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, 
 }
 
 bool SameParts(const os::DateTimeParts& a, const os::DateTimeParts& b) {
-  return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour &&
-         a.Minute == b.Minute && a.Second == b.Second && a.Millisecond == b.Millisecond;
+  return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour && a.Minute == b.Minute &&
+         a.Second == b.Second && a.Millisecond == b.Millisecond;
 }
 
 }  // namespace
 
 TEST(DateTime, CalendarDaysCountFrom30December1899) {
-  struct Case { os::DateTimeParts parts; double value; };
+  struct Case {
+    os::DateTimeParts parts;
+    double value;
+  };
   const Case cases[] = {
-      {Parts(1899, 12, 30), 0.0},
-      {Parts(1970, 1, 1), 25569.0},
-      {Parts(2013, 1, 21, 18), 41295.75},
-      {Parts(2000, 2, 29, 12), 36585.5},
-      {Parts(1899, 12, 29, 6), -1.25},  // before the epoch the time is the fraction's magnitude
+      {Parts(1899, 12, 30), 0.0},        {Parts(1970, 1, 1), 25569.0},    {Parts(2013, 1, 21, 18), 41295.75},
+      {Parts(2000, 2, 29, 12), 36585.5}, {Parts(1899, 12, 29, 6), -1.25},  // before the epoch the time is the
+                                                                           // fraction's magnitude
   };
   for (const Case& c : cases) {
     double value = 0;
@@ -62,7 +63,11 @@ TEST(DateTime, MillisecondsRoundIntoTheNextDay) {
 TEST(DateTime, EarlierComparesWholeMilliseconds) {
   const double ms = 1.0 / 86400000.0;
   const double date = 41284.495069444441;  // 10 January 2013 11:52:54
-  struct Case { double a, b; bool earlier; const char* what; };
+  struct Case {
+    double a, b;
+    bool earlier;
+    const char* what;
+  };
   const Case cases[] = {
       {date, date, false, "the same value"},
       {date - ms / 4, date, false, "a rounding difference below half a millisecond"},
@@ -108,19 +113,19 @@ TEST(FileDate, RangeIs1980To2107) {
 TEST(FileDate, InvalidPackedValuesGiveZero) {
   const int32_t valid = 0x423553C7;
   const int32_t cases[] = {
-      static_cast<int32_t>(0x42155000),       // month 0
-      static_cast<int32_t>(0x43B55000),       // month 13
+      static_cast<int32_t>(0x42155000),                           // month 0
+      static_cast<int32_t>(0x43B55000),                           // month 13
       static_cast<int32_t>((33 << 25) | (2 << 21) | (30 << 16)),  // 30 February
-      (valid & ~0x1F) | 30,                   // 60 seconds
-      (valid & ~0xF800) | (24 << 11),         // hour 24
+      (valid & ~0x1F) | 30,                                       // 60 seconds
+      (valid & ~0xF800) | (24 << 11),                             // hour 24
       os::kNoFileDate,
   };
   for (int32_t packed : cases) EXPECT_EQ(os::FileDateToDateTime(packed), 0.0) << std::hex << packed;
 }
 
 TEST(FileDate, LocalPackedTimeRoundTripsThroughUtc) {
-  for (const os::DateTimeParts& p : {Parts(1980, 1, 1), Parts(2013, 1, 21, 10, 30, 14),
-                                     Parts(2013, 7, 1, 12), Parts(2107, 12, 31, 23, 59, 58)}) {
+  for (const os::DateTimeParts& p :
+       {Parts(1980, 1, 1), Parts(2013, 1, 21, 10, 30, 14), Parts(2013, 7, 1, 12), Parts(2107, 12, 31, 23, 59, 58)}) {
     const int32_t packed = os::EncodeFileDate(p);
     int64_t utc = 0;
     ASSERT_TRUE(os::FileDateToFileTimeUtc(packed, utc)) << p.Year;
@@ -140,7 +145,10 @@ TEST(FileDate, DaylightSavingTimeOfTheDateIsUsed) {
   setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   tzset();
   constexpr int64_t k1970 = 116444736000000000;  // 1970-01-01 in file-time units
-  struct Case { os::DateTimeParts local; int64_t unixSeconds; };
+  struct Case {
+    os::DateTimeParts local;
+    int64_t unixSeconds;
+  };
   const Case cases[] = {
       {Parts(2013, 1, 21, 12), 1358766000},  // 11:00 UTC in winter
       {Parts(2013, 7, 1, 12), 1372672800},   // 10:00 UTC in summer
@@ -151,8 +159,10 @@ TEST(FileDate, DaylightSavingTimeOfTheDateIsUsed) {
     EXPECT_EQ(utc, k1970 + c.unixSeconds * 10000000);
     EXPECT_EQ(os::FileTimeUtcToFileDate(utc), os::EncodeFileDate(c.local));
   }
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 #endif

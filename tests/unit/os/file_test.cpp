@@ -29,8 +29,7 @@ using testing_support::WriteFile;
 TEST(File, ReadsWritesAndSeeks) {
   TempDir dir;
   os::File file;
-  ASSERT_TRUE(file.Open(dir / "data.bin", os::Access::ReadWrite, os::Share::None,
-                        os::Disposition::CreateNew));
+  ASSERT_TRUE(file.Open(dir / "data.bin", os::Access::ReadWrite, os::Share::None, os::Disposition::CreateNew));
   file.Write("hello world", 11);
   EXPECT_EQ(file.Size(), 11);
   EXPECT_EQ(file.Seek(6, os::Whence::Begin), 6);
@@ -61,7 +60,12 @@ TEST(File, FailedOpensReportWindowsCodes) {
   TempDir dir;
   WriteFile(dir / "present.txt", "keep");
   ASSERT_TRUE(os::CreateDir(dir / "folder"));
-  struct Case { std::string path; os::Access access; os::Disposition disposition; uint32_t code; };
+  struct Case {
+    std::string path;
+    os::Access access;
+    os::Disposition disposition;
+    uint32_t code;
+  };
   const Case cases[] = {
       {dir / "missing.txt", os::Access::Read, os::Disposition::OpenExisting, os::kErrorFileNotFound},
       {dir / "nofolder\\x.txt", os::Access::Read, os::Disposition::OpenExisting, os::kErrorPathNotFound},
@@ -205,7 +209,13 @@ TEST(File, ShareModesAreEnforced) {
   TempDir dir;
   const std::string path = dir / "shared.bin";
   WriteFile(path, "data");
-  struct Case { os::Access firstAccess; os::Share firstShare; os::Access secondAccess; os::Share secondShare; bool opens; };
+  struct Case {
+    os::Access firstAccess;
+    os::Share firstShare;
+    os::Access secondAccess;
+    os::Share secondShare;
+    bool opens;
+  };
   const Case cases[] = {
       {os::Access::Read, os::Share::None, os::Access::Read, os::Share::ReadWrite, false},
       {os::Access::ReadWrite, os::Share::None, os::Access::Read, os::Share::ReadWrite, false},

@@ -45,7 +45,10 @@ TEST(Folder, WalksCreatesAndRefusesWithItsCodes) {
   os::Folder sub = Hold(dir.Path());
   EXPECT_TRUE(sub.Enter("nueva", os::Links::Refuse));
   EXPECT_TRUE(os::DirectoryExists(dir / "nueva"));
-  struct Refusal { std::string name; uint32_t code; };
+  struct Refusal {
+    std::string name;
+    uint32_t code;
+  };
   const Refusal refusals[] = {{"file.txt", os::kErrorDirectory}, {"..", os::kErrorInvalidName},
                               {".", os::kErrorInvalidName},      {"a\\b", os::kErrorInvalidName},
                               {"a/b", os::kErrorInvalidName},    {"", os::kErrorInvalidName}};
@@ -108,7 +111,8 @@ TEST(Folder, LinksAreRefusedOrFollowedAsAsked) {
   std::string native = dir.Path();
   for (char& c : native)
     if (c == '\\') c = '/';
-  ASSERT_EQ(std::system(("cd '" + native + "' && ln -s real carpeta && ln -s real/a.txt enlace && mkfifo tubo").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("cd '" + native + "' && ln -s real carpeta && ln -s real/a.txt enlace && mkfifo tubo").c_str()), 0);
   os::Folder folder = Hold(dir.Path());
   EXPECT_EQ(folder.Kind("enlace"), os::EntryKind::Other);
   EXPECT_EQ(folder.Kind("carpeta"), os::EntryKind::Other);

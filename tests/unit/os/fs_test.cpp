@@ -18,7 +18,10 @@ TEST(Fs, AttributesAndExistence) {
   TempDir dir;
   WriteFile(dir / "file.txt", "x");
   ASSERT_TRUE(os::CreateDir(dir / "folder"));
-  struct Case { std::string path; bool file, folder; };
+  struct Case {
+    std::string path;
+    bool file, folder;
+  };
   const Case cases[] = {
       {dir / "file.txt", true, false},
       {dir / "folder", false, true},
@@ -139,7 +142,11 @@ TEST(System, LastErrorAndItsText) {
 // followed by the name in the form the caller asks for.
 TEST(System, FailuresBecomeExceptionsWithTheirCodeAndName) {
   const std::string text = os::SysErrorMessage(os::kErrorAccessDenied);
-  struct Case { const char* what; std::function<void()> raise; std::string message; };
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    std::string message;
+  };
   const Case cases[] = {
       {"no name", [] { os::RaiseOsError(os::kErrorAccessDenied); }, text},
       {"in parentheses", [] { os::RaiseOsError(os::kErrorAccessDenied, "C:\\A.TXT"); }, text + " (C:\\A.TXT)"},
@@ -150,7 +157,12 @@ TEST(System, FailuresBecomeExceptionsWithTheirCodeAndName) {
        text + "\r\n\r\nC:\\A.TXT"},
       {"own reason", [] { os::RaiseOsError(os::kErrorAccessDenied, "A", os::NamePlace::NextLine, "En uso"); },
        "En uso\r\nA"},
-      {"last error", [] { os::SetLastError(os::kErrorAccessDenied); os::RaiseLastOsError("A"); }, text + " (A)"},
+      {"last error",
+       [] {
+         os::SetLastError(os::kErrorAccessDenied);
+         os::RaiseLastOsError("A");
+       },
+       text + " (A)"},
   };
   for (const Case& c : cases) {
     try {

@@ -17,8 +17,10 @@ inline void RemoveTree(const std::string& folder) {
   while (finder.Next(entry)) {
     const std::string path = folder + "\\" + entry.Name;
     os::SetAttributes(path, entry.Attributes & ~os::faReadOnly);
-    if (entry.Attributes & os::faDirectory) RemoveTree(path);
-    else os::DeleteFile(path);
+    if (entry.Attributes & os::faDirectory)
+      RemoveTree(path);
+    else
+      os::DeleteFile(path);
   }
   os::RemoveDir(folder);
 }
@@ -28,8 +30,8 @@ class TempDir {
   TempDir() {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      std::string candidate = os::TempFolder() + "quor-test-" + std::to_string(os::TickCount()) +
-                              "-" + std::to_string(++counter);
+      std::string candidate =
+          os::TempFolder() + "quor-test-" + std::to_string(os::TickCount()) + "-" + std::to_string(++counter);
       if (os::CreateDir(candidate)) path_ = candidate;
     }
     if (path_.empty()) ADD_FAILURE() << "no temporary folder";
@@ -58,8 +60,7 @@ inline void WriteFile(const std::string& path, const std::string& content) {
 
 inline std::string ReadFile(const std::string& path) {
   os::File file;
-  if (!file.Open(path, os::Access::Read, os::Share::Read, os::Disposition::OpenExisting))
-    return "<cannot open>";
+  if (!file.Open(path, os::Access::Read, os::Share::Read, os::Disposition::OpenExisting)) return "<cannot open>";
   std::string content(static_cast<size_t>(file.Size()), '\0');
   file.ReadExact(content.data(), content.size());
   return content;

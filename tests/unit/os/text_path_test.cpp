@@ -11,14 +11,20 @@ TEST(Text, SpanishLiteralsBecomeCodePage1252) {
   EXPECT_EQ(os::Cp1252FromUtf16(os::Utf16FromCp1252(Es("Técnicas €"))), Es("Técnicas €"));
   // Broken UTF-8: overlong forms never become the character they spell, and the text
   // after a truncated sequence is kept.
-  EXPECT_EQ(os::Cp1252FromUtf8("a\xC0\xAE\xE0\x80\xAE" "b\xE2" "c\xE2"), "a??b?c?");
+  EXPECT_EQ(os::Cp1252FromUtf8("a\xC0\xAE\xE0\x80\xAE"
+                               "b\xE2"
+                               "c\xE2"),
+            "a??b?c?");
 }
 
 TEST(Text, CharactersOutsideCodePage1252) {
   EXPECT_EQ(os::FirstCharacterOutsideCp1252("clave € ñ Œ"), 0u);
   EXPECT_EQ(os::FirstCharacterOutsideCp1252("clave 漢字"), 0x6F22u);
   EXPECT_EQ(os::FirstCharacterOutsideCp1252("a?b"), 0u) << "a question mark is a character of its own";
-  EXPECT_EQ(os::FirstCharacterOutsideCp1252("a\xE9" "b"), os::kBrokenUtf8) << "Latin-1, not UTF-8";
+  EXPECT_EQ(os::FirstCharacterOutsideCp1252("a\xE9"
+                                            "b"),
+            os::kBrokenUtf8)
+      << "Latin-1, not UTF-8";
   EXPECT_EQ(os::Utf8FromUtf16(u"日本 €"), "日本 €");
   EXPECT_EQ(os::Utf8FromUtf16(u"\U0001F600"), "\xF0\x9F\x98\x80");
   EXPECT_EQ(os::Utf8FromUtf16(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
@@ -30,7 +36,13 @@ TEST(Text, UpperCasingRules) {
 }
 
 TEST(Path, Parts) {
-  struct Case { const char* path; const char* folder; const char* name; const char* drive; const char* ext; };
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+    const char* drive;
+    const char* ext;
+  };
   const Case cases[] = {
       {"C:\\QUOR\\RURAR\\Programa\\RURAR.EXE", "C:\\QUOR\\RURAR\\Programa\\", "RURAR.EXE", "C:", ".EXE"},
       {"390-12\\Esquema_2012.XMD", "390-12\\", "Esquema_2012.XMD", "", ".XMD"},
@@ -50,10 +62,13 @@ TEST(Path, Parts) {
 }
 
 TEST(Path, DotsAndBlanksOnlyComponents) {
-  struct Case { const char* component; bool dotsAndBlanks; };
+  struct Case {
+    const char* component;
+    bool dotsAndBlanks;
+  };
   const Case cases[] = {
-      {".", true},      {"..", true},     {"...", true},   {". ", true},      {". .", true},
-      {" .", true},     {"  ", true},     {" ", true},     {"", false},       {"..PLAN", false},
+      {".", true},         {"..", true},       {"...", true}, {". ", true},   {". .", true},
+      {" .", true},        {"  ", true},       {" ", true},   {"", false},    {"..PLAN", false},
       {"A..B.TXT", false}, {".CONFIG", false}, {"A.", false}, {"A B", false}, {".. x", false},
   };
   for (const Case& c : cases)

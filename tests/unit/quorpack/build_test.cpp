@@ -116,8 +116,8 @@ TEST(Build, RoundTripsInEveryForm) {
     WriteStub(dir / "instalar.exe");
     WriteFile(dir / "rurar.manifest", kManifest);
     const std::string package = dir / "RURAR-1005.EXE";
-    std::vector<std::string> args = {"--stub", dir / "instalar.exe", "--out", package, "--manifest",
-                                     dir / "rurar.manifest"};
+    std::vector<std::string> args = {"--stub", dir / "instalar.exe", "--out",
+                                     package,  "--manifest",         dir / "rurar.manifest"};
     args.insert(args.end(), form.Options.begin(), form.Options.end());
     args.push_back(dir / "src");
     RunResult build = Invoke(RunBuild, args);
@@ -154,7 +154,9 @@ TEST(Build, OrderCodesAndHeaderFromTheManifest) {
   WriteFile(dir / "rurar.manifest", kManifest);
   const std::string package = dir / "RURAR-1005.EXE";
   ASSERT_EQ(Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--manifest", dir / "rurar.manifest",
-                           dir / "src"}).Code, 0);
+                              dir / "src"})
+                .Code,
+            0);
 
   // Names compared level by level without regard to case: a folder's contents together.
   std::vector<std::string> names;
@@ -206,11 +208,18 @@ TEST(Build, RefusesBadRequests) {
       {{"--stub", stub, "--out", out, "--threads", "0", src}, 2, "quorpack: valor no válido para --threads: 0"},
       {{"--stub", stub, "--out", out, "--segment-size", "1X", src}, 2, "quorpack: valor no válido para --segment-size"},
       {{"--stub", stub, "--out", src + "\\P.EXE", src}, 2, "quorpack: el paquete no puede estar dentro de la carpeta"},
-      {{"--stub", stub, "--out", out, "--key", "corta", src}, 2, "quorpack: la clave de --key tiene al menos 10 caracteres"},
-      {{"--stub", stub, "--out", out, "--segment-size", "200", src}, 2, "quorpack: valor no válido para --segment-size: 200 (de 128K"},
-      {{"--stub", stub, "--out", out, "--segment-size", "128K", "--manifest", dir / "largo.manifest", src}, 2,
+      {{"--stub", stub, "--out", out, "--key", "corta", src},
+       2,
+       "quorpack: la clave de --key tiene al menos 10 caracteres"},
+      {{"--stub", stub, "--out", out, "--segment-size", "200", src},
+       2,
+       "quorpack: valor no válido para --segment-size: 200 (de 128K"},
+      {{"--stub", stub, "--out", out, "--segment-size", "128K", "--manifest", dir / "largo.manifest", src},
+       2,
        "quorpack: --segment-size: estos archivos necesitan segmentos de al menos 131"},
-      {{"--stub", dir / "notexe.exe", "--out", out, src}, 1, "El programa de instalación no es un ejecutable de Windows"},
+      {{"--stub", dir / "notexe.exe", "--out", out, src},
+       1,
+       "El programa de instalación no es un ejecutable de Windows"},
       {{"--stub", dir / "paquete.exe", "--out", out, src}, 1, "El programa de instalación ya lleva un paquete"},
       {{"--stub", stub, "--out", out, dir / "nada"}, 1, "No existe la carpeta"},
   };
@@ -230,11 +239,12 @@ TEST(Build, AsksForTheKeyTwiceOnATerminal) {
   ScriptedTerminal terminal;
   terminal.IsInteractive = true;
   terminal.Answers = {"corta", "clave-secreta-1", "otra-clave-1", "clave-secreta-1", "clave-secreta-1"};
-  RunResult run = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--ask-key", dir / "src"}, terminal);
+  RunResult run =
+      Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--ask-key", dir / "src"}, terminal);
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_TRUE(terminal.Answers.empty());
-  for (const char* shown : {"Clave de encriptamiento:", "La clave es muy corta.", "Confirma clave de encripción:",
-                            "La clave no se confirmo. Introducela de nuevo."})
+  for (const char* shown : {"Clave de encriptamiento:", "La clave es muy corta.",
+                            "Confirma clave de encripción:", "La clave no se confirmo. Introducela de nuevo."})
     EXPECT_NE(terminal.Shown.find(Es(shown)), std::string::npos) << shown;
   EXPECT_EQ(Invoke(RunTest, {"--key", "clave-secreta-1", package}).Code, 0);
 
@@ -253,7 +263,7 @@ TEST(Build, WarnsRefusesAndCountsAsAUserReadsIt) {
   WriteFile(dir / "src\\Datos\\Muchos\\f001.txt", "b");
   WriteFile(dir / "p.manifest", "[codes]\nNada\\* = P\nDatos\\* = I\n");
   RunResult warned = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "P.EXE", "--manifest",
-                                  dir / "p.manifest", dir / "src"});
+                                       dir / "p.manifest", dir / "src"});
   EXPECT_EQ(warned.Code, 0) << warned.Err;
   EXPECT_EQ(warned.Err, Line(Es("quorpack: aviso: manifiesto, línea 2: el patrón \"Nada\\*\" no coincide con ningún "
                                 "archivo")) +
@@ -267,7 +277,8 @@ TEST(Build, WarnsRefusesAndCountsAsAUserReadsIt) {
   RunResult one = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "UNO.EXE", dir / "uno"});
   EXPECT_EQ(one.Out.rfind("Paquete creado: " + Shown(dir / "UNO.EXE") + " (1 entrada, 1 byte de datos)\n", 0), 0u)
       << one.Out;
-  EXPECT_EQ(Invoke(RunTest, {dir / "UNO.EXE"}).Out, Line("Paquete correcto: 1 entrada, 1 byte verificado") + "Firmado: no\n");
+  EXPECT_EQ(Invoke(RunTest, {dir / "UNO.EXE"}).Out,
+            Line("Paquete correcto: 1 entrada, 1 byte verificado") + "Firmado: no\n");
   EXPECT_NE(Invoke(RunInfo, {dir / "UNO.EXE"}).Out.find("1 archivo, 1 byte, "), std::string::npos);
   EXPECT_NE(Invoke(RunList, {dir / "UNO.EXE"}).Out.find("\n1 entrada, 1 byte, "), std::string::npos);
 
@@ -279,8 +290,9 @@ TEST(Build, WarnsRefusesAndCountsAsAUserReadsIt) {
   ASSERT_TRUE(std::filesystem::exists(native));
   RunResult refused = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", dir / "Q.EXE", dir / "src"});
   EXPECT_EQ(refused.Code, 1);
-  EXPECT_EQ(refused.Err, Shown(dir / "src\\") + "日本.txt: el nombre tiene el carácter U+65E5, que falta en la "
-                                                 "página de códigos 1252 de los paquetes\n");
+  EXPECT_EQ(refused.Err, Shown(dir / "src\\") +
+                             "日本.txt: el nombre tiene el carácter U+65E5, que falta en la "
+                             "página de códigos 1252 de los paquetes\n");
   EXPECT_FALSE(os::FileExists(dir / "Q.EXE"));
   std::filesystem::remove(native);
 }
@@ -297,8 +309,8 @@ TEST(Build, DateAfter2027) {
   WriteStub(dir / "instalar.exe");
   WriteFile(dir / "p.manifest", "date = 2028-03-01\n");
   const std::string package = dir / "P.EXE";
-  RunResult build = Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--manifest", dir / "p.manifest",
-                                 dir / "src"});
+  RunResult build = Invoke(
+      RunBuild, {"--stub", dir / "instalar.exe", "--out", package, "--manifest", dir / "p.manifest", dir / "src"});
   ASSERT_EQ(build.Code, 0) << build.Err;
 
   PackageReader reader(package);
@@ -320,8 +332,8 @@ TEST(Build, WithoutADateThePackageTakesTheDayItIsBuilt) {
   auto today = [] {
     std::time_t now = std::time(nullptr);
     std::tm local = *std::localtime(&now);
-    return "\"programDate\":{\"day\":" + std::to_string(local.tm_mday) + ",\"month\":" +
-           std::to_string(local.tm_mon + 1) + ",\"year\":" + std::to_string(local.tm_year + 1900) + "}";
+    return "\"programDate\":{\"day\":" + std::to_string(local.tm_mday) +
+           ",\"month\":" + std::to_string(local.tm_mon + 1) + ",\"year\":" + std::to_string(local.tm_year + 1900) + "}";
   };
   const std::string before = today();
   ASSERT_EQ(Invoke(RunBuild, {"--stub", dir / "instalar.exe", "--out", package, dir / "src"}).Code, 0);

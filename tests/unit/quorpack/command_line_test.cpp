@@ -61,7 +61,8 @@ TEST(CommandLine, OptionsExitCodesAndOneLineErrors) {
        "valor no válido para --segment-size: 2048M (de 128K a 2147483647 bytes)"},
       {with(build, {"--out", dir / "Q.EXE", "--key", "clave 漢字漢字漢字漢字", src}), 2,
        "la clave tiene el carácter U+6F22, que falta en la página de códigos 1252 de los paquetes"},
-      {{"info", dir / "日本.EXE"}, 2,
+      {{"info", dir / "日本.EXE"},
+       2,
        Quoted(dir / "日本.EXE") + " tiene el carácter U+65E5, que falta en la página de códigos 1252 de los paquetes"},
       // Failures: the text alone, exit 1.
       {{"info", dir.Path()}, 1, Quoted(Shown(dir.Path())) + " es una carpeta, no un paquete\n"},

@@ -33,21 +33,23 @@ TEST(Extract, DriveAndNetworkNamesLandInsideTheFolder) {
   EXPECT_EQ(ReadFile(dir / "out\\ok\\sub\\f.txt"), "f");
   EXPECT_FALSE(os::FileExists("C:\\Quor\\Temp\\a.txt"));
   // Every block is checked first (the stored names), then the files are written.
-  EXPECT_EQ(run.Out, "Verificando C:\\Quor\\Temp\\a.txt (1)\nVerificando \\\\servidor\\recurso\\b.txt (1)\n"
-                     "Verificando \\raiz\\c.txt (1)\nVerificando ok\\sub\\f.txt (1)\n"
-                     "Extrayendo C:\\Quor\\Temp\\a.txt (1)\nExtrayendo \\\\servidor\\recurso\\b.txt (1)\n"
-                     "Extrayendo \\raiz\\c.txt (1)\nExtrayendo ok\\sub\\f.txt (1)\n"
-                     "4 entradas extraídas en " + Shown(dir / "out") + "\n");
+  EXPECT_EQ(run.Out,
+            "Verificando C:\\Quor\\Temp\\a.txt (1)\nVerificando \\\\servidor\\recurso\\b.txt (1)\n"
+            "Verificando \\raiz\\c.txt (1)\nVerificando ok\\sub\\f.txt (1)\n"
+            "Extrayendo C:\\Quor\\Temp\\a.txt (1)\nExtrayendo \\\\servidor\\recurso\\b.txt (1)\n"
+            "Extrayendo \\raiz\\c.txt (1)\nExtrayendo ok\\sub\\f.txt (1)\n"
+            "4 entradas extraídas en " +
+                Shown(dir / "out") + "\n");
 }
 
 TEST(Extract, NamesThatClimbOutAreRefused) {
   const std::pair<const char*, bool> cases[] = {
       // name, true: climbs out (else: a name Windows cannot hold)
-      {"..\\evil.txt", true},        {"a\\..\\..\\evil.txt", true}, {"a/../../evil.txt", true},
-      {"C:..\\evil.txt", true},      {"\\\\..\\evil.txt", true},    {"a\\.. \\..\\evil.txt", true},
-      {"a\\...\\evil.txt", true},    {"a\\.\\evil.txt", true},    {"a\\CON", false},             {"nul.txt", false},
-      {"d:evil.txt", false},         {"\\\\?\\C:\\evil.txt", false},
-      {"a\\b:evil.txt", false},      {"a\\b/evil.txt", false},      {"a\\b?.txt", false},
+      {"..\\evil.txt", true},     {"a\\..\\..\\evil.txt", true}, {"a/../../evil.txt", true},
+      {"C:..\\evil.txt", true},   {"\\\\..\\evil.txt", true},    {"a\\.. \\..\\evil.txt", true},
+      {"a\\...\\evil.txt", true}, {"a\\.\\evil.txt", true},      {"a\\CON", false},
+      {"nul.txt", false},         {"d:evil.txt", false},         {"\\\\?\\C:\\evil.txt", false},
+      {"a\\b:evil.txt", false},   {"a\\b/evil.txt", false},      {"a\\b?.txt", false},
   };
   for (const auto& [name, climbs] : cases) {
     SCOPED_TRACE(name);
@@ -56,8 +58,9 @@ TEST(Extract, NamesThatClimbOutAreRefused) {
     WritePackage(package, {{name, "evil"}});
     RunResult run = Invoke(RunExtract, {package, "-o", dir / "a\\b\\out"});
     EXPECT_EQ(run.Code, 1);
-    const std::string message = climbs ? Es("El nombre \"") + name + Es("\" sale de la carpeta de destino: no se extrae")
-                                       : Es("Nombre no válido en el paquete: \"") + name + "\"";
+    const std::string message = climbs
+                                    ? Es("El nombre \"") + name + Es("\" sale de la carpeta de destino: no se extrae")
+                                    : Es("Nombre no válido en el paquete: \"") + name + "\"";
     EXPECT_EQ(run.Err, Line(message));
     for (const char* folder : {"", "\\a", "\\a\\b", "\\a\\b\\out", "\\a\\b\\out\\a"})
       EXPECT_FALSE(os::FileExists(dir.Path() + folder + "\\evil.txt")) << folder;
@@ -102,7 +105,8 @@ TEST(Extract, KeyPromptOnATerminalAndRefusalWithoutOne) {
   console.Screen = &screen;
   CommandIO io{out, screen, console, true};
   EXPECT_EQ(RunTest({package}, io), 0) << screen.str();
-  const std::string prompt = os::Utf8FromCp1252(Es("[") + TExtrMessages().SystemMessage + "] " + TExtrMessages().EnterDecryptKey);
+  const std::string prompt =
+      os::Utf8FromCp1252(Es("[") + TExtrMessages().SystemMessage + "] " + TExtrMessages().EnterDecryptKey);
   EXPECT_NE(screen.str().find("\x1b[K\r\x1b[K" + prompt), std::string::npos) << "a bar, cleared: " << screen.str();
   EXPECT_NE(console.Shown.find(Es("escríbala de nuevo")), std::string::npos) << console.Shown;
   EXPECT_TRUE(console.Answers.empty());

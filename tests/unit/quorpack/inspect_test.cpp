@@ -48,14 +48,16 @@ TEST(Info, JsonOfTheReferenceLikePackage) {
 
   RunResult run = Invoke(RunInfo, {"--json", path});
   EXPECT_EQ(run.Code, 0) << run.Err;
-  EXPECT_EQ(run.Out, "{\"archiveOffset\":4573,\"signed\":false,\"certificateTable\":null,"
-                     "\"signature\":4664,\"version\":1,\"archiveId\":27229046,"
-                     "\"blockSize\":65536,\"segmentSize\":" + std::to_string(segmentSize) +
-                     ",\"segmentNumber\":1,\"headerFlags\":18,\"totals\":" + totals + ",\"segmentTotals\":" + totals +
-                     ",\"programCode\":\"AEAT-390\",\"programVersion\":1.2,\"updateMarker\":0,"
-                     "\"programDate\":{\"day\":21,\"month\":1,\"year\":2013},\"packageCode\":\"AEAT-390-12\","
-                     "\"userText\":\"QUOR\",\"targetModule\":\"\",\"packageDate\":41295,\"userValue\":120,"
-                     "\"comment\":\"\"}\n");
+  EXPECT_EQ(run.Out,
+            "{\"archiveOffset\":4573,\"signed\":false,\"certificateTable\":null,"
+            "\"signature\":4664,\"version\":1,\"archiveId\":27229046,"
+            "\"blockSize\":65536,\"segmentSize\":" +
+                std::to_string(segmentSize) + ",\"segmentNumber\":1,\"headerFlags\":18,\"totals\":" + totals +
+                ",\"segmentTotals\":" + totals +
+                ",\"programCode\":\"AEAT-390\",\"programVersion\":1.2,\"updateMarker\":0,"
+                "\"programDate\":{\"day\":21,\"month\":1,\"year\":2013},\"packageCode\":\"AEAT-390-12\","
+                "\"userText\":\"QUOR\",\"targetModule\":\"\",\"packageDate\":41295,\"userValue\":120,"
+                "\"comment\":\"\"}\n");
   EXPECT_EQ(run.Err, "");
 
   // The text form shows the same values.
@@ -146,8 +148,9 @@ const DamageCase kDamages[] = {
        std::string stored = original.substr(block + 8, length);
        stored[0] = 0x00;
        uint32_t check = archive::BlockChecksum(reinterpret_cast<const uint8_t*>(stored.data()), stored.size());
-       PatchFile(path, block + 4, {static_cast<uint8_t>(check), static_cast<uint8_t>(check >> 8),
-                                   static_cast<uint8_t>(check >> 16), static_cast<uint8_t>(check >> 24)});
+       PatchFile(path, block + 4,
+                 {static_cast<uint8_t>(check), static_cast<uint8_t>(check >> 8), static_cast<uint8_t>(check >> 16),
+                  static_cast<uint8_t>(check >> 24)});
        PatchFile(path, block + 8, {0x00});
      },
      [](const std::string&) { return TExtrMessages().CouldNotUncompressBlock; }},
@@ -187,8 +190,9 @@ TEST(Test, BadPackagesEndInTheEnginesTextAloneOnStderr) {
 
     std::string expected = Line(ShownPath(damage.Message(path)));
     if (damage.Missing)
-      expected += Line(Es("El archivo termina antes que su paquete: le faltan ") +
-                       FormatCount(damage.Missing(original)) + Es(" bytes (una copia o una construcción interrumpida)"));
+      expected +=
+          Line(Es("El archivo termina antes que su paquete: le faltan ") + FormatCount(damage.Missing(original)) +
+               Es(" bytes (una copia o una construcción interrumpida)"));
     for (CommandRunner command : {RunTest, RunList}) {
       RunResult run = Invoke(command, {path});
       EXPECT_EQ(run.Code, 1);

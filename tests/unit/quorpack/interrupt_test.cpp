@@ -56,7 +56,8 @@ struct InterruptedRun {
   std::string Err;
 };
 
-InterruptedRun RunInterrupted(CommandRunner command, const std::vector<std::string>& args, int count, const char* label) {
+InterruptedRun RunInterrupted(CommandRunner command, const std::vector<std::string>& args, int count,
+                              const char* label) {
   ClearInterrupted();
   CatchInterrupts();
   InterruptingBuf buffer(count, label);
@@ -121,9 +122,8 @@ TEST_F(Interrupt, ExtractLeavesNoPieceOfAFile) {
     EXPECT_TRUE(EndsWith(run.Err, "\r\x1b[K" + Line(Es("Operación cancelada")))) << run.Err;
     // What was written before stays; the file being written leaves nothing.
     const auto tree = Tree(out.Path());
-    EXPECT_EQ(tree, (std::string(phase).rfind("Extrayendo", 0) == 0
-                         ? std::map<std::string, int64_t>{{"a.txt", 7}}
-                         : std::map<std::string, int64_t>{}));
+    EXPECT_EQ(tree, (std::string(phase).rfind("Extrayendo", 0) == 0 ? std::map<std::string, int64_t>{{"a.txt", 7}}
+                                                                    : std::map<std::string, int64_t>{}));
   }
 }
 

@@ -71,8 +71,9 @@ TEST(Manifest, InstallCodesOfTheInstallerOnly) {
   }
   const std::pair<const char*, const char*> refused[] = {
       {"default-code = Z", "línea 1: el código de instalación \"Z\" no es del instalador"},
-      {"[codes]\nf001.txt = q", "línea 2: el código de instalación \"q\" no es del instalador (P, X, N, F, I, 1 a 6, "
-                                "o R: su ruta guardada); any-code = yes lo admite"},
+      {"[codes]\nf001.txt = q",
+       "línea 2: el código de instalación \"q\" no es del instalador (P, X, N, F, I, 1 a 6, "
+       "o R: su ruta guardada); any-code = yes lo admite"},
       {"[codes]\nDatos\\* = i", "¿quería decir \"I\"?"},
       {"default-code = p", "¿quería decir \"P\"?"},
       {"default-code = 7", "no es del instalador"},
@@ -99,16 +100,16 @@ TEST(Manifest, TextsOutsideCodePage1252AreRefused) {
 TEST(Manifest, WarningsAboutRouting) {
   const PackageManifest m = ParseManifest(
       "[codes]\n"
-      "Nada\\* = P\n"           // matches nothing
-      "Vacia\\* = X\n"          // matches the folder entry
+      "Nada\\* = P\n"   // matches nothing
+      "Vacia\\* = X\n"  // matches the folder entry
       "Datos\\* = I\n"
       "Balances\\* = 1\n"
       "Gen\\A\\* = 4\n"
       "Gen\\B\\* = 6\n"
       "* = P\n");
-  const std::vector<std::string> warnings = ManifestWarnings(
-      m, {"Datos\\Muchos\\f001.txt", "Datos\\F001.TXT", "Balances\\f001.txt", "Gen\\A\\x.dat", "Gen\\B\\X.DAT",
-          "Otro\\f001.txt", "Mas\\f001.txt", "Vacia\\"});
+  const std::vector<std::string> warnings =
+      ManifestWarnings(m, {"Datos\\Muchos\\f001.txt", "Datos\\F001.TXT", "Balances\\f001.txt", "Gen\\A\\x.dat",
+                           "Gen\\B\\X.DAT", "Otro\\f001.txt", "Mas\\f001.txt", "Vacia\\"});
   EXPECT_EQ(warnings,
             (std::vector<std::string>{
                 Es("manifiesto, línea 2: el patrón \"Nada\\*\" no coincide con ningún archivo"),
@@ -133,11 +134,12 @@ TEST(Manifest, DatesFrom1980To2107) {
 
 TEST(Wildcards, Table) {
   const std::tuple<const char*, const char*, bool> cases[] = {
-      {"*", "", true},         {"*.EXE", "a\\b.exe", true}, {"?.txt", "ab.txt", false},
+      {"*", "", true},          {"*.EXE", "a\\b.exe", true}, {"?.txt", "ab.txt", false},
       {"a*b*c", "aXbYc", true}, {"a*b*c", "aXbY", false},    {"Programa\\*", "Programa\\x", true},
-      {"", "x", false},        {"*", "**", true},           {"a*", "a*b", true},
+      {"", "x", false},         {"*", "**", true},           {"a*", "a*b", true},
   };
-  for (const auto& [pattern, text, expected] : cases) EXPECT_EQ(WildcardMatch(pattern, text), expected) << pattern << " " << text;
+  for (const auto& [pattern, text, expected] : cases)
+    EXPECT_EQ(WildcardMatch(pattern, text), expected) << pattern << " " << text;
 }
 
 TEST(Json, EscapesAndNumbers) {

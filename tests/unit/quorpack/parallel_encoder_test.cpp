@@ -32,9 +32,12 @@ std::string WriteWith(const std::string& path, int workers, const std::string& k
   options.Key = key;
   archive::ArchiveWriter writer(path, options);
   const std::pair<const char*, std::string> files[] = {
-      {"texto.txt", AsString(TextContent(700000, 1))}, {"corto.txt", AsString(TextContent(100, 3))},
-      {"vacio.dat", ""},                                {"CARPETA", ""},
-      {"ruido.bin", AsString(NoiseContent(300000, 2))}, {"uno.txt", AsString(TextContent(65536, 4))},
+      {"texto.txt", AsString(TextContent(700000, 1))},
+      {"corto.txt", AsString(TextContent(100, 3))},
+      {"vacio.dat", ""},
+      {"CARPETA", ""},
+      {"ruido.bin", AsString(NoiseContent(300000, 2))},
+      {"uno.txt", AsString(TextContent(65536, 4))},
   };
   std::vector<std::unique_ptr<StringSource>> sources;
   for (const auto& file : files) sources.push_back(std::make_unique<StringSource>(file.second));

@@ -26,8 +26,10 @@ class SourceDateEpoch {
 #ifdef _WIN32
     _putenv_s(kName, value ? value : "");
 #else
-    if (value) setenv(kName, value, 1);
-    else unsetenv(kName);
+    if (value)
+      setenv(kName, value, 1);
+    else
+      unsetenv(kName);
 #endif
   }
   std::string saved_;

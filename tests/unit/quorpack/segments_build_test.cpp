@@ -14,7 +14,8 @@ class BuildSegments : public ::testing::Test {
     WriteStub(dir_ / "instalar.exe");
     for (const char* folder : {"v1", "v2"}) {
       ASSERT_TRUE(os::CreateDir(dir_ / folder));
-      WriteFile(dir_ / folder + "\\datos.bin", AsString(NoiseContent(5 * 65536, folder[1])));  // 5 raw blocks: one a 128K segment
+      WriteFile(dir_ / folder + "\\datos.bin",
+                AsString(NoiseContent(5 * 65536, folder[1])));  // 5 raw blocks: one a 128K segment
     }
     ASSERT_TRUE(os::CreateDir(dir_ / "out"));
   }
@@ -34,8 +35,8 @@ class BuildSegments : public ::testing::Test {
 TEST_F(BuildSegments, AnotherArchivesSegmentsAreKeptUnlessForced) {
   ASSERT_EQ(Build("CONTAB-0302.EXE", "v1", {"--segment-size", "128K"}).Code, 0);
   const std::vector<std::string> before = Listing(dir_ / "out");
-  ASSERT_EQ(before, (std::vector<std::string>{"CONTAB-0302.EXE", "CONTAB.001", "CONTAB.002", "CONTAB.003",
-                                              "CONTAB.004"}));
+  ASSERT_EQ(before,
+            (std::vector<std::string>{"CONTAB-0302.EXE", "CONTAB.001", "CONTAB.002", "CONTAB.003", "CONTAB.004"}));
   const std::string segment = ReadFile(dir_ / "out\\CONTAB.001");
 
   RunResult refused = Build("CONTAB-0303.EXE", "v2", {"--segment-size", "128K"});
@@ -63,8 +64,8 @@ TEST_F(BuildSegments, ARebuiltPackageLeavesNoStaleSegments) {
   RunResult larger = Build("S-1.EXE", "v1", {"--segment-size", "256K"});
   EXPECT_EQ(larger.Code, 0) << larger.Err;
   EXPECT_EQ(Listing(dir_ / "out"), (std::vector<std::string>{"S-1.EXE", "S.001"}));  // three blocks a segment
-  EXPECT_NE(larger.Out.find(Es("Eliminados los segmentos que sobraban del paquete anterior: ") + Shown(dir_ / "out\\S.002") +
-                            " a " + Shown(dir_ / "out\\S.004") + "\n"),
+  EXPECT_NE(larger.Out.find(Es("Eliminados los segmentos que sobraban del paquete anterior: ") +
+                            Shown(dir_ / "out\\S.002") + " a " + Shown(dir_ / "out\\S.004") + "\n"),
             std::string::npos)
       << larger.Out;
   ExpectGood("S-1.EXE");

@@ -26,9 +26,11 @@ TEST(Untrusted, ControlCharactersOfThePackageReachNoTerminal) {
   TempDir dir;
   const std::string path = dir / "P.EXE";
   archive::ArchiveOptions options;
-  options.Comment = "\x1b[2J\x9d" "0;t\x07";  // clear the screen; OSC (C1) setting the title
+  options.Comment =
+      "\x1b[2J\x9d"
+      "0;t\x07";  // clear the screen; OSC (C1) setting the title
   options.ProgramCode = "R\x1b[31m";
-  options.PackageCode = "P\x90q";              // DCS (C1)
+  options.PackageCode = "P\x90q";  // DCS (C1)
   {
     archive::ArchiveWriter writer(path, options);
     archive::EntryOptions entry;
@@ -75,7 +77,10 @@ void PatchExtended(const std::string& path, int64_t at, double value) {
 TEST(Untrusted, TestCountsWhatItVerifiedWhateverTheHeaderSays) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::pair<double, const char*> totals[] = {
-      {nan, "no válido"}, {std::numeric_limits<double>::infinity(), "no válido"}, {1e300, "1e+300"}, {-7, "-7"},
+      {nan, "no válido"},
+      {std::numeric_limits<double>::infinity(), "no válido"},
+      {1e300, "1e+300"},
+      {-7, "-7"},
   };
   for (const auto& [total, shown] : totals) {
     SCOPED_TRACE(shown);

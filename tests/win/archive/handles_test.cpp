@@ -70,8 +70,8 @@ TEST(Handles, AThousandExtractionsKeepTheCountFlat) {
   WritePackage(damaged, files);
   // The first block's checksum, after "uno.txt"'s entry.
   PatchFile(damaged, archive::kHeaderFixedSize + archive::kEntryFixedSize + 7 + archive::kBlockCheckAt, {0x00, 0x00});
-  WriteFile(foreign, std::string(400, 'x'));                 // no archive at all
-  WriteFile(dir / "bloqueo", "");                            // a file where a folder must go
+  WriteFile(foreign, std::string(400, 'x'));  // no archive at all
+  WriteFile(dir / "bloqueo", "");             // a file where a folder must go
 
   TExtractor x;
   x.SetRestoreAction(raOverwrite);

@@ -57,7 +57,7 @@ TEST_F(Installation, StoredValuesEmptyValuesAndTheMisspeltDepositKey) {
            "PATHDATOS=D:\\DATOS\\\r\n"
            "PATHBALANCES=\r\n"
            "PATHESTRUCTURASMEMORIA=Memoria\r\n"  // relative: used as stored
-           "PATHNOMIASTO=E:\\N\xF3minas\r\n"      // code page 1252, as the programs write it
+           "PATHNOMIASTO=E:\\N\xF3minas\r\n"     // code page 1252, as the programs write it
            "PAHTCONFIGDEPOSITO=X:\\WRONG SECTION\r\n"
            "[DEPOSITOYLEGALIZACION]\r\n"
            "PATHCONFIGDEPOSITO=X:\\WRONG SPELLING\r\n"

@@ -105,7 +105,8 @@ class PackageShortcuts : public ::testing::Test {
 
 TEST_F(PackageShortcuts, AccountingPackageOnAFreshDesktop) {
   envtest::WriteBytes(desktop_ + "Rurar Quor Win.lnk", "old");
-  envtest::WriteBytes(scratch_.Make(Es("Start Menu\\Programs\\Quor Soluciones Técnicas\\")) + "Rurar Quor Win.lnk", "old");
+  envtest::WriteBytes(scratch_.Make(Es("Start Menu\\Programs\\Quor Soluciones Técnicas\\")) + "Rurar Quor Win.lnk",
+                      "old");
   Create("rurar");
   ExpectLink(desktop_ + "RurarQuor.lnk", "RURAR.EXE");
   ExpectLink(GroupFile("RurarQuor.lnk"), "RURAR.EXE");

@@ -99,7 +99,8 @@ TEST(InUse, WhileAnotherProcessHoldsTheFile) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
   bool seenInUse = false;
   for (int i = 0; i < 100 && !seenInUse; ++i) {
     seenInUse = env::IsFileInUse(file);
