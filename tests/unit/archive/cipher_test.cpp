@@ -214,6 +214,7 @@ TEST_F(Cipher, ChecksumVerdictOfALargeBlockBeforeItsInflate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    x_.Close();  // Windows refuses to rewrite a package that is still open
     WriteOneBlockPackage(path, c.key, content, [&](std::vector<uint8_t>& block) {
       // Compressed, and past the size below which the block is checked first.
       EXPECT_GT(archive::ParseBlockHeader(block.data()).BlockLength, 0);
@@ -221,7 +222,6 @@ TEST_F(Cipher, ChecksumVerdictOfALargeBlockBeforeItsInflate) {
       if (c.damage) c.damage(block);
     });
     answer_ = c.answer;
-    x_.Close();
     EXPECT_EQ(Extract(path), c.failure);
     if (c.failure.empty()) {
       EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), plain);
@@ -247,12 +247,12 @@ TEST_F(Cipher, OwnInflateNeverSeesUncheckedBytes) {
     SCOPED_TRACE(key);
     answer_ = key;
     calls = 0;
+    x_.Close();  // Windows refuses to rewrite a package that is still open
     WriteOneBlockPackage(path, key, content, [](std::vector<uint8_t>& block) { block[4] ^= 1; });
-    x_.Close();
     EXPECT_EQ(Extract(path), key.empty() ? kBadCRC : kBadKey);
     EXPECT_EQ(calls, 0);
-    WriteOneBlockPackage(path, key, content);
     x_.Close();
+    WriteOneBlockPackage(path, key, content);
     EXPECT_EQ(Extract(path), "");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), std::string(content.begin(), content.end()));
