@@ -1,7 +1,7 @@
 #include "archive/check_worker.h"
 
 #include <exception>
-#include <system_error>
+#include <mutex>
 #include <utility>
 
 #include "archive/checksum.h"
@@ -9,30 +9,27 @@
 namespace archive {
 
 CheckWorker::~CheckWorker() {
-  if (!thread_.joinable()) return;
+  if (!thread_.Running()) return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<os::Mutex> lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_one();
-  thread_.join();
+  wake_.NotifyOne();
+  thread_.Join();
 }
 
 bool CheckWorker::Started() {
-  if (thread_.joinable()) return true;
+  if (thread_.Running()) return true;
   if (failedToStart_) return false;
-  try {
-    thread_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    failedToStart_ = true;  // no thread to be had: the checksum runs on the calling thread
-  }
-  return thread_.joinable();
+  // No thread to be had: the checksum runs on the calling thread.
+  if (!thread_.Start([this] { Run(); })) failedToStart_ = true;
+  return thread_.Running();
 }
 
 void CheckWorker::Run() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<os::Mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return pending_ || stopping_; });
+    wake_.Wait(lock, [this] { return pending_ || stopping_; });
     if (stopping_) return;
     pending_ = false;
     computing_ = true;
@@ -43,7 +40,7 @@ void CheckWorker::Run() {
     lock.lock();
     check_ = check;
     computing_ = false;
-    done_.notify_one();
+    done_.NotifyOne();
   }
 }
 
@@ -55,12 +52,12 @@ bool CheckWorker::CheckAlongside(const uint8_t* data, size_t size, uint32_t expe
     return true;
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<os::Mutex> lock(mutex_);
     data_ = data;
     size_ = size;
     pending_ = true;
   }
-  wake_.notify_one();
+  wake_.NotifyOne();
   // Work's failure waits for the checksum: the bytes stay in use until the worker is done
   // with them, and a bad checksum is the verdict whatever the inflate made of them.
   std::exception_ptr failure;
@@ -70,13 +67,13 @@ bool CheckWorker::CheckAlongside(const uint8_t* data, size_t size, uint32_t expe
     failure = std::current_exception();
   }
   uint32_t check;
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<os::Mutex> lock(mutex_);
   if (std::exchange(pending_, false)) {
     // The worker has not begun (no processor was free for it): not waited for.
     lock.unlock();
     check = BlockChecksum(data, size);
   } else {
-    done_.wait(lock, [this] { return !computing_; });
+    done_.Wait(lock, [this] { return !computing_; });
     check = check_;
     lock.unlock();
   }

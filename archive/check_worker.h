@@ -9,12 +9,11 @@
 // calling thread) and joined by the destructor; the worker reads the caller's buffer and
 // holds none of its own.
 #pragma once
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
+
+#include "os/thread.h"
 
 namespace archive {
 
@@ -39,8 +38,8 @@ class CheckWorker {
   bool Started();
   void Run();
 
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
+  os::Mutex mutex_;
+  os::Condition wake_, done_;
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   uint32_t check_ = 0;
@@ -48,7 +47,7 @@ class CheckWorker {
   bool computing_ = false;  // the worker is computing it
   bool stopping_ = false;
   bool failedToStart_ = false;
-  std::thread thread_;
+  os::Thread thread_;
 };
 
 }  // namespace archive
