@@ -16,8 +16,8 @@ class Mutex {
   ~Mutex();
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
-  void lock();
-  void unlock();
+  void lock();    // NOLINT(readability-identifier-naming): the standard's Lockable names
+  void unlock();  // NOLINT(readability-identifier-naming)
 
  private:
   friend class Condition;

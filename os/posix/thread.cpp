@@ -12,8 +12,12 @@ struct Mutex::Native {
 };
 Mutex::Mutex() : native_(std::make_unique<Native>()) {}
 Mutex::~Mutex() = default;
-void Mutex::lock() { native_->mutex.lock(); }
-void Mutex::unlock() { native_->mutex.unlock(); }
+void Mutex::lock() {  // NOLINT(readability-identifier-naming)
+  native_->mutex.lock();
+}
+void Mutex::unlock() {  // NOLINT(readability-identifier-naming)
+  native_->mutex.unlock();
+}
 
 struct Condition::Native {
   std::condition_variable condition;

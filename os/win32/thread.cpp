@@ -11,8 +11,12 @@ struct Mutex::Native {
 };
 Mutex::Mutex() : native_(std::make_unique<Native>()) {}
 Mutex::~Mutex() = default;
-void Mutex::lock() { AcquireSRWLockExclusive(&native_->lock); }
-void Mutex::unlock() { ReleaseSRWLockExclusive(&native_->lock); }
+void Mutex::lock() {  // NOLINT(readability-identifier-naming)
+  AcquireSRWLockExclusive(&native_->lock);
+}
+void Mutex::unlock() {  // NOLINT(readability-identifier-naming)
+  ReleaseSRWLockExclusive(&native_->lock);
+}
 
 struct Condition::Native {
   CONDITION_VARIABLE condition = CONDITION_VARIABLE_INIT;
