@@ -137,7 +137,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
   return FALSE;
 }
 
-bool RunPrompt(const EngineDialogTexts& texts, const std::string& caption, const std::string& prompt,
+bool RunPrompt(const archive::EngineDialogTexts& texts, const std::string& caption, const std::string& prompt,
                std::string& value, bool masked) {
   DialogTemplate dialog(caption, 190, 60);
   dialog.Add(kStaticClass, prompt, kLabelStyle, {7, 7, 176, 9});
@@ -154,18 +154,18 @@ bool RunPrompt(const EngineDialogTexts& texts, const std::string& caption, const
 }
 
 // The name (shortened) and the size and date of a file, as two lines under a label.
-void AddFileLines(DialogTemplate& dialog, const DialogFile& file, short top) {
+void AddFileLines(DialogTemplate& dialog, const archive::DialogFile& file, short top) {
   dialog.Add(kStaticClass, archive::ShortenDialogPath(file.Name), kLabelStyle, {15, top, 228, 9});
   dialog.Add(kStaticClass, archive::DialogSizeAndDate(file.Size, file.Date), kLabelStyle,
              {15, static_cast<short>(top + 10), 228, 9});
 }
 
-DialogAnswer AnswerOf(INT_PTR id) {
+archive::DialogAnswer AnswerOf(INT_PTR id) {
   switch (id) {
-    case IDYES: return DialogAnswer::Yes;
-    case kYesToAllId: return DialogAnswer::YesToAll;
-    case IDNO: return DialogAnswer::No;
-    default: return DialogAnswer::Cancel;
+    case IDYES: return archive::DialogAnswer::Yes;
+    case kYesToAllId: return archive::DialogAnswer::YesToAll;
+    case IDNO: return archive::DialogAnswer::No;
+    default: return archive::DialogAnswer::Cancel;
   }
 }
 
@@ -179,7 +179,8 @@ bool Win32EngineDialogs::InputPassword(const std::string& caption, const std::st
   return RunPrompt(Texts, caption, prompt, value, true);
 }
 
-DialogAnswer Win32EngineDialogs::AskOverwrite(const DialogFile& existing, const DialogFile& incoming) {
+archive::DialogAnswer Win32EngineDialogs::AskOverwrite(const archive::DialogFile& existing,
+                                                       const archive::DialogFile& incoming) {
   DialogTemplate dialog(Texts.ConfirmFileOverwrite, 250, 102);
   dialog.Add(kStaticClass, Texts.ReplaceFile, kLabelStyle, {7, 7, 236, 9});
   AddFileLines(dialog, existing, 18);
@@ -193,7 +194,8 @@ DialogAnswer Win32EngineDialogs::AskOverwrite(const DialogFile& existing, const 
   return AnswerOf(dialog.Run(&DialogProcedure, &state));
 }
 
-DialogAnswer Win32EngineDialogs::AskContinue(const std::string& errorMessage, const DialogFile& entry) {
+archive::DialogAnswer Win32EngineDialogs::AskContinue(const std::string& errorMessage,
+                                                      const archive::DialogFile& entry) {
   DialogTemplate dialog(Texts.Confirmation, 250, 124);
   dialog.Add(kStaticClass, Texts.Error + " :", kLabelStyle, {7, 7, 236, 9});
   dialog.Add(kStaticClass, errorMessage, kLabelStyle | SS_EDITCONTROL, {15, 18, 228, 32});
@@ -205,11 +207,11 @@ DialogAnswer Win32EngineDialogs::AskContinue(const std::string& errorMessage, co
   dialog.Add(kButtonClass, Texts.No, kButtonStyle, {187, 103, 54, 14}, IDNO);
   DialogState state;
   // Closing the dialog (Escape, the close box) answers No.
-  DialogAnswer answer = AnswerOf(dialog.Run(&DialogProcedure, &state));
-  return answer == DialogAnswer::Cancel ? DialogAnswer::No : answer;
+  archive::DialogAnswer answer = AnswerOf(dialog.Run(&DialogProcedure, &state));
+  return answer == archive::DialogAnswer::Cancel ? archive::DialogAnswer::No : answer;
 }
 
-void Win32EngineDialogs::ShowMessageBox(const std::string& text, MessageKind kind) {
+void Win32EngineDialogs::ShowMessageBox(const std::string& text, archive::MessageKind kind) {
   struct KindLook {
     const std::string* Caption;
     UINT Icon;

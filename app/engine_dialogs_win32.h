@@ -6,11 +6,11 @@
 #pragma once
 #include "archive/engine_dialogs.h"
 
-class Win32EngineDialogs : public EngineDialogsBase {
+class Win32EngineDialogs : public archive::EngineDialogsBase {
  public:
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   bool InputPassword(const std::string& caption, const std::string& prompt, std::string& value) override;
-  DialogAnswer AskOverwrite(const DialogFile& existing, const DialogFile& incoming) override;
-  DialogAnswer AskContinue(const std::string& errorMessage, const DialogFile& entry) override;
-  void ShowMessageBox(const std::string& text, MessageKind kind) override;
+  archive::DialogAnswer AskOverwrite(const archive::DialogFile& existing, const archive::DialogFile& incoming) override;
+  archive::DialogAnswer AskContinue(const std::string& errorMessage, const archive::DialogFile& entry) override;
+  void ShowMessageBox(const std::string& text, archive::MessageKind kind) override;
 };

@@ -125,15 +125,15 @@ TForm2::TForm2(const std::string& ownPath, const std::string& folder)
 void TForm2::SetUpExtractor() {
   app::ConfigureExtractor(Extractor1);
   Extractor1.SetDialogs(&EngineDialogs);
-  Extractor1.OnAfterOpen = [this](TObject* sender) { Extractor1AfterOpen(sender); };
-  Extractor1.OnExtractFile = [this](TObject* sender, const TFileEntry& entry, std::string& destPath, bool& accept) {
-    Extractor1ExtractFile(sender, entry, destPath, accept);
+  Extractor1.OnAfterOpen = [this](archive::TObject* sender) { Extractor1AfterOpen(sender); };
+  Extractor1.OnExtractFile = [this](archive::TObject* sender, const archive::TFileEntry& entry, std::string& destPath,
+                                    bool& accept) { Extractor1ExtractFile(sender, entry, destPath, accept); };
+  Extractor1.OnFileProgress = [this](archive::TObject* sender, int percent) {
+    Extractor1FileProgress(sender, percent);
   };
-  Extractor1.OnFileProgress = [this](TObject* sender, int percent) { Extractor1FileProgress(sender, percent); };
-  Extractor1.OnError = [this](TObject* sender, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
-    Extractor1Error(sender, e, entry, action);
-  };
-  Extractor1.OnFinishOperation = [this](TObject* sender) { Extractor1FinishOperation(sender); };
+  Extractor1.OnError = [this](archive::TObject* sender, const Exception& e, const archive::TFileEntry& entry,
+                              archive::TErrorAction& action) { Extractor1Error(sender, e, entry, action); };
+  Extractor1.OnFinishOperation = [this](archive::TObject* sender) { Extractor1FinishOperation(sender); };
   Extractor1.Loaded();
 }
 
@@ -309,8 +309,8 @@ void TForm2::Install() {
     ShowInstalling(packagePath);
   };
   switch (Installation.Install(TypedFolder(FramePrograma().eDirPrograma), steps)) {
-    case orCompleted: Ask(Es("Instalación Finalizada"), mtConfirmation, {mbOK}); break;
-    case orFailed: Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK}); break;
+    case archive::orCompleted: Ask(Es("Instalación Finalizada"), mtConfirmation, {mbOK}); break;
+    case archive::orFailed: Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK}); break;
   }
 }
 
@@ -328,7 +328,7 @@ void TForm2::ShowInstalling(const std::string& packagePath) {
 
 // ---- the extractor's events ------------------------------------------------------------
 
-void TForm2::Extractor1AfterOpen(TObject*) {
+void TForm2::Extractor1AfterOpen(archive::TObject*) {
   const app::PackageAnnouncement* a = Installation.AfterOpen();
   if (!a) return;
   LabelFecha.SetCaption(a->Fecha);
@@ -336,7 +336,8 @@ void TForm2::Extractor1AfterOpen(TObject*) {
   LabelPrograma.SetCaption(a->Programa);
 }
 
-void TForm2::Extractor1ExtractFile(TObject*, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept) {
+void TForm2::Extractor1ExtractFile(archive::TObject*, const archive::TFileEntry& FileEntry, std::string& DestPath,
+                                   bool& Accept) {
   app::RoutedFile routed;
   try {
     routed = Installation.Route(FileEntry, DestPath, Accept);
@@ -354,17 +355,20 @@ void TForm2::Extractor1ExtractFile(TObject*, const TFileEntry& FileEntry, std::s
   ui::Application().ProcessMessages();
 }
 
-void TForm2::Extractor1FileProgress(TObject*, int) { FrameInstalar().ProgressBar1.SetPosition(Extractor1.Progress()); }
+void TForm2::Extractor1FileProgress(archive::TObject*, int) {
+  FrameInstalar().ProgressBar1.SetPosition(Extractor1.Progress());
+}
 
-void TForm2::Extractor1Error(TObject*, const Exception& E, const TFileEntry&, TErrorAction& ErrorAction) {
-  ErrorAction = eaAbort;
+void TForm2::Extractor1Error(archive::TObject*, const Exception& E, const archive::TFileEntry&,
+                             archive::TErrorAction& ErrorAction) {
+  ErrorAction = archive::eaAbort;
   ShowFileError(E.Message);
 }
 
-void TForm2::Extractor1FinishOperation(TObject*) {
+void TForm2::Extractor1FinishOperation(archive::TObject*) {
   // Opening a solid package unpacks it in an operation of its own, before the extraction:
   // the installation goes on after it, so the flag stays set and a cancel still aborts.
   if (!Installation.Extracting()) return;
   Installing = false;
-  if (Extractor1.OperationResult() == orFailed) Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
+  if (Extractor1.OperationResult() == archive::orFailed) Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
 }

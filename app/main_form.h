@@ -46,7 +46,7 @@ class TForm2 : public ui::TForm {
   ui::TTimer Timer2;
   // The engine's own dialogs, given to the extractor (declared first: they outlive it).
   Win32EngineDialogs EngineDialogs;
-  TExtractor Extractor1;
+  archive::TExtractor Extractor1;
 
   // Frames[1] is the program frame, Frames[2] the install frame.
   std::array<TFFrameBase*, 3> Frames{};
@@ -76,11 +76,13 @@ class TForm2 : public ui::TForm {
   // The install command.
   void bInstalarClick(ui::TControl& Sender);
   // The extractor's events.
-  void Extractor1AfterOpen(TObject* Sender);
-  void Extractor1ExtractFile(TObject* Sender, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept);
-  void Extractor1FileProgress(TObject* Sender, int Percent);
-  void Extractor1Error(TObject* Sender, const Exception& E, const TFileEntry& FileEntry, TErrorAction& ErrorAction);
-  void Extractor1FinishOperation(TObject* Sender);
+  void Extractor1AfterOpen(archive::TObject* Sender);
+  void Extractor1ExtractFile(archive::TObject* Sender, const archive::TFileEntry& FileEntry, std::string& DestPath,
+                             bool& Accept);
+  void Extractor1FileProgress(archive::TObject* Sender, int Percent);
+  void Extractor1Error(archive::TObject* Sender, const Exception& E, const archive::TFileEntry& FileEntry,
+                       archive::TErrorAction& ErrorAction);
+  void Extractor1FinishOperation(archive::TObject* Sender);
 
  private:
   void SetUpExtractor();

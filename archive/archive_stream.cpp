@@ -6,6 +6,8 @@
 
 #include "os/system.h"
 
+namespace archive {
+
 bool ArchiveStream::Open(const std::string& path) {
   Close();
   if (!file_.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting)) return false;
@@ -86,3 +88,5 @@ void ArchiveStream::ThrowReadError() const {
   os::SetLastError(os::kErrorHandleEof);
   os::RaiseOsError<EReadError>(os::kErrorHandleEof, file_.Path());
 }
+
+}  // namespace archive

@@ -12,6 +12,8 @@
 
 #include "os/file.h"
 
+namespace archive {
+
 class ArchiveStream {
  public:
   // False with the system's error code in os::LastError() when the file cannot be opened.
@@ -52,3 +54,5 @@ class ArchiveStream {
   size_t bufferStart_ = 0;
   size_t bufferEnd_ = 0;
 };
+
+}  // namespace archive

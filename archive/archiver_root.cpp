@@ -9,7 +9,7 @@
 #include "os/fs.h"
 #include "os/path.h"
 
-using archive::FormatText;
+namespace archive {
 
 namespace {
 constexpr double kMsPerDay = 86400000.0;
@@ -76,19 +76,19 @@ EngineDialogTexts TArchiverRoot::DialogTexts() const {
 
 // ---- file name and segments -------------------------------------------------------
 
-void TArchiverRoot::SplitFileName() { archive_.NameParts = archive::SplitSegmentName(archive_.FileName); }
+void TArchiverRoot::SplitFileName() { archive_.NameParts = SplitSegmentName(archive_.FileName); }
 
 std::string TArchiverRoot::SegmentFileName(int k) {
   archive_.CurrentSegment = k;
-  return archive::SegmentName(archive_.NameParts, k);
+  return SegmentName(archive_.NameParts, k);
 }
 
 int64_t TArchiverRoot::ArchiveStartFor(const std::string& fileName) const {
-  return archive::HasExeExtension(fileName) && archive_.StartOffset > 0 ? archive_.StartOffset : 0;
+  return HasExeExtension(fileName) && archive_.StartOffset > 0 ? archive_.StartOffset : 0;
 }
 
 void TArchiverRoot::UpdateStartOffset(const std::string& fileName) {
-  if (sfxGenerator_ && archive::HasExeExtension(fileName))
+  if (sfxGenerator_ && HasExeExtension(fileName))
     archive_.StartOffset = sfxGenerator_->SFXCodeSize() + sfxGenerator_->TagInfoSize();
   archive_.Stream.SetStart(ArchiveStartFor(fileName));
 }
@@ -96,20 +96,20 @@ void TArchiverRoot::UpdateStartOffset(const std::string& fileName) {
 // ---- header -----------------------------------------------------------------------
 
 int32_t TArchiverRoot::GetSignature() {
-  int32_t signature = archive::kSignature;
+  int32_t signature = kSignature;
   if (OnGetSignature) OnGetSignature(this, signature);
   return signature;
 }
 
 bool TArchiverRoot::ReadHeader(ArchiveStream& stream, TArchiveHeader& header) {
-  uint8_t fixed[archive::kHeaderFixedSize];
+  uint8_t fixed[kHeaderFixedSize];
   header = TArchiveHeader();
-  stream.Read(fixed, archive::kHeaderLeadSize);
-  archive::ParseHeaderLead(fixed, header);
+  stream.Read(fixed, kHeaderLeadSize);
+  ParseHeaderLead(fixed, header);
   if (header.Signature != GetSignature()) return false;
-  stream.Read(fixed + archive::kHeaderLeadSize, archive::kHeaderFixedSize - archive::kHeaderLeadSize);
-  int32_t commentLength = archive::ParseHeaderBody(fixed, header);
-  if (header.Version > archive::kFormatVersion) throw Exception(messages_->UnknownVersion);
+  stream.Read(fixed + kHeaderLeadSize, kHeaderFixedSize - kHeaderLeadSize);
+  int32_t commentLength = ParseHeaderBody(fixed, header);
+  if (header.Version > kFormatVersion) throw Exception(messages_->UnknownVersion);
   // The comment cannot be longer than what the file still holds.
   if (commentLength < 0 || commentLength > stream.Remaining()) stream.ThrowReadError();
   header.Comment.resize(static_cast<size_t>(commentLength));
@@ -130,7 +130,7 @@ void TArchiverRoot::WriteHeader() {
     header.UserData.fill(0);
     OnWriteUserData(this, header.UserData);
   }
-  std::vector<uint8_t> bytes = archive::SerializeHeader(header);
+  std::vector<uint8_t> bytes = SerializeHeader(header);
   os::File file;
   if (!file.Open(archive_.FileName, os::Access::ReadWrite, os::Share::None, os::Disposition::OpenExisting))
     throw EArchiver(FormatText(messages_->CannotCreateFile, {archive_.FileName}));
@@ -171,7 +171,7 @@ void TArchiverRoot::AdoptArchiveStream(os::File file) {
 }
 
 void TArchiverRoot::ReadOpenedHeader() {
-  archive::OnFailure closeStream([this] { archive_.Stream.Close(); });
+  OnFailure closeStream([this] { archive_.Stream.Close(); });
   ReadCurrentHeader();
 }
 
@@ -186,7 +186,7 @@ void TArchiverRoot::Open() {
     OpenArchiveStream();
     return;
   }
-  archive::FlagScope opening(archive_.Opening);
+  FlagScope opening(archive_.Opening);
   archive_.CurrentSegment = 1;
   BeforeOpen();
   if (archive_.FileName.empty()) throw EArchiver(messages_->FileNameNeeded);
@@ -221,7 +221,7 @@ void TArchiverRoot::AfterOpen() {
 
 void TArchiverRoot::Close() {
   if (RefuseWhenBusy()) return;
-  archive::FlagScope closing(archive_.Closing);
+  FlagScope closing(archive_.Closing);
   if (!archive_.Open) {
     CloseStream();
     return;
@@ -251,8 +251,8 @@ void TArchiverRoot::AfterClose() {
 void TArchiverRoot::CloseStream() {
   if (!archive_.Stream.IsOpen()) return;
   archive_.Stream.Close();
-  if (archive_.Open && options_.Contains(oCreateReadOnly) && !(archive_.Header.HeaderFlags & archive::hfReadOnly)) {
-    archive_.Header.HeaderFlags |= archive::hfReadOnly;
+  if (archive_.Open && options_.Contains(oCreateReadOnly) && !(archive_.Header.HeaderFlags & hfReadOnly)) {
+    archive_.Header.HeaderFlags |= hfReadOnly;
     WriteHeader();
   }
 }
@@ -314,10 +314,10 @@ void TArchiverRoot::EndOperation() {
   if (--operation_.Depth > 0) return;
   buffers_.Free();
   // The operation is over whatever OnFinishOperation does.
-  archive::ScopeExit finish([this] {
+  ScopeExit finish([this] {
     operation_.BytesToProcess = 0;
     operation_.Kind = OperationKind::None;
-    if (!(archive_.Header.HeaderFlags & archive::hfKeepKey)) cryptKey_.Forget();
+    if (!(archive_.Header.HeaderFlags & hfKeepKey)) cryptKey_.Forget();
   });
   if (OnFinishOperation) OnFinishOperation(this);
 }
@@ -406,19 +406,19 @@ std::string TArchiverRoot::EnterCryptKey() {
 
 bool TArchiverRoot::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   if (!dialogs_) return false;
-  archive::TimingPause pause(operation_.Timing);
+  TimingPause pause(operation_.Timing);
   return dialogs_->InputQuery(caption, prompt, value);
 }
 
 bool TArchiverRoot::InputPassword(const std::string& caption, const std::string& prompt, std::string& value) {
   if (!dialogs_) return false;
-  archive::TimingPause pause(operation_.Timing);
+  TimingPause pause(operation_.Timing);
   return dialogs_->InputPassword(caption, prompt, value);
 }
 
 void TArchiverRoot::ShowMessageBox(const std::string& text, MessageKind kind) {
   if (!dialogs_) return;
-  archive::TimingPause pause(operation_.Timing);
+  TimingPause pause(operation_.Timing);
   dialogs_->ShowMessageBox(text, kind);
 }
 
@@ -429,3 +429,5 @@ bool TArchiverRoot::AskDirectory(std::string& folder) {
 bool TArchiverRoot::AskFileName(const std::string& prompt, std::string& name) {
   return InputQuery(messages_->SystemMessage, prompt, name);
 }
+
+}  // namespace archive

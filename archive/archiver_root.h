@@ -16,6 +16,8 @@
 #include "archive/messages.h"
 #include "archive/reader_state.h"
 
+namespace archive {
+
 // One catalogue item: a copy of an entry.
 class TFileObject {
  public:
@@ -140,12 +142,12 @@ class TArchiverRoot : public TObject {
   virtual void SolidBeforeClose() {}
 
   // The reader's state, one type per concern (archive/reader_state.h).
-  archive::ReaderArchive& Archive() { return archive_; }
-  const archive::ReaderArchive& Archive() const { return archive_; }
-  archive::ReaderOperation& Operation() { return operation_; }
-  const archive::ReaderOperation& Operation() const { return operation_; }
-  archive::ReaderKey& CryptKey() { return cryptKey_; }
-  archive::BlockBuffers& Buffers() { return buffers_; }
+  ReaderArchive& Archive() { return archive_; }
+  const ReaderArchive& Archive() const { return archive_; }
+  ReaderOperation& Operation() { return operation_; }
+  const ReaderOperation& Operation() const { return operation_; }
+  ReaderKey& CryptKey() { return cryptKey_; }
+  BlockBuffers& Buffers() { return buffers_; }
   const TMessages& Texts() const { return *messages_; }
   void RecreateMessages() { messages_ = CreateMessages(); }
 
@@ -195,20 +197,22 @@ class TArchiverRoot : public TObject {
   void ShowTiming();
 
   std::unique_ptr<TMessages> messages_;
-  archive::ReaderArchive archive_;
-  archive::ReaderOperation operation_;
-  archive::ReaderKey cryptKey_;
-  archive::BlockBuffers buffers_;
+  ReaderArchive archive_;
+  ReaderOperation operation_;
+  ReaderKey cryptKey_;
+  BlockBuffers buffers_;
   std::vector<TFileObject> fileList_;
   EngineDialogsBase* dialogs_ = nullptr;
 
   // Published properties.
   TObject* owner_;
   std::string name_;
-  int32_t blockSize_ = archive::kDefaultBlockSize;
+  int32_t blockSize_ = kDefaultBlockSize;
   TErrorAction errorAction_ = eaAsk;
   std::string filter_ = "*.*";
   TLanguage language_ = lgAutomatic;
   TOptions options_ = DefaultOptions();
   TCustomSFXGenerator* sfxGenerator_ = nullptr;
 };
+
+}  // namespace archive

@@ -4,6 +4,8 @@
 
 #include "archive/blowfish_tables.h"
 
+namespace archive {
+
 namespace {
 uint32_t GetBigEndian(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -27,9 +29,8 @@ void TCrypto::DecryptBuffer(uint8_t* data, size_t length) {
 TBlowFish::TBlowFish() : TCrypto(8) { Reset(); }
 
 void TBlowFish::Reset() {
-  std::copy(std::begin(archive::kBlowfishInitialP), std::end(archive::kBlowfishInitialP), p_.begin());
-  const uint32_t* boxes[4] = {archive::kBlowfishInitialS0, archive::kBlowfishInitialS1, archive::kBlowfishInitialS2,
-                              archive::kBlowfishInitialS3};
+  std::copy(std::begin(kBlowfishInitialP), std::end(kBlowfishInitialP), p_.begin());
+  const uint32_t* boxes[4] = {kBlowfishInitialS0, kBlowfishInitialS1, kBlowfishInitialS2, kBlowfishInitialS3};
   for (int b = 0; b < 4; ++b) std::copy(boxes[b], boxes[b] + 256, s_[b].begin());
 }
 
@@ -102,3 +103,5 @@ void TBlowFish::DecipherBlock(uint8_t* block) {
   PutBigEndian(block, left);
   PutBigEndian(block + 4, right);
 }
+
+}  // namespace archive

@@ -9,6 +9,8 @@
 
 #include "archive/extractor_types.h"
 
+namespace archive {
+
 enum TSourceType { SourceFile, SourceByteArray, SourceString };
 enum TCipherMode { ECBMode, CBCMode, CFBMode };
 
@@ -69,3 +71,5 @@ class TBlowFish : public TCrypto {
   std::string scheduledKey_;  // the key the schedule was computed for
   bool scheduled_ = false;
 };
+
+}  // namespace archive

@@ -6,6 +6,7 @@
 #include "archive/byte_io.h"
 
 namespace archive {
+
 namespace {
 
 constexpr unsigned kMaxCodeBits = 15;

@@ -7,6 +7,8 @@
 
 #include "archive/format.h"
 
+namespace archive {
+
 // Button and caption texts, copied from the component's messages whenever they are applied.
 struct EngineDialogTexts {
   std::string Ok, Cancel, Information, Warning, Confirmation, Error, Yes, YesToAll, No, AFile, CanContinue, ReplaceFile,
@@ -45,8 +47,6 @@ class EngineDialogsBase {
  protected:
   EngineDialogTexts Texts;
 };
-
-namespace archive {
 
 // "%.0n bytes  %s": the size with thousands separators, two blanks, the date and time.
 std::string DialogSizeAndDate(int64_t size, TDateTime date);

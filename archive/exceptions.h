@@ -2,6 +2,8 @@
 #pragma once
 #include "os/errors.h"
 
+namespace archive {
+
 class EArchiver : public Exception {
  public:
   using Exception::Exception;
@@ -18,3 +20,5 @@ class EArchiverBadKey : public EArchiver {
  public:
   using EArchiver::EArchiver;
 };
+
+}  // namespace archive

@@ -16,7 +16,7 @@
 #include "os/path.h"
 #include "os/system.h"
 
-using archive::FormatText;
+namespace archive {
 
 namespace {
 
@@ -85,7 +85,7 @@ void TCustomExtractor::ExtractAll() {
   if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
   int index = 0;
   // The folder of the files is held from one file to the next, and only while extracting.
-  archive::ScopeExit releaseFolder([this] { heldFolder_.Release(); });
+  ScopeExit releaseFolder([this] { heldFolder_.Release(); });
   WalkCatalogue(OperationKind::Extracting, [&] {
     const std::string proposal = ProposedFolder(cursor_.Entry.Name);
     std::string destPath = proposal;
@@ -173,7 +173,7 @@ bool TCustomExtractor::ShouldWrite(const std::string& target) {
   DialogFile incoming{cursor_.Entry.Name, cursor_.Entry.Size, cursor_.Entry.FileDate};
   DialogAnswer answer;
   {
-    archive::TimingPause pause(Operation().Timing);
+    TimingPause pause(Operation().Timing);
     answer = Dialogs()->AskOverwrite(existing, incoming);
   }
   switch (answer) {
@@ -190,7 +190,7 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
   const TFileEntry entry = cursor_.Entry;
   // A name the destination rules must not write (archive/entry_names.h) fails this file
   // before anything, the overwrite question included, touches the disk.
-  if (!archive::IsWritableEntryName(entry.Name)) {
+  if (!IsWritableEntryName(entry.Name)) {
     const EArchiver refusal(FormatText(Messages().CannotCreateFile, {target}));
     if (!DispatchError(refusal, entry, bytesBefore)) throw refusal;
     return;
@@ -208,7 +208,7 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
   try {
     std::string folder = os::ExtractFilePath(target);
     const os::Folder& held = EntryFolder(folder);
-    if (entry.Flags & archive::efFolder) return;
+    if (entry.Flags & efFolder) return;
     WriteTarget(held, target);
     if (OnFileExtracted) OnFileExtracted(this, entry, folder);
     NextSegmentIfAtEnd();
@@ -256,7 +256,7 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   const bool exists = kind == os::EntryKind::File;
   if ((!exists && kind != os::EntryKind::None) || (exists && IsPackageFile(identity))) throw refusal;
 
-  archive::PendingFile pending(folder);
+  PendingFile pending(folder);
   if (!pending.Create(target)) throw refusal;
   os::File& out = pending.File();
   // A part read alone continues the file that is there.
@@ -293,7 +293,7 @@ bool TCustomExtractor::IsPackageFile(const os::FileIdentity& identity) {
   if (os::GetFileIdentity(Archive().FileName, package) && package == identity) return true;
   // The segment files, while they exist (the first may carry another name).
   for (int k = 1; k <= 0xFFFF; ++k) {
-    if (!os::GetFileIdentity(archive::SegmentName(Archive().NameParts, k), package)) {
+    if (!os::GetFileIdentity(SegmentName(Archive().NameParts, k), package)) {
       if (k > 1) break;
     } else if (package == identity) {
       return true;
@@ -304,7 +304,7 @@ bool TCustomExtractor::IsPackageFile(const os::FileIdentity& identity) {
 
 void TCustomExtractor::CopyBlocks(os::File* out) {
   if (cursor_.Entry.Size == 0) return;
-  archive::FlagScope copying(cursor_.Copying);
+  FlagScope copying(cursor_.Copying);
   // The parts follow each other from the file's start (a part read alone, with
   // oOpenSingleSegment, may begin further on) and their data fills exactly Size bytes:
   // anything else is damage, never a file of another size reported as extracted.
@@ -325,7 +325,7 @@ void TCustomExtractor::CopyBlocks(os::File* out) {
       ProgressStep();
       consumed += blockConsumed;
     }
-    if (archive::IsFinalPart(cursor_.Entry)) {
+    if (IsFinalPart(cursor_.Entry)) {
       if (end != cursor_.Entry.Size) ThrowBadCRC();
       return;
     }
@@ -362,7 +362,7 @@ TCustomExtractor::ErrorDecision TCustomExtractor::DecideOnError(const Exception&
       } else if (Dialogs()) {
         DialogAnswer answer;
         {
-          archive::TimingPause pause(Operation().Timing);
+          TimingPause pause(Operation().Timing);
           answer = Dialogs()->AskContinue(error.Message, DialogFile{entry.Name, entry.Size, entry.FileDate});
         }
         toldUser = true;
@@ -373,3 +373,5 @@ TCustomExtractor::ErrorDecision TCustomExtractor::DecideOnError(const Exception&
   }
   return {proceed, toldUser};
 }
+
+}  // namespace archive

@@ -8,7 +8,7 @@
 #include "archive/inflate.h"
 #include "archive/scope_guards.h"
 
-using archive::FormatText;
+namespace archive {
 
 namespace {
 // Longer stored names are damage, not paths.
@@ -39,7 +39,7 @@ bool TCustomExtractor::ReadHeader(ArchiveStream& stream, TArchiveHeader& header)
   const int64_t start = stream.Position();
   if (!TArchiverRoot::ReadHeader(stream, header)) return false;
   // The block size decides the buffers: a damaged value must not allocate without bound.
-  if (header.BlockSize < 1 || header.BlockSize > archive::kMaxBlockSize) ThrowBadCRC();
+  if (header.BlockSize < 1 || header.BlockSize > kMaxBlockSize) ThrowBadCRC();
   // A segment holds at least its own header (else its catalogue would read as empty and
   // an extraction "succeed" with nothing written); one that runs past the end of its file
   // is a truncated package, refused before anything is extracted from it.
@@ -94,7 +94,7 @@ void TCustomExtractor::ComputeTotals() {
              Archive().Header.SegmentTotals.TotalStoredSize() < Archive().Header.Totals.TotalStoredSize()) {
     Operation().TotalToProcess = Archive().Header.Totals.TotalStoredSize();
   } else {
-    if (!(Archive().Header.HeaderFlags & archive::hfLastSegment)) LocateLastSegment();
+    if (!(Archive().Header.HeaderFlags & hfLastSegment)) LocateLastSegment();
     Operation().TotalToProcess = Archive().Header.Totals.TotalStoredSize();
   }
 }
@@ -110,32 +110,32 @@ void TCustomExtractor::ReadEntry(TFileEntry& entry) {
     if (Archive().Stream.Position() + count > Archive().SegmentEnd()) ThrowBadCRC();
     if (count > Archive().Stream.Remaining()) Archive().Stream.ThrowReadError();
   };
-  uint8_t fixed[archive::kEntryFixedSize];
+  uint8_t fixed[kEntryFixedSize];
   require(4);
   Archive().Stream.Read(fixed, 4);
-  int32_t nameLength = archive::ParseEntryNameLength(fixed);
+  int32_t nameLength = ParseEntryNameLength(fixed);
   if (nameLength < 0 || nameLength > kMaxNameLength) ThrowBadCRC();
-  require(int64_t{nameLength} + archive::kEntryFixedSize - 4);
+  require(int64_t{nameLength} + kEntryFixedSize - 4);
   TFileEntry read;
   read.Name.resize(static_cast<size_t>(nameLength));
   Archive().Stream.Read(read.Name.data(), read.Name.size());
-  Archive().Stream.Read(fixed, archive::kEntryFixedSize - 4);
-  archive::ParseEntryFields(fixed, read);
+  Archive().Stream.Read(fixed, kEntryFixedSize - 4);
+  ParseEntryFields(fixed, read);
   if (read.PartStoredSize < 0 || Archive().Stream.Position() + read.PartStoredSize > Archive().SegmentEnd())
     ThrowBadCRC();
   if (read.Size < 0 || read.FileOffset < 0 || read.FileOffset > read.Size) ThrowBadCRC();
   // An empty file or a folder has no blocks: stored bytes there would be read as the next
   // entry.
-  if ((read.Size == 0 || (read.Flags & archive::efFolder)) && read.PartStoredSize != 0) ThrowBadCRC();
+  if ((read.Size == 0 || (read.Flags & efFolder)) && read.PartStoredSize != 0) ThrowBadCRC();
   entry = std::move(read);
 }
 
 TCustomExtractor::StoredBlock TCustomExtractor::ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest,
                                                                 size_t capacity) {
-  if (available < static_cast<int64_t>(archive::kBlockHeaderSize)) ThrowBadCRC();
-  uint8_t head[archive::kBlockHeaderSize];
+  if (available < static_cast<int64_t>(kBlockHeaderSize)) ThrowBadCRC();
+  uint8_t head[kBlockHeaderSize];
   Archive().Stream.Read(head, sizeof head);
-  BlockHeader block = archive::ParseBlockHeader(head);
+  BlockHeader block = ParseBlockHeader(head);
   int64_t stored = block.StoredLength();
   // Longer than the part or than the input buffer (BlockSize + BlockSize div 100): damage.
   if (stored > available - static_cast<int64_t>(sizeof head) || stored > static_cast<int64_t>(Buffers().In.size()) ||
@@ -145,7 +145,7 @@ TCustomExtractor::StoredBlock TCustomExtractor::ReadStoredBlock(int64_t availabl
   consumed = static_cast<int64_t>(sizeof head) + stored;
 
   size_t plain = static_cast<size_t>(stored);
-  if (cursor_.Entry.Flags & archive::efEncrypted) {
+  if (cursor_.Entry.Flags & efEncrypted) {
     if (!CryptKey().Known) RequestCryptKey();
     plain = DecryptBlock(dest, plain);
   }
@@ -154,8 +154,7 @@ TCustomExtractor::StoredBlock TCustomExtractor::ReadStoredBlock(int64_t availabl
 
 void TCustomExtractor::ThrowBadChecksum() const {
   // An enciphered block that does not check out was deciphered with the wrong key.
-  if (cursor_.Entry.Flags & archive::efEncrypted)
-    throw EArchiverBadKey(static_cast<const TExtrMessages&>(Texts()).BadKey);
+  if (cursor_.Entry.Flags & efEncrypted) throw EArchiverBadKey(static_cast<const TExtrMessages&>(Texts()).BadKey);
   ThrowBadCRC();
 }
 
@@ -170,12 +169,11 @@ TCustomExtractor::BlockData TCustomExtractor::ReadBlock(int64_t available, int64
   auto inflate = [&] { produced = UncompressBlock(in.data(), block.Size, out.data(), capacity); };
   // A large compressed block is inflated while the worker checks it, the checksum's verdict
   // first; the application's own inflate is only ever given checked bytes.
-  if (block.Compressed && block.Size >= archive::kCheckAlongsideMinimum && !OnUncompressBlock &&
-      capacity <= out.size()) {
+  if (block.Compressed && block.Size >= kCheckAlongsideMinimum && !OnUncompressBlock && capacity <= out.size()) {
     if (!checkWorker_.CheckAlongside(in.data(), block.Size, block.Check, inflate)) ThrowBadChecksum();
     return {out.data(), produced};
   }
-  if (archive::BlockChecksum(in.data(), block.Size) != block.Check) ThrowBadChecksum();
+  if (BlockChecksum(in.data(), block.Size) != block.Check) ThrowBadChecksum();
   if (!block.Compressed) return {in.data(), block.Size};
   if (capacity > out.size()) ThrowBadCRC();
   inflate();
@@ -205,7 +203,7 @@ size_t TCustomExtractor::DecryptBlock(uint8_t* block, size_t size) {
 
 bool TCustomExtractor::MoreEntries() {
   while (Archive().AtSegmentEnd()) {
-    if ((Archive().Header.HeaderFlags & archive::hfLastSegment) || SingleSegment()) return false;
+    if ((Archive().Header.HeaderFlags & hfLastSegment) || SingleSegment()) return false;
     ChangeSegment(Archive().Header.SegmentNumber + 1);
   }
   return true;
@@ -218,12 +216,12 @@ void TCustomExtractor::SkipEntry() {
   ReadEntry(cursor_.Entry);
   const TFileEntry first = cursor_.Entry;
   {
-    archive::FlagScope skipping(cursor_.Skipping);
+    FlagScope skipping(cursor_.Skipping);
     for (;;) {
       Archive().Stream.Skip(cursor_.Entry.PartStoredSize);
       Operation().BytesProcessed += cursor_.Entry.PartStoredSize;
       ProgressStep();
-      if (archive::IsFinalPart(cursor_.Entry) || SingleSegment()) break;
+      if (IsFinalPart(cursor_.Entry) || SingleSegment()) break;
       // A part that continues elsewhere ends its segment.
       if (!NextSegmentIfAtEnd()) ThrowBadCRC();
       cursor_.Entry.Segment = first.Segment;
@@ -253,7 +251,7 @@ void TCustomExtractor::Enumerate() {
       const TFileEntry entry = cursor_.Entry;
       if (Options().Contains(oMaintainFileDirectory)) AddToFileList(entry);
       SkipEntry();
-      bool folder = (entry.Flags & archive::efFolder) != 0;
+      bool folder = (entry.Flags & efFolder) != 0;
       if (OnEnumeration && (!folder || Options().Contains(oShowEmptyFolders))) OnEnumeration(this, entry);
     }
   });
@@ -266,14 +264,12 @@ TExtractor::TExtractor(TObject* owner) : TCustomExtractor(owner), cipher_(std::m
   cipher_->SetCipherMode(ECBMode);
 }
 
-size_t TExtractor::BufferSize() const {
-  return static_cast<size_t>(archive::BlockCapacity(Archive().Header.BlockSize));
-}
+size_t TExtractor::BufferSize() const { return static_cast<size_t>(BlockCapacity(Archive().Header.BlockSize)); }
 
 size_t TExtractor::UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {
   if (OnUncompressBlock) return TCustomExtractor::UncompressBlock(source, sourceSize, dest, capacity);
   size_t produced = 0;
-  if (!archive::InflateBlock(source, sourceSize, dest, capacity, produced))
+  if (!InflateBlock(source, sourceSize, dest, capacity, produced))
     throw EArchiverUncompress(Messages().CouldNotUncompressBlock);
   return produced;
 }
@@ -288,3 +284,5 @@ size_t TExtractor::DecryptBlock(uint8_t* block, size_t size) {
   cipher_->DecryptBuffer(block, size - 1);
   return size - 1 - padding;
 }
+
+}  // namespace archive

@@ -17,6 +17,8 @@
 #include "os/file.h"
 #include "os/folder.h"
 
+namespace archive {
+
 class CheckBatch;
 
 class TCustomExtractor : public TArchiverRoot {
@@ -95,7 +97,7 @@ class TCustomExtractor : public TArchiverRoot {
   // junction or reparse point; missing levels are created.
   os::Folder ForceFolders(const std::string& folder);
   // The entry being read (archive/reader_state.h).
-  const archive::EntryCursor& Cursor() const { return cursor_; }
+  const EntryCursor& Cursor() const { return cursor_; }
   // The temporary file of a solid archive while it is open (empty otherwise).
   const std::string& SolidTempFileName() const { return Archive().TempFileName; }
 
@@ -175,10 +177,10 @@ class TCustomExtractor : public TArchiverRoot {
   TRestoreAction restoreAction_ = raAsk;
   bool verifyBeforeWriting_ = false;
   // The extraction's state (archive/reader_state.h).
-  archive::EntryCursor cursor_;
-  archive::HeldFolder heldFolder_;
+  EntryCursor cursor_;
+  HeldFolder heldFolder_;
   // Checks ReadBlock's compressed blocks while they are inflated.
-  archive::CheckWorker checkWorker_;
+  CheckWorker checkWorker_;
 };
 
 class TExtractor : public TCustomExtractor {
@@ -195,3 +197,5 @@ class TExtractor : public TCustomExtractor {
  private:
   std::unique_ptr<TBlowFish> cipher_;
 };
+
+}  // namespace archive

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace archive {
+
 // What the running operation of the reader does.
 enum class OperationKind { None, Extracting, Enumerating, Verifying };
 // OperationResult's values: orNone while an extraction prepares, orFailed from its entry
@@ -86,3 +88,5 @@ class TObject {
   virtual ~TObject() = default;
   virtual std::string ClassName() const { return "TObject"; }
 };
+
+}  // namespace archive

@@ -9,6 +9,8 @@
 #include "os/path.h"
 #include "os/text.h"
 
+namespace archive {
+
 using namespace archive;
 
 namespace {
@@ -93,8 +95,6 @@ uint16_t EncodeProgramDate(int day, int month, int year) {
   const int years = (year - 1900) % 128;  // 1980..2027 -> 80..127, 2028..2107 -> 0..79
   return static_cast<uint16_t>((day & 0x1F) | ((month & 0x0F) << 5) | (years << 9));
 }
-
-namespace archive {
 
 void ParseHeaderLead(const uint8_t* p, TArchiveHeader& header) {
   std::memcpy(header.ApplicationData.data(), p, kApplicationDataSize);

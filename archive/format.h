@@ -11,10 +11,10 @@
 
 #include "os/datetime.h"
 
+namespace archive {
+
 // Date-time: days since 30 December 1899, the time of day as the fraction.
 using os::TDateTime;
-
-namespace archive {
 
 constexpr int32_t kSignature = 4664;
 constexpr int32_t kFormatVersion = 1;
@@ -93,12 +93,10 @@ constexpr int32_t kUpdatePackageMarker = 1962503;
 // The stored length a reader accepts for a block of a BlockSize.
 constexpr int64_t BlockCapacity(int32_t blockSize) { return int64_t{blockSize} + blockSize / 100; }
 
-}  // namespace archive
-
 // Totals triple (24 bytes, kept in its byte layout): int32 FileCount, Extended TotalSize,
 // Extended TotalStoredSize (each block counted as 8 + its stored length).
 struct TTotals {
-  std::array<uint8_t, archive::kTotalsSize> Bytes{};
+  std::array<uint8_t, kTotalsSize> Bytes{};
 
   static TTotals Make(int32_t fileCount, double totalSize, double totalStoredSize);
   int32_t FileCount() const;
@@ -106,12 +104,12 @@ struct TTotals {
   double TotalStoredSize() const;
 };
 
-using TUserData = std::array<uint8_t, archive::kUserDataSize>;
+using TUserData = std::array<uint8_t, kUserDataSize>;
 
 // The in-memory header: the on-disk fields in their order, SegmentNumber as a 16-bit word
 // and the comment as one string. The opaque areas keep their byte layout.
 struct TArchiveHeader {
-  std::array<uint8_t, archive::kApplicationDataSize> ApplicationData{};
+  std::array<uint8_t, kApplicationDataSize> ApplicationData{};
   int32_t Signature = 0;
   int32_t Version = 0;
   int32_t ArchiveId = 0;
@@ -122,10 +120,10 @@ struct TArchiveHeader {
   TTotals Totals;
   TTotals SegmentTotals;
   TUserData UserData{};
-  std::array<uint8_t, archive::kReservedSize> Reserved{};
+  std::array<uint8_t, kReservedSize> Reserved{};
   std::string Comment;
 
-  size_t Size() const { return archive::kHeaderFixedSize + Comment.size(); }
+  size_t Size() const { return kHeaderFixedSize + Comment.size(); }
 
   // ApplicationData as this system's packages fill it.
   std::string ProgramCode() const;  // at 14, length byte + up to 17 characters
@@ -157,9 +155,7 @@ struct TArchiveHeader {
 struct ProgramDateParts {
   int Day = 0, Month = 0, Year = 0;
 };
-namespace archive {
 constexpr int kFirstProgramYear = 1980, kLastProgramYear = 2107;
-}
 ProgramDateParts DecodeProgramDate(uint16_t packed);
 // Throws Exception for a year outside the window.
 uint16_t EncodeProgramDate(int day, int month, int year);
@@ -179,7 +175,7 @@ struct TFileEntry {
   int32_t PartStoredSize = 0;
   uint8_t UserTag = 0;
 
-  size_t DiskSize() const { return archive::kEntryFixedSize + Name.size(); }
+  size_t DiskSize() const { return kEntryFixedSize + Name.size(); }
 };
 
 struct BlockHeader {
@@ -189,8 +185,6 @@ struct BlockHeader {
   bool Compressed() const { return BlockLength >= 0; }
   int64_t StoredLength() const { return BlockLength >= 0 ? int64_t{BlockLength} : -int64_t{BlockLength}; }
 };
-
-namespace archive {
 
 // Header, P at its start: the first 56 bytes (ApplicationData and Signature), then bytes
 // 56..324, whose CommentLength the second call returns (unchecked: the caller bounds it).

@@ -7,6 +7,7 @@
 #include "archive/deflate_rules.h"
 
 namespace archive {
+
 namespace {
 
 struct FreeDecompressor {

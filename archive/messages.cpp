@@ -5,6 +5,8 @@
 
 #include "os/text.h"
 
+namespace archive {
+
 void TMessages::ApplyBuiltIn() {
   BadSignature = Es("Firma Erronea: el archivo \"%s\" no es valido");
   FileNameNeeded = Es("\"Extractor\" necesita la propiedad \"Nombre Archivo\"");
@@ -59,8 +61,6 @@ void TExtrMessages::ApplyBuiltIn() {
   UncompressingSolidArchive = Es("Descomprimiendo archivo solido...");
   CheckingFile = Es("Verificando %s (%d)");
 }
-
-namespace archive {
 
 namespace {
 std::string ArgAsText(const FormatArg& arg, char kind) {

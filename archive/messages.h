@@ -7,6 +7,8 @@
 
 #include "archive/extractor_types.h"
 
+namespace archive {
+
 class TMessages {
  public:
   TMessages() { ApplyBuiltIn(); }
@@ -29,8 +31,6 @@ class TExtrMessages : public TMessages {
       InsertLastSegment, LocateLastSegment, WrongLastSegment, WrongNextSegment, BadCRC, BadKey, ReplaceFile, WithFile,
       ConfirmFileOverwrite, ExtractingFile, LoadingArchiveContnent, UncompressingSolidArchive, CheckingFile;
 };
-
-namespace archive {
 
 // Fills %s, %d and %x of a message with the arguments in order ("%%" is a percent sign).
 // Message texts may be replaced by the application, so they are never handed to printf:

@@ -7,7 +7,7 @@
 #include "os/fs.h"
 #include "os/path.h"
 
-using archive::FormatText;
+namespace archive {
 
 namespace {
 
@@ -26,8 +26,8 @@ std::string DriveAnswer(const std::string& answer, const std::string& previous) 
 }  // namespace
 
 bool TCustomExtractor::NextSegmentIfAtEnd() {
-  const archive::ReaderArchive& file = Archive();
-  if (!file.AtSegmentEnd() || (file.Header.HeaderFlags & archive::hfLastSegment) || SingleSegment()) return false;
+  const ReaderArchive& file = Archive();
+  if (!file.AtSegmentEnd() || (file.Header.HeaderFlags & hfLastSegment) || SingleSegment()) return false;
   ChangeSegment(file.Header.SegmentNumber + 1);
   return true;
 }
@@ -51,12 +51,11 @@ bool TCustomExtractor::SegmentChecksOut(const std::string& fileName, int k, int3
 
 bool TCustomExtractor::IsLastSegmentOf(const std::string& fileName, int32_t archiveId) {
   TArchiveHeader header;
-  return ProbeHeader(fileName, header) && header.ArchiveId == archiveId &&
-         (header.HeaderFlags & archive::hfLastSegment);
+  return ProbeHeader(fileName, header) && header.ArchiveId == archiveId && (header.HeaderFlags & hfLastSegment);
 }
 
 std::string TCustomExtractor::AskSegmentOnRemovable(int k, int32_t archiveId) {
-  archive::ReaderArchive& file = Archive();
+  ReaderArchive& file = Archive();
   for (;;) {
     std::string drive = file.NameParts.Drive;
     if (OnInsertDisk) {
@@ -73,7 +72,7 @@ std::string TCustomExtractor::AskSegmentOnRemovable(int k, int32_t archiveId) {
 }
 
 std::string TCustomExtractor::AskSegmentFile(int k, int32_t archiveId) {
-  archive::ReaderArchive& file = Archive();
+  ReaderArchive& file = Archive();
   for (;;) {
     std::string name = SegmentFileName(k);
     if (OnLocateSegment) {
@@ -89,9 +88,9 @@ std::string TCustomExtractor::AskSegmentFile(int k, int32_t archiveId) {
 }
 
 void TCustomExtractor::ChangeSegment(int k) {
-  archive::ReaderArchive& file = Archive();
+  ReaderArchive& file = Archive();
   if (k == file.Header.SegmentNumber && file.Stream.IsOpen()) return;
-  archive::TimingPause pause(Operation().Timing);
+  TimingPause pause(Operation().Timing);
   const int32_t archiveId = file.Header.ArchiveId;
   const TFileEntry previous = cursor_.Entry;
   const double knownTotal = Operation().TotalToProcess;
@@ -116,7 +115,7 @@ void TCustomExtractor::ChangeSegment(int k) {
 }
 
 std::string TCustomExtractor::SearchLastSegmentOnDrive(const std::string& drive, int32_t archiveId) {
-  archive::ReaderArchive& file = Archive();
+  ReaderArchive& file = Archive();
   os::Finder finder(drive + file.NameParts.Folder + file.NameParts.BaseName + "*");
   os::FindData found;
   while (finder.Next(found)) {
@@ -127,8 +126,8 @@ std::string TCustomExtractor::SearchLastSegmentOnDrive(const std::string& drive,
 }
 
 void TCustomExtractor::LocateLastSegment() {
-  archive::ReaderArchive& file = Archive();
-  archive::TimingPause pause(Operation().Timing);
+  ReaderArchive& file = Archive();
+  TimingPause pause(Operation().Timing);
   const int32_t archiveId = file.Header.ArchiveId;
   const int first = file.Header.SegmentNumber;
   CloseStream();
@@ -138,7 +137,7 @@ void TCustomExtractor::LocateLastSegment() {
     std::string name = SegmentFileName(k);
     TArchiveHeader header;
     if (!ProbeHeader(name, header) || header.ArchiveId != archiveId) break;
-    if (header.HeaderFlags & archive::hfLastSegment) last = name;
+    if (header.HeaderFlags & hfLastSegment) last = name;
   }
   const std::string refusal = FormatText(Messages().LocateLastSegment, {file.NameParts.BaseName});
   if (last.empty() && os::IsRemovableDrive(os::ExtractFileDrive(file.FileName))) {
@@ -173,3 +172,5 @@ void TCustomExtractor::LocateLastSegment() {
   OpenArchiveStream();
   file.CurrentSegment = file.Header.SegmentNumber;
 }
+
+}  // namespace archive

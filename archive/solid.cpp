@@ -8,7 +8,7 @@
 #include "os/fs.h"
 #include "os/system.h"
 
-using archive::FormatText;
+namespace archive {
 
 namespace {
 constexpr int kTempNameAttempts = 1001;
@@ -36,14 +36,14 @@ os::File TCustomExtractor::CreateTempFile() {
 }
 
 void TCustomExtractor::SolidAfterOpen() {
-  if (!(Archive().Header.HeaderFlags & archive::hfSolid)) return;
+  if (!(Archive().Header.HeaderFlags & hfSolid)) return;
   Archive().Solid = true;
   Operation().BytesProcessed = 0;
   os::File temp;
   {
-    archive::FlagScope unpacking(Operation().Unpacking);
+    FlagScope unpacking(Operation().Unpacking);
     // A failed unpack leaves no temporary file and no solid archive behind.
-    archive::OnFailure discard([&] {
+    OnFailure discard([&] {
       temp = os::File();  // closed before it is deleted
       if (!Archive().TempFileName.empty()) os::DeleteFile(Archive().TempFileName);
       Archive().TempFileName.clear();
@@ -110,3 +110,5 @@ void TCustomExtractor::SolidBeforeClose() {
       break;
   }
 }
+
+}  // namespace archive

@@ -6,6 +6,7 @@
 #include "os/system.h"
 
 namespace archive {
+
 namespace {
 
 // The program headers' fields (offsets from the start of their header).
@@ -99,15 +100,13 @@ TrailerLocation LocateTrailer(int64_t fileSize, const ReadAt& readAt) {
   return location;
 }
 
-}  // namespace archive
-
-archive::TrailerLocation ReadTrailerLocation(const std::string& fileName) {
+TrailerLocation ReadTrailerLocation(const std::string& fileName) {
   const std::string name = os::CaseFoldedName(fileName);
   os::File file;
   if (!file.Open(name, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
     os::RaiseLastOsError(name);
   const int64_t size = file.Size();
-  return archive::LocateTrailer(size, [&](int64_t offset, uint8_t* dest, size_t count) {
+  return LocateTrailer(size, [&](int64_t offset, uint8_t* dest, size_t count) {
     if (offset < 0 || offset > size || static_cast<int64_t>(count) > size - offset) return false;
     file.Seek(offset, os::Whence::Begin);
     file.ReadExact(dest, count);
@@ -116,3 +115,5 @@ archive::TrailerLocation ReadTrailerLocation(const std::string& fileName) {
 }
 
 int32_t ReadArchiveOffset(const std::string& fileName) { return ReadTrailerLocation(fileName).ArchiveOffset; }
+
+}  // namespace archive

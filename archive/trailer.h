@@ -9,6 +9,7 @@
 #include <string>
 
 namespace archive {
+
 constexpr int32_t kTrailerMagic = 123456789;
 constexpr size_t kTrailerSize = 8;
 // Signing aligns the certificate table to 8 bytes with zeros.
@@ -38,13 +39,14 @@ CertificateTable FindCertificateTable(int64_t fileSize, const ReadAt& readAt);
 // The trailer at the very end first (an unsigned package), then just before the
 // certificate table.
 TrailerLocation LocateTrailer(int64_t fileSize, const ReadAt& readAt);
-}  // namespace archive
 
 // LocateTrailer on FileName. The name is upper-cased first on Windows (POSIX names are
 // case-sensitive and are opened as given). A file that cannot be opened raises EOSError
 // with the system's text and " (name)".
-archive::TrailerLocation ReadTrailerLocation(const std::string& fileName);
+TrailerLocation ReadTrailerLocation(const std::string& fileName);
 
 // The archive offset of FileName's trailer, 0 when the file has none (or is shorter than
 // a trailer); errors as ReadTrailerLocation.
 int32_t ReadArchiveOffset(const std::string& fileName);
+
+}  // namespace archive

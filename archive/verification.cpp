@@ -16,6 +16,8 @@
 #include "archive/format.h"
 #include "archive/messages.h"
 
+namespace archive {
+
 // Blocks read ahead of their checksums: up to kChecksumLanes of them, in at most about
 // 1 MB (eight blocks of the usual 64 KB), so that the checksums run side by side
 // (archive/checksum.h).
@@ -24,7 +26,7 @@ class CheckBatch {
   // Room for blocks of BlockCapacity stored bytes; only an empty batch is resized.
   void Resize(size_t blockCapacity) {
     capacity_ = blockCapacity;
-    lanes_ = std::clamp<size_t>((1 << 20) / std::max<size_t>(blockCapacity, 1), 1, archive::kChecksumLanes);
+    lanes_ = std::clamp<size_t>((1 << 20) / std::max<size_t>(blockCapacity, 1), 1, kChecksumLanes);
     buffer_.assign(capacity_ * lanes_, 0);
   }
   size_t Capacity() const { return capacity_; }
@@ -37,10 +39,10 @@ class CheckBatch {
   }
   // True when every pending block checks out; the batch is empty afterwards.
   bool Flush() {
-    const uint8_t* data[archive::kChecksumLanes];
-    uint32_t computed[archive::kChecksumLanes];
+    const uint8_t* data[kChecksumLanes];
+    uint32_t computed[kChecksumLanes];
     for (size_t k = 0; k < count_; ++k) data[k] = buffer_.data() + k * capacity_;
-    archive::BlockChecksums(data, sizes_, count_, computed);
+    BlockChecksums(data, sizes_, count_, computed);
     bool good = true;
     for (size_t k = 0; k < count_; ++k) good = good && computed[k] == checks_[k];
     count_ = 0;
@@ -51,8 +53,8 @@ class CheckBatch {
   size_t capacity_ = 0, lanes_ = 1;
   std::vector<uint8_t> buffer_;
   size_t count_ = 0;
-  size_t sizes_[archive::kChecksumLanes] = {};
-  uint32_t checks_[archive::kChecksumLanes] = {};
+  size_t sizes_[kChecksumLanes] = {};
+  uint32_t checks_[kChecksumLanes] = {};
 };
 
 void TCustomExtractor::CheckSegmentBeforeWriting() {
@@ -64,12 +66,12 @@ void TCustomExtractor::CheckSegmentBeforeWriting() {
     ReadEntry(cursor_.Entry);
     const TFileEntry entry = cursor_.Entry;
     const int64_t partEnd = Archive().Stream.Position() + entry.PartStoredSize;
-    const std::string status = archive::FormatText(Messages().CheckingFile, {entry.Name, int64_t{entry.Size}});
+    const std::string status = FormatText(Messages().CheckingFile, {entry.Name, int64_t{entry.Size}});
     DisplayMessage(status, status);
     try {
       CheckBlocks(batch);
       // A part that continues the file elsewhere ends its segment.
-      if (!archive::IsFinalPart(entry) && !SingleSegment() && !Archive().AtSegmentEnd()) ThrowBadCRC();
+      if (!IsFinalPart(entry) && !SingleSegment() && !Archive().AtSegmentEnd()) ThrowBadCRC();
     } catch (const EAbort&) {
       throw;
     } catch (const Exception& error) {
@@ -124,3 +126,5 @@ void TCustomExtractor::CheckBlocks(CheckBatch& batch) {
   }
   flush();
 }
+
+}  // namespace archive

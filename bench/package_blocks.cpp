@@ -17,20 +17,20 @@ PackageBlocks LoadPackageBlocks(const std::string& path) {
   if (size < archive::kTrailerSize || archive::GetInt32(p + size - 8) != archive::kTrailerMagic)
     throw std::runtime_error("no trailer: " + path);
   const size_t start = static_cast<size_t>(archive::GetInt32(p + size - 4));
-  TArchiveHeader header;
+  archive::TArchiveHeader header;
   archive::ParseHeaderLead(p + start, header);
   const int32_t commentLength = archive::ParseHeaderBody(p + start, header);
   package.BlockSize = header.BlockSize;
   const size_t end = start + static_cast<size_t>(header.SegmentSize);
   for (size_t at = start + archive::kHeaderFixedSize + static_cast<size_t>(commentLength); at < end;) {
-    TFileEntry entry;
+    archive::TFileEntry entry;
     const size_t nameLength = static_cast<size_t>(archive::ParseEntryNameLength(p + at));
     archive::ParseEntryFields(p + at + archive::kEntryNameAt + nameLength, entry);
     package.DataBytes += entry.Size;
     at += archive::kEntryFixedSize + nameLength;
     const size_t partEnd = at + static_cast<size_t>(entry.PartStoredSize);
     while (at < partEnd) {
-      BlockHeader block = archive::ParseBlockHeader(p + at);
+      archive::BlockHeader block = archive::ParseBlockHeader(p + at);
       package.Blocks.push_back({p + at + archive::kBlockHeaderSize, static_cast<size_t>(block.StoredLength()),
                                 block.Compressed(), block.BlockCheck});
       at += archive::kBlockHeaderSize + static_cast<size_t>(block.StoredLength());

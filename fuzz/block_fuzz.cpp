@@ -45,7 +45,7 @@ uint32_t ChecksumAsDefined(const uint8_t* data, size_t size) {
 
 void CheckCipher(const std::string& key, const uint8_t* data, size_t size) {
   if (size == 0) return;
-  TBlowFish cipher;
+  archive::TBlowFish cipher;
   cipher.SetKey(key);
   const size_t whole = size - size % cipher.BlockLength();
   std::vector<uint8_t> bytes(data, data + size);

@@ -25,11 +25,11 @@ bool SameDate(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
 }
 
-void CheckRoundTrip(const TFileEntry& entry) {
+void CheckRoundTrip(const archive::TFileEntry& entry) {
   const std::vector<uint8_t> bytes = archive::SerializeEntry(entry);
   FUZZ_CHECK(bytes.size() == entry.DiskSize());
   FUZZ_CHECK(archive::ParseEntryNameLength(bytes.data()) == static_cast<int32_t>(entry.Name.size()));
-  TFileEntry again;
+  archive::TFileEntry again;
   archive::ParseEntryFields(bytes.data() + archive::kEntryNameAt + entry.Name.size(), again);
   FUZZ_CHECK(SameDate(again.FileDate, entry.FileDate));
   FUZZ_CHECK(again.Attributes == entry.Attributes && again.Segment == entry.Segment &&
@@ -39,7 +39,7 @@ void CheckRoundTrip(const TFileEntry& entry) {
              again.UserTag == entry.UserTag);
 }
 
-void CheckDestination(TExtractor& extractor, const TFileEntry& entry) {
+void CheckDestination(archive::TExtractor& extractor, const archive::TFileEntry& entry) {
   const std::string folder = extractor.DestinationFolder(entry.Name);
   const std::string stored = os::ExtractFilePath(entry.Name);
   // A stored folder without a drive or a share goes below the extraction folder.
@@ -50,7 +50,7 @@ void CheckDestination(TExtractor& extractor, const TFileEntry& entry) {
   archive::ShortenDialogPath(os::AddBackslash(folder) + os::ExtractFileName(entry.Name));
 }
 
-void CheckDates(const TFileEntry& entry) {
+void CheckDates(const archive::TFileEntry& entry) {
   archive::DialogSizeAndDate(entry.Size, entry.FileDate);
   const int32_t fileDate = os::DateTimeToFileDate(entry.FileDate);
   if (fileDate == os::kNoFileDate) return;
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < archive::kEntryFixedSize) return 0;
   const int32_t nameLength = archive::ParseEntryNameLength(data);
   if (nameLength < 0 || static_cast<size_t>(nameLength) > size - archive::kEntryFixedSize) return 0;
-  TFileEntry entry;
+  archive::TFileEntry entry;
   entry.Name.assign(reinterpret_cast<const char*>(data) + archive::kEntryNameAt, static_cast<size_t>(nameLength));
   archive::ParseEntryFields(data + archive::kEntryNameAt + nameLength, entry);
   CheckRoundTrip(entry);
 
-  static TExtractor extractor;
+  static archive::TExtractor extractor;
   extractor.SetExtractPath(kExtractPath);
   CheckDestination(extractor, entry);
   CheckDates(entry);

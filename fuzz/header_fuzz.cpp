@@ -46,7 +46,7 @@ void CheckExtended(const uint8_t* p) {
              (std::isnan(back) && std::isnan(value)));
 }
 
-void ReadFields(const TArchiveHeader& header) {
+void ReadFields(const archive::TArchiveHeader& header) {
   FUZZ_CHECK(header.ProgramCode().size() <= 17);
   FUZZ_CHECK(header.PackageCode().size() <= 20);
   FUZZ_CHECK(header.UserText().size() <= 41);
@@ -54,11 +54,12 @@ void ReadFields(const TArchiveHeader& header) {
   header.ProgramVersion();
   header.UpdateMarker();
   // Every date word but the undated zero is a day of the window and packs back the same.
-  const ProgramDateParts date = DecodeProgramDate(header.ProgramDate());
-  if (header.ProgramDate() != 0) FUZZ_CHECK(EncodeProgramDate(date.Day, date.Month, date.Year) == header.ProgramDate());
+  const archive::ProgramDateParts date = archive::DecodeProgramDate(header.ProgramDate());
+  if (header.ProgramDate() != 0)
+    FUZZ_CHECK(archive::EncodeProgramDate(date.Day, date.Month, date.Year) == header.ProgramDate());
   header.PackageDate();
   header.UserValue();
-  for (const TTotals* totals : {&header.Totals, &header.SegmentTotals}) {
+  for (const archive::TTotals* totals : {&header.Totals, &header.SegmentTotals}) {
     totals->FileCount();
     totals->TotalSize();
     totals->TotalStoredSize();
@@ -72,7 +73,7 @@ void ReadFields(const TArchiveHeader& header) {
 // (SegmentNumber keeps its low 16 bits only).
 void CheckParsers(const uint8_t* data, size_t size) {
   if (size < archive::kHeaderFixedSize) return;
-  TArchiveHeader header;
+  archive::TArchiveHeader header;
   archive::ParseHeaderLead(data, header);
   const int32_t commentLength = archive::ParseHeaderBody(data, header);
   const size_t available = size - archive::kHeaderFixedSize;
@@ -90,10 +91,10 @@ void CheckParsers(const uint8_t* data, size_t size) {
 }
 
 void OpenAndClose(const std::string& file) {
-  TExtractor extractor;
+  archive::TExtractor extractor;
   extractor.SetFileName(file);
   try {
-    extractor.SetStartOffset(ReadArchiveOffset(file));
+    extractor.SetStartOffset(archive::ReadArchiveOffset(file));
     extractor.Open();
     ReadFields(extractor.Header());
     extractor.Close();

@@ -168,7 +168,7 @@ std::string LinesContent(size_t size) {
 std::string NoiseContent(size_t size, uint32_t seed) { return AsString(test_support::NoiseContent(size, seed)); }
 
 // 10 January 2013 11:52:54, the date of the product's packages.
-constexpr TDateTime kFileDate = 41284.49506944444;
+constexpr os::TDateTime kFileDate = 41284.49506944444;
 
 struct PackageFile {
   std::string Name;
@@ -337,14 +337,14 @@ std::vector<std::string> Segments(const char* name, const archive::ArchiveOption
 
 // Rewrites the header of a package's file in place (the first file's at the offset its
 // trailer gives).
-void PatchHeader(std::string& file, bool first, void (*change)(TArchiveHeader&)) {
+void PatchHeader(std::string& file, bool first, void (*change)(archive::TArchiveHeader&)) {
   auto* bytes = reinterpret_cast<uint8_t*>(file.data());
   size_t start = 0;
   if (first && file.size() >= archive::kTrailerSize &&
       archive::GetInt32(bytes + file.size() - archive::kTrailerSize) == archive::kTrailerMagic)
     start = static_cast<size_t>(archive::GetInt32(bytes + file.size() - 4));
   if (start + archive::kHeaderFixedSize > file.size()) throw Exception("no header to patch");
-  TArchiveHeader header;
+  archive::TArchiveHeader header;
   archive::ParseHeaderLead(bytes + start, header);
   const auto commentLength = static_cast<size_t>(archive::ParseHeaderBody(bytes + start, header));
   header.Comment = file.substr(start + archive::kHeaderFixedSize, commentLength);
@@ -367,14 +367,14 @@ std::vector<CorpusSeed> SegmentsSeeds() {
   const std::vector<PackageFile> files = {{"largo.txt", LinesContent(7000)}, {"b.bin", NoiseContent(100, 21)}};
   const std::vector<std::string> smallFiles = Segments("small blocks", small, files, 2);
   const std::vector<std::string> largeFiles = Segments("large blocks", large, files, 2);
-  auto saysSmall = [](TArchiveHeader& header) { header.BlockSize = 1024; };
+  auto saysSmall = [](archive::TArchiveHeader& header) { header.BlockSize = 1024; };
   // The forward case: segment 2 carries the larger blocks.
   std::vector<std::string> forward = {smallFiles[0], largeFiles[1]};
   PatchHeader(forward[1], false, saysSmall);
   // The mirror case: segment 1 carries them, and its totals, no larger than its own, send
   // Open to the last segment first.
   std::vector<std::string> backward = {largeFiles[0], smallFiles[1]};
-  PatchHeader(backward[0], true, [](TArchiveHeader& header) {
+  PatchHeader(backward[0], true, [](archive::TArchiveHeader& header) {
     header.BlockSize = 1024;
     header.Totals = header.SegmentTotals;
   });
@@ -421,13 +421,13 @@ std::vector<CorpusSeed> SolidSeeds() {
   };
 }
 
-CorpusSeed EntrySeed(const char* name, const TFileEntry& entry) {
+CorpusSeed EntrySeed(const char* name, const archive::TFileEntry& entry) {
   const std::vector<uint8_t> bytes = archive::SerializeEntry(entry);
   return {name, std::string(bytes.begin(), bytes.end())};
 }
 
 std::vector<CorpusSeed> EntrySeeds() {
-  TFileEntry file;
+  archive::TFileEntry file;
   file.Name = "390-12\\Esquema_2012.XMD";
   file.FileDate = kFileDate;
   file.Attributes = 0x2021;
@@ -437,11 +437,11 @@ std::vector<CorpusSeed> EntrySeeds() {
   file.Size = file.PartSize = 24724;
   file.StoredSize = file.PartStoredSize = 4615;
   file.UserTag = 'R';
-  TFileEntry folder = file;
+  archive::TFileEntry folder = file;
   folder.Name = "Datos\\Sub\\";
   folder.Flags = archive::efOwnEntry | archive::efFolder;
   folder.Size = folder.PartSize = folder.StoredSize = folder.PartStoredSize = 0;
-  TFileEntry part = file;
+  archive::TFileEntry part = file;
   part.Segment = 2;
   part.FileOffset = 65536;
   part.Flags = archive::efOwnEntry | archive::efEncrypted;
@@ -456,7 +456,7 @@ std::vector<CorpusSeed> EntrySeeds() {
       {"stream", "Datos\\nombre:flujo"},
   };
   for (const auto& [seed, name] : names) {
-    TFileEntry entry = file;
+    archive::TFileEntry entry = file;
     entry.Name = name;
     seeds.push_back(EntrySeed(seed, entry));
   }
@@ -466,7 +466,7 @@ std::vector<CorpusSeed> EntrySeeds() {
       {"date_far", -1e300},
   };
   for (const auto& [seed, date] : dates) {
-    TFileEntry entry = file;
+    archive::TFileEntry entry = file;
     entry.FileDate = date;
     seeds.push_back(EntrySeed(seed, entry));
   }

@@ -60,7 +60,7 @@ inline bool PlainChecksum(const uint8_t* stored, size_t size, bool encrypted, ui
   }
   if (size < 1 || (size - 1) % 8 != 0 || stored[size - 1] >= 8 || stored[size - 1] > size - 1) return false;
   std::vector<uint8_t> plain(stored, stored + size - 1);
-  TBlowFish cipher;
+  archive::TBlowFish cipher;
   cipher.SetKey(kFuzzKey);
   cipher.DecryptBuffer(plain.data(), plain.size());
   check = archive::BlockChecksum(plain.data(), plain.size() - stored[size - 1]);
@@ -81,7 +81,7 @@ inline void RepairChecksums(std::string& file, bool first) {
   while (at >= start && at + static_cast<int64_t>(archive::kEntryFixedSize) <= end) {
     const int64_t nameLength = archive::GetInt32(bytes + at);
     if (nameLength < 0 || at + static_cast<int64_t>(archive::kEntryFixedSize) + nameLength > end) return;
-    TFileEntry entry;
+    archive::TFileEntry entry;
     archive::ParseEntryFields(bytes + at + archive::kEntryNameAt + nameLength, entry);
     at += archive::kEntryFixedSize + nameLength;
     if (entry.PartStoredSize < 0) return;
@@ -117,23 +117,24 @@ inline void ExtractPackage(bool continueOnError) {
   const std::string firstFile = scratch.PathOf(PackageFileName(0));
   const std::string extractPath = scratch.PathOf(kExtractFolder);
   const std::string inside = os::AddBackslash(extractPath);
-  TExtractor extractor;
+  archive::TExtractor extractor;
   extractor.SetFileName(firstFile);
   extractor.SetExtractPath(extractPath);
-  extractor.SetRestoreAction(raOverwrite);
-  extractor.SetErrorAction(continueOnError ? eaContinue : eaAbort);
+  extractor.SetRestoreAction(archive::raOverwrite);
+  extractor.SetErrorAction(continueOnError ? archive::eaContinue : archive::eaAbort);
   extractor.SetVerifyBeforeWriting(!continueOnError);
-  extractor.OnRequestCryptKey = [](TObject*, std::string& key) { key = kFuzzKey; };
+  extractor.OnRequestCryptKey = [](archive::TObject*, std::string& key) { key = kFuzzKey; };
   bool extracting = false, failedBeforeAnyFile = false;
-  extractor.OnExtractFile = [&](TObject*, const TFileEntry& entry, std::string& destPath, bool& accept) {
+  extractor.OnExtractFile = [&](archive::TObject*, const archive::TFileEntry& entry, std::string& destPath,
+                                bool& accept) {
     extracting = true;
     accept = !EscapesFolder(os::AddBackslash(destPath) + os::ExtractFileName(entry.Name), inside);
   };
-  extractor.OnError = [&](TObject*, const Exception&, const TFileEntry&, TErrorAction&) {
+  extractor.OnError = [&](archive::TObject*, const Exception&, const archive::TFileEntry&, archive::TErrorAction&) {
     if (!extracting) failedBeforeAnyFile = true;
   };
   try {
-    extractor.SetStartOffset(ReadArchiveOffset(firstFile));
+    extractor.SetStartOffset(archive::ReadArchiveOffset(firstFile));
     extractor.Open();
     extractor.Enumerate();
     try {

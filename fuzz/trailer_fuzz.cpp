@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scratch.Empty();
   scratch.Write(fuzz::PackageFileName(0), std::string(reinterpret_cast<const char*>(data), size));
   try {
-    const archive::TrailerLocation disk = ReadTrailerLocation(scratch.PathOf(fuzz::PackageFileName(0)));
+    const archive::TrailerLocation disk = archive::ReadTrailerLocation(scratch.PathOf(fuzz::PackageFileName(0)));
     FUZZ_CHECK(disk.Found == memory.Found && disk.Position == memory.Position &&
                disk.ArchiveOffset == memory.ArchiveOffset);
     FUZZ_CHECK(disk.Certificates.Present == memory.Certificates.Present &&

@@ -96,7 +96,7 @@ std::string MonthName(int month) {
 }
 
 std::string DateLabel(uint16_t programDate) {
-  const ProgramDateParts date = DecodeProgramDate(programDate);
+  const archive::ProgramDateParts date = archive::DecodeProgramDate(programDate);
   return std::to_string(date.Day) + " de " + MonthName(date.Month) + " del " + std::to_string(date.Year);
 }
 
@@ -112,7 +112,7 @@ std::string PackageNameLabel(int32_t updateMarker, const std::string& packageFil
   return label + TaxFormText(name, packageFileName);
 }
 
-PackageAnnouncement AnnouncePackage(const TArchiveHeader& header, const std::string& packageFileName) {
+PackageAnnouncement AnnouncePackage(const archive::TArchiveHeader& header, const std::string& packageFileName) {
   PackageAnnouncement a;
   a.TargetModule = header.TargetModule();
   a.UpdateMarker = header.UpdateMarker();

@@ -22,7 +22,7 @@ struct PackageAnnouncement {
 
 // Throws Exception("'%s' no es un valor entero válido") for a form 115/300/303 package
 // whose year digits are not a number.
-PackageAnnouncement AnnouncePackage(const TArchiveHeader& header, const std::string& packageFileName);
+PackageAnnouncement AnnouncePackage(const archive::TArchiveHeader& header, const std::string& packageFileName);
 
 // "Enero" .. "Diciembre" (9 is "Setiembre"); empty outside 1..12.
 std::string MonthName(int month);

@@ -68,18 +68,18 @@ std::string RelocatedBtrieveFolder(const std::string& folder, const PathTransfor
   return os::AddBackslash(path) + "Btrieve\\";
 }
 
-bool ExistingEntryIsCurrent(const std::string& path, TDateTime fileDate) {
+bool ExistingEntryIsCurrent(const std::string& path, os::TDateTime fileDate) {
   const int32_t age = os::FileAge(path);
   if (age == os::kNoFileDate) return false;
   // The extractor gives a written file FileDate at the packed resolution, so the
   // archive's time is taken at that resolution too: the file an earlier run of the same
   // package wrote is current, not older. A FileDate without a packed form stays as it is.
   const int32_t packed = os::DateTimeToFileDate(fileDate);
-  const TDateTime incoming = packed == os::kNoFileDate ? fileDate : os::FileDateToDateTime(packed);
+  const os::TDateTime incoming = packed == os::kNoFileDate ? fileDate : os::FileDateToDateTime(packed);
   return !os::EarlierToTheMillisecond(os::FileDateToDateTime(age), incoming);
 }
 
-RoutedFile RouteFile(const RoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
+RoutedFile RouteFile(const RoutingContext& context, const archive::TFileEntry& entry, const std::string& proposedFolder,
                      bool accept) {
   const std::string name = FileNamePart(entry.Name);
   const bool unsafe = IsUnsafeEntryName(entry.Name);

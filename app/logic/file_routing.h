@@ -55,7 +55,7 @@ struct RoutedFile {
 // refused as well. The window
 // shows that text as it shows a file that cannot be written and ends the extraction
 // with a silent abort.
-RoutedFile RouteFile(const RoutingContext& context, const TFileEntry& entry, const std::string& proposedFolder,
+RoutedFile RouteFile(const RoutingContext& context, const archive::TFileEntry& entry, const std::string& proposedFolder,
                      bool accept);
 
 bool IsUnsafeEntryName(const std::string& name);
@@ -67,6 +67,6 @@ std::string RelocatedBtrieveFolder(const std::string& folder, const PathTransfor
 
 // The date rule: true when an entry of Path exists and its last-write time, at the
 // 2-second resolution of the packed file date, is the same as FileDate's or later.
-bool ExistingEntryIsCurrent(const std::string& path, TDateTime fileDate);
+bool ExistingEntryIsCurrent(const std::string& path, os::TDateTime fileDate);
 
 }  // namespace app

@@ -6,20 +6,21 @@
 
 namespace app {
 
-void ConfigureExtractor(TExtractor& extractor) {
+void ConfigureExtractor(archive::TExtractor& extractor) {
   extractor.SetName("Extractor1");
   extractor.SetBlockSize(65536);
-  extractor.SetErrorAction(eaAsk);
+  extractor.SetErrorAction(archive::eaAsk);
   extractor.SetFilter("*.*");
-  extractor.SetLanguage(lgAutomatic);
-  extractor.SetRestoreAction(raOverwrite);
+  extractor.SetLanguage(archive::lgAutomatic);
+  extractor.SetRestoreAction(archive::raOverwrite);
   // A damaged package is refused before its first file is written.
   extractor.SetVerifyBeforeWriting(true);
-  extractor.SetOptions({oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion, oRecurseFolders,
-                        oRestorePath, oSecureAccess, oShowBusyMessage});
+  extractor.SetOptions({archive::oStoreEmptyFolders, archive::oCompress, archive::oEraseNewDisk,
+                        archive::oConfirmFileDeletion, archive::oRecurseFolders, archive::oRestorePath,
+                        archive::oSecureAccess, archive::oShowBusyMessage});
 }
 
-InstallationLogic::InstallationLogic(TExtractor& extractor, const InstallerEnvironment& environment)
+InstallationLogic::InstallationLogic(archive::TExtractor& extractor, const InstallerEnvironment& environment)
     : extractor_(extractor), environment_(environment) {}
 
 StartUpProposal InstallationLogic::StartUp(const std::string& ownPath, const std::string& folderText,
@@ -32,7 +33,7 @@ StartUpProposal InstallationLogic::StartUp(const std::string& ownPath, const std
   ownFolder_ = own.OwnFolder;
   extractor_.SetFileName(ownPath);
   packageFileName_ = own.PackageFileName;
-  extractor_.SetStartOffset(ReadArchiveOffset(extractor_.FileName()));
+  extractor_.SetStartOffset(archive::ReadArchiveOffset(extractor_.FileName()));
   extractor_.Open();
   extractor_.Close();
   if (opened) opened();
@@ -73,14 +74,14 @@ int InstallationLogic::Install(const std::string& typedFolder, const InstallStep
   }
   extracting_ = false;
   const int result = extractor_.OperationResult();
-  if (result == orCompleted) {
+  if (result == archive::orCompleted) {
     extractor_.Close();
     environment_.CreatePackageShortcuts(announcement_.TargetModule, installFolder_);
   }
   return result;
 }
 
-RoutedFile InstallationLogic::Route(const TFileEntry& entry, const std::string& destPath, bool accept) const {
+RoutedFile InstallationLogic::Route(const archive::TFileEntry& entry, const std::string& destPath, bool accept) const {
   return RouteFile({relocateBtrieve_, folders_, environment_.ExpandFileName}, entry, destPath, accept);
 }
 

@@ -21,7 +21,7 @@ inline constexpr char kDefaultInstallFolder[] = "C:\\QUOR\\RURAR";
 // question (raOverwrite), failures handed to OnError, the engine's Spanish texts, every
 // block's checksum checked before the first write (VerifyBeforeWriting). Events
 // and dialogs are the caller's.
-void ConfigureExtractor(TExtractor& extractor);
+void ConfigureExtractor(archive::TExtractor& extractor);
 
 // Where the proposed folder came from.
 struct StartUpProposal {
@@ -42,7 +42,7 @@ struct InstallSteps {
 class InstallationLogic {
  public:
   // Both are kept by reference: the caller keeps them alive and may set Confirm later.
-  InstallationLogic(TExtractor& extractor, const InstallerEnvironment& environment);
+  InstallationLogic(archive::TExtractor& extractor, const InstallerEnvironment& environment);
 
   // Start-up after the platform check: the first proposal from FolderText, the own path
   // split, the archive located by its trailer and opened once (the extractor raises
@@ -65,7 +65,7 @@ class InstallationLogic {
 
   // For OnExtractFile: where the entry goes and whether it is written (RouteFile with
   // this installation's folders). Throws Exception for an entry that must not be written.
-  RoutedFile Route(const TFileEntry& entry, const std::string& destPath, bool accept) const;
+  RoutedFile Route(const archive::TFileEntry& entry, const std::string& destPath, bool accept) const;
 
   const std::string& OwnFolder() const { return ownFolder_; }
   const std::string& PackageFileName() const { return packageFileName_; }
@@ -79,7 +79,7 @@ class InstallationLogic {
   bool Extracting() const { return extracting_; }
 
  private:
-  TExtractor& extractor_;
+  archive::TExtractor& extractor_;
   const InstallerEnvironment& environment_;
   std::string ownFolder_;        // with its trailing backslash
   std::string packageFileName_;  // upper-cased

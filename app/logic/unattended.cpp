@@ -62,18 +62,18 @@ class UnattendedRun {
       : args_(arguments), environment_(std::move(environment)), log_(log), installation_(extractor_, environment_) {
     environment_.Confirm = [this](const std::string& question) { return AnswerQuestion(question); };
     ConfigureExtractor(extractor_);  // and no dialogs: every prompt of the engine is refused
-    extractor_.OnAfterOpen = [this](TObject*) { AfterOpen(); };
-    extractor_.OnExtractFile = [this](TObject*, const TFileEntry& entry, std::string& destPath, bool& accept) {
-      ExtractFile(entry, destPath, accept);
-    };
-    extractor_.OnError = [this](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
-      action = eaAbort;
+    extractor_.OnAfterOpen = [this](archive::TObject*) { AfterOpen(); };
+    extractor_.OnExtractFile = [this](archive::TObject*, const archive::TFileEntry& entry, std::string& destPath,
+                                      bool& accept) { ExtractFile(entry, destPath, accept); };
+    extractor_.OnError = [this](archive::TObject*, const Exception& e, const archive::TFileEntry& entry,
+                                archive::TErrorAction& action) {
+      action = archive::eaAbort;
       log_.Line(Es("Error en ") + entry.Name + ": " + e.Message);
       failure_ = FailureCode(e);
     };
-    extractor_.OnRequestCryptKey = [this](TObject*, std::string& key) { AnswerKey(key); };
-    extractor_.OnFinishOperation = [this](TObject*) {
-      if (extractor_.OperationResult() == orFailed) log_.Line(Es("Instalación Incorrecta"));
+    extractor_.OnRequestCryptKey = [this](archive::TObject*, std::string& key) { AnswerKey(key); };
+    extractor_.OnFinishOperation = [this](archive::TObject*) {
+      if (extractor_.OperationResult() == archive::orFailed) log_.Line(Es("Instalación Incorrecta"));
     };
   }
 
@@ -149,11 +149,11 @@ class UnattendedRun {
       return extracting_ ? FailureCode(e) : kExitFailed;
     }
     switch (result) {
-      case orCompleted:
+      case archive::orCompleted:
         LogShortcuts();
         log_.Line(Es("Instalación Finalizada"));
         return kExitInstalled;
-      case orAborted: return kExitCancelled;
+      case archive::orAborted: return kExitCancelled;
       default: return failure_ ? failure_ : kExitFailed;
     }
   }
@@ -179,7 +179,7 @@ class UnattendedRun {
     Abort();
   }
 
-  void ExtractFile(const TFileEntry& entry, std::string& destPath, bool& accept) {
+  void ExtractFile(const archive::TFileEntry& entry, std::string& destPath, bool& accept) {
     RoutedFile routed;
     try {
       routed = installation_.Route(entry, destPath, accept);
@@ -228,12 +228,12 @@ class UnattendedRun {
 
   // What a failure says about the package or the disk.
   int FailureCode(const Exception& e) {
-    if (dynamic_cast<const EArchiverBadCRC*>(&e) || dynamic_cast<const EArchiverBadKey*>(&e) ||
-        dynamic_cast<const EArchiverUncompress*>(&e) || dynamic_cast<const EReadError*>(&e))
+    if (dynamic_cast<const archive::EArchiverBadCRC*>(&e) || dynamic_cast<const archive::EArchiverBadKey*>(&e) ||
+        dynamic_cast<const archive::EArchiverUncompress*>(&e) || dynamic_cast<const EReadError*>(&e))
       return kExitBadPackage;
     if (dynamic_cast<const EWriteError*>(&e) || dynamic_cast<const EOSError*>(&e)) return kExitWriteFailed;
-    if (dynamic_cast<const EArchiver*>(&e)) {
-      const TMessages& m = extractor_.Messages();
+    if (dynamic_cast<const archive::EArchiver*>(&e)) {
+      const archive::TMessages& m = extractor_.Messages();
       return StartsWithTemplate(e.Message, m.CannotCreateFile) || StartsWithTemplate(e.Message, m.CannotCreateDir)
                  ? kExitWriteFailed
                  : kExitBadPackage;
@@ -244,7 +244,7 @@ class UnattendedRun {
   const CommandLine& args_;
   InstallerEnvironment environment_;
   InstallLog& log_;
-  TExtractor extractor_;
+  archive::TExtractor extractor_;
   InstallationLogic installation_;
   bool downgradeRefused_ = false;
   bool keyRefused_ = false;

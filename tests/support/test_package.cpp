@@ -3,7 +3,7 @@
 namespace test_support {
 
 WrittenPackage WriteTestPackage(const std::string& path, const archive::ArchiveOptions& options,
-                                const std::vector<TestEntry>& entries, TDateTime fileDate) {
+                                const std::vector<TestEntry>& entries, os::TDateTime fileDate) {
   archive::ArchiveWriter writer(path, options);
   for (const TestEntry& file : entries) {
     archive::EntryOptions entry;

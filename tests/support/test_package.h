@@ -25,6 +25,6 @@ struct WrittenPackage {
 
 // Writes Entries in order, every one dated FileDate, as the package whose first file is Path.
 WrittenPackage WriteTestPackage(const std::string& path, const archive::ArchiveOptions& options,
-                                const std::vector<TestEntry>& entries, TDateTime fileDate);
+                                const std::vector<TestEntry>& entries, os::TDateTime fileDate);
 
 }  // namespace test_support

@@ -139,7 +139,7 @@ void CheckStub(const std::string& stub) {
   if (file.Read(magic, 2) != 2 || magic[0] != 'M' || magic[1] != 'Z')
     throw Exception(Es("El programa de instalación no es un ejecutable de Windows: \"") + stub + "\"");
   file.Close();
-  if (ReadArchiveOffset(stub) != 0)
+  if (archive::ReadArchiveOffset(stub) != 0)
     throw Exception(Es("El programa de instalación ya lleva un paquete: \"") + stub + "\"");
 }
 
@@ -180,7 +180,7 @@ void ApplyManifest(const PackageManifest& m, archive::ArchiveOptions& options) {
   options.ProgramCode = m.ProgramCode;
   options.ProgramVersion = m.ProgramVersion;
   options.UpdateMarker = m.UpdateMarker;
-  options.ProgramDate = EncodeProgramDate(day, month, year);
+  options.ProgramDate = archive::EncodeProgramDate(day, month, year);
   options.PackageCode = m.PackageCode;
   options.TargetModule = m.TargetModule;
   options.Comment = m.Comment;
@@ -194,7 +194,7 @@ void ApplyManifest(const PackageManifest& m, archive::ArchiveOptions& options) {
 std::string AskNewKey(TerminalDevice& terminal) {
   if (!terminal.Interactive()) throw BadUsage{Es("--ask-key necesita un terminal")};
   TerminalDialogs dialogs(terminal);
-  TExtractor asker;
+  archive::TExtractor asker;
   asker.SetDialogs(&dialogs);
   return asker.EnterCryptKey();  // the component's rules: 10 characters, typed twice
 }

@@ -42,13 +42,13 @@ std::string WithoutTrailingSeparator(std::string folder) {
 
 // "Extrayendo Datos\EMPRESAS.DAT (30)": the engine's status text with the stored path;
 // a folder entry says it is one.
-std::string ExtractingLine(PackageReader& reader, const TFileEntry& entry) {
+std::string ExtractingLine(PackageReader& reader, const archive::TFileEntry& entry) {
   if (entry.Flags & archive::efFolder) return Es("Creando carpeta ") + entry.Name;
   return archive::FormatText(reader.Messages().ExtractingFile, {entry.Name, int64_t{entry.Size}});
 }
 
 // An extracted empty folder gets its stored date, once nothing more is written into it.
-void DateFolders(PackageReader& reader, const std::vector<std::pair<std::string, TDateTime>>& folders) {
+void DateFolders(PackageReader& reader, const std::vector<std::pair<std::string, os::TDateTime>>& folders) {
   for (const auto& [path, date] : folders) {
     const int32_t packed = os::DateTimeToFileDate(date);
     int64_t utc = 0;
@@ -73,21 +73,21 @@ int RunExtract(const std::vector<std::string>& args, CommandIO& io) {
     PackageReader reader(package);
     AttachDialogs(reader, dialogs, io.Terminal);
     UseKeyOption(reader, arguments);
-    reader.SetRestoreAction(raOverwrite);
-    reader.SetErrorAction(eaAbort);  // the first failing file ends the run with its text
+    reader.SetRestoreAction(archive::raOverwrite);
+    reader.SetErrorAction(archive::eaAbort);  // the first failing file ends the run with its text
     reader.SetExtractPath(root);
     reader.SetVerifyBeforeWriting(!arguments.Has("--no-verify"));
 
     std::string label;
     bool writing = false;
     int64_t entries = 0;
-    std::vector<std::pair<std::string, TDateTime>> folders;
+    std::vector<std::pair<std::string, os::TDateTime>> folders;
     auto show = [&](const std::string& line) {
       bar.Finish();
       Say(io.Out, line);
       label = line;
     };
-    reader.OnExtractFile = [&](TObject*, const TFileEntry& entry, std::string& destPath, bool&) {
+    reader.OnExtractFile = [&](archive::TObject*, const archive::TFileEntry& entry, std::string& destPath, bool&) {
       StopWhenInterrupted(reader);
       destPath = ContainedFolder(root, entry.Name);
       writing = true;
@@ -97,10 +97,10 @@ int RunExtract(const std::vector<std::string>& args, CommandIO& io) {
     };
     // The engine's status texts of checking and unpacking; its extraction lines name the
     // file alone, ours above the stored path.
-    reader.OnDisplayMessage = [&](TObject*, const std::string& text) {
+    reader.OnDisplayMessage = [&](archive::TObject*, const std::string& text) {
       if (!writing) show(text);
     };
-    reader.OnFileProgress = [&](TObject*, int percent) {
+    reader.OnFileProgress = [&](archive::TObject*, int percent) {
       StopWhenInterrupted(reader);
       bar.Show(percent, label);
     };

@@ -30,7 +30,7 @@ void WholeNumber(JsonWriter& json, double value) {
     json.Number(value);
 }
 
-void TotalsJson(JsonWriter& json, const TTotals& totals) {
+void TotalsJson(JsonWriter& json, const archive::TTotals& totals) {
   json.BeginObject().Key("fileCount").Number(int64_t{totals.FileCount()}).Key("totalSize");
   WholeNumber(json, totals.TotalSize());
   json.Key("totalStoredSize");
@@ -38,8 +38,8 @@ void TotalsJson(JsonWriter& json, const TTotals& totals) {
   json.EndObject();
 }
 
-std::string InfoJson(const TArchiveHeader& h, const archive::TrailerLocation& trailer) {
-  ProgramDateParts date = DecodeProgramDate(h.ProgramDate());
+std::string InfoJson(const archive::TArchiveHeader& h, const archive::TrailerLocation& trailer) {
+  archive::ProgramDateParts date = archive::DecodeProgramDate(h.ProgramDate());
   JsonWriter json;
   json.BeginObject().Key("archiveOffset").Number(int64_t{trailer.ArchiveOffset});
   SignatureJson(json, trailer);
@@ -106,15 +106,15 @@ std::string Hex(uint32_t value) {
   return text;
 }
 
-std::string TotalsText(const TTotals& t) {
+std::string TotalsText(const archive::TTotals& t) {
   return Counted(t.FileCount(), "archivo", "archivos") + ", " + FormatAmount(t.TotalSize()) +
          (t.TotalSize() == 1 ? " byte, " : " bytes, ") + FormatAmount(t.TotalStoredSize()) + " almacenados";
 }
 
-void InfoText(std::ostream& out, const std::string& package, const TArchiveHeader& h,
+void InfoText(std::ostream& out, const std::string& package, const archive::TArchiveHeader& h,
               const archive::TrailerLocation& trailer) {
   const int32_t archiveOffset = trailer.ArchiveOffset;
-  ProgramDateParts date = DecodeProgramDate(h.ProgramDate());
+  archive::ProgramDateParts date = archive::DecodeProgramDate(h.ProgramDate());
   char day[16];
   std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.Day, date.Month, date.Year);
   const std::pair<const char*, std::string> lines[] = {
@@ -156,7 +156,7 @@ int RunInfo(const std::vector<std::string>& args, CommandIO& io) {
     CommandArguments arguments(args, {}, {"--json"});
     std::string package = PackageArgument(arguments.Positionals());
     PackageReader reader(package);
-    TArchiveHeader header;
+    archive::TArchiveHeader header;
     ExplainIncomplete(package, [&] { header = reader.ReadFileHeader(); });
     if (arguments.Has("--json"))
       io.Out << InfoJson(header, reader.Trailer()) << '\n';

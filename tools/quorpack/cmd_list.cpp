@@ -19,7 +19,7 @@ const char* const kUsage =
     "\n"
     "  --json   salida JSON en UTF-8\n";
 
-void EntryJson(JsonWriter& json, const TFileEntry& e) {
+void EntryJson(JsonWriter& json, const archive::TFileEntry& e) {
   json.BeginObject()
       .Key("name")
       .String(e.Name)
@@ -60,7 +60,7 @@ std::string HeaderLine() {
   return line;
 }
 
-std::string EntryLine(const TFileEntry& e) {
+std::string EntryLine(const archive::TFileEntry& e) {
   char line[160];
   std::snprintf(line, sizeof line, kLineFormat, FormatCount(e.Size).c_str(), FormatCount(e.StoredSize).c_str(),
                 FormatDate(e.FileDate).c_str(), static_cast<unsigned>(e.Attributes) & 0xFFFF, e.Flags, e.Segment,
@@ -77,10 +77,12 @@ int RunList(const std::vector<std::string>& args, CommandIO& io) {
     TerminalDialogs dialogs(io.Terminal);
     PackageReader reader(package);
     AttachDialogs(reader, dialogs, io.Terminal);
-    reader.SetOptions(reader.Options().Include(oShowEmptyFolders));
-    std::vector<TFileEntry> entries;
-    reader.OnEnumeration = [&entries](TObject*, const TFileEntry& entry) { entries.push_back(entry); };
-    reader.OnFileProgress = [&reader](TObject*, int) { StopWhenInterrupted(reader); };
+    reader.SetOptions(reader.Options().Include(archive::oShowEmptyFolders));
+    std::vector<archive::TFileEntry> entries;
+    reader.OnEnumeration = [&entries](archive::TObject*, const archive::TFileEntry& entry) {
+      entries.push_back(entry);
+    };
+    reader.OnFileProgress = [&reader](archive::TObject*, int) { StopWhenInterrupted(reader); };
     ExplainIncomplete(package, [&] {
       reader.Open();
       reader.Enumerate();
@@ -90,14 +92,14 @@ int RunList(const std::vector<std::string>& args, CommandIO& io) {
     if (arguments.Has("--json")) {
       JsonWriter json;
       json.BeginArray();
-      for (const TFileEntry& e : entries) EntryJson(json, e);
+      for (const archive::TFileEntry& e : entries) EntryJson(json, e);
       json.EndArray();
       io.Out << json.Text() << '\n';
       return kExitGood;
     }
     Say(io.Out, HeaderLine());
     int64_t size = 0, stored = 0;
-    for (const TFileEntry& e : entries) {
+    for (const archive::TFileEntry& e : entries) {
       Say(io.Out, EntryLine(e));
       size += e.Size;
       stored += e.StoredSize;

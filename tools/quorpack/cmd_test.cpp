@@ -33,7 +33,7 @@ int RunTest(const std::vector<std::string>& args, CommandIO& io) {
     bool verifying = false;
     int64_t entries = 0;
     int64_t bytes = 0;
-    reader.OnDisplayMessage = [&](TObject*, const std::string& text) {
+    reader.OnDisplayMessage = [&](archive::TObject*, const std::string& text) {
       StopWhenInterrupted(reader);
       label = text;
       if (!verifying) return;  // the status texts of opening (a solid package is unpacked)
@@ -42,7 +42,7 @@ int RunTest(const std::vector<std::string>& args, CommandIO& io) {
       ++entries;
       bytes += reader.CurrentEntry().Size;
     };
-    reader.OnFileProgress = [&](TObject*, int percent) {
+    reader.OnFileProgress = [&](archive::TObject*, int percent) {
       StopWhenInterrupted(reader);
       bar.Show(percent, label);
     };

@@ -203,10 +203,10 @@ double ShortestVersion(double version) {
   return version;
 }
 
-void UseKeyOption(TArchiverRoot& component, const CommandArguments& arguments) {
+void UseKeyOption(archive::TArchiverRoot& component, const CommandArguments& arguments) {
   if (!arguments.Has("--key")) return;
   std::string key = arguments.Value("--key");
-  component.OnRequestCryptKey = [key](TObject*, std::string& answer) { answer = key; };
+  component.OnRequestCryptKey = [key](archive::TObject*, std::string& answer) { answer = key; };
 }
 
 std::string PackageArgument(const std::vector<std::string>& positionals) {
@@ -218,6 +218,6 @@ std::string PackageArgument(const std::vector<std::string>& positionals) {
   return package;
 }
 
-void StopWhenInterrupted(TArchiverRoot& component) {
+void StopWhenInterrupted(archive::TArchiverRoot& component) {
   if (Interrupted()) component.RequestAbort();
 }

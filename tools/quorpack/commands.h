@@ -64,10 +64,10 @@ std::string FormatAmount(double value);
 // The shortest decimal text of a package version that encodes to the same 6-byte real.
 double ShortestVersion(double version);
 // --key KEY answers the engine's key prompt; without it the prompt goes to the terminal.
-void UseKeyOption(TArchiverRoot& component, const CommandArguments& arguments);
+void UseKeyOption(archive::TArchiverRoot& component, const CommandArguments& arguments);
 // Stops the component's running operation at its next step once an interrupt has arrived
 // (the engine's abort); called from its progress events.
-void StopWhenInterrupted(TArchiverRoot& component);
+void StopWhenInterrupted(archive::TArchiverRoot& component);
 // The package named by the one positional word (exit 2 otherwise); a missing file or a
 // folder is refused with its own text.
 std::string PackageArgument(const std::vector<std::string>& positionals);

@@ -48,14 +48,14 @@ int64_t FindHeader(os::File& file, int64_t fileSize) {
 }  // namespace
 
 PackageReader::PackageReader(const std::string& path) {
-  trailer_ = ReadTrailerLocation(path);
+  trailer_ = archive::ReadTrailerLocation(path);
   SetStartOffset(trailer_.ArchiveOffset);
   SetFileName(path);
 }
 
-TArchiveHeader PackageReader::ReadFileHeader() {
+archive::TArchiveHeader PackageReader::ReadFileHeader() {
   OpenArchiveStream();
-  TArchiveHeader header = Header();
+  archive::TArchiveHeader header = Header();
   CloseStream();
   return header;
 }
@@ -86,7 +86,7 @@ void SignatureJson(JsonWriter& json, const archive::TrailerLocation& trailer) {
 
 int64_t MissingBytes(const std::string& package) {
   try {
-    const archive::TrailerLocation trailer = ReadTrailerLocation(package);
+    const archive::TrailerLocation trailer = archive::ReadTrailerLocation(package);
     os::File file;
     if (!file.Open(package, os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting)) return 0;
     const int64_t size = file.Size();

@@ -10,14 +10,14 @@
 #include "archive/extractor.h"
 #include "archive/trailer.h"
 
-class PackageReader : public TExtractor {
+class PackageReader : public archive::TExtractor {
  public:
   // Reads Path's trailer (a file that cannot be opened raises the system's text).
   explicit PackageReader(const std::string& path);
   std::string ClassName() const override { return "TExtractor"; }
 
   // The entry the running operation is at (announced by its status text).
-  const TFileEntry& CurrentEntry() const { return Cursor().Entry; }
+  const archive::TFileEntry& CurrentEntry() const { return Cursor().Entry; }
 
   // The archive offset of the trailer, 0 without one.
   int32_t ArchiveOffset() const { return trailer_.ArchiveOffset; }
@@ -26,7 +26,7 @@ class PackageReader : public TExtractor {
 
   // The header of the file itself (segment 1 of a split package, the outer archive of a
   // solid one), read with the engine's checks; the archive stays closed.
-  TArchiveHeader ReadFileHeader();
+  archive::TArchiveHeader ReadFileHeader();
 
   // Creates Folder and the levels above it that are missing, as extraction does.
   void ForceFolder(const std::string& folder);

@@ -19,7 +19,7 @@ constexpr int kLastSegment = 0xFFFF;
 std::optional<std::pair<int32_t, int>> HeaderOf(const std::string& path) {
   try {
     PackageReader reader(path);
-    const TArchiveHeader header = reader.ReadFileHeader();
+    const archive::TArchiveHeader header = reader.ReadFileHeader();
     return std::make_pair(header.ArchiveId, int{header.SegmentNumber});
   } catch (const Exception&) {
     return std::nullopt;

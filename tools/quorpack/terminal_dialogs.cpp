@@ -15,10 +15,10 @@ namespace {
 struct AnswerButton {
   std::string Text;
   char Key;
-  DialogAnswer Answer;
+  archive::DialogAnswer Answer;
 };
 
-AnswerButton Button(const std::string& text, DialogAnswer answer) {
+AnswerButton Button(const std::string& text, archive::DialogAnswer answer) {
   std::string shown;
   char key = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -40,7 +40,7 @@ std::string Bracketed(const std::string& caption) {
   return text;
 }
 
-std::string Describe(const DialogFile& file) {
+std::string Describe(const archive::DialogFile& file) {
   return Printable(archive::ShortenDialogPath(file.Name)) + "  " + archive::DialogSizeAndDate(file.Size, file.Date);
 }
 
@@ -90,13 +90,13 @@ bool TerminalDialogs::InputPassword(const std::string& caption, const std::strin
   return Ask(caption, prompt, value, true);
 }
 
-DialogAnswer TerminalDialogs::Choose(const std::string& question, bool withYesToAll, bool withCancel,
-                                     DialogAnswer fallback) {
+archive::DialogAnswer TerminalDialogs::Choose(const std::string& question, bool withYesToAll, bool withCancel,
+                                              archive::DialogAnswer fallback) {
   if (!terminal_.Interactive()) return fallback;
-  std::vector<AnswerButton> buttons{Button(Texts.Yes, DialogAnswer::Yes)};
-  if (withYesToAll) buttons.push_back(Button(Texts.YesToAll, DialogAnswer::YesToAll));
-  buttons.push_back(Button(Texts.No, DialogAnswer::No));
-  if (withCancel) buttons.push_back(Button(Texts.Cancel, DialogAnswer::Cancel));
+  std::vector<AnswerButton> buttons{Button(Texts.Yes, archive::DialogAnswer::Yes)};
+  if (withYesToAll) buttons.push_back(Button(Texts.YesToAll, archive::DialogAnswer::YesToAll));
+  buttons.push_back(Button(Texts.No, archive::DialogAnswer::No));
+  if (withCancel) buttons.push_back(Button(Texts.Cancel, archive::DialogAnswer::Cancel));
   std::string choices;
   for (const AnswerButton& b : buttons) choices += (choices.empty() ? "" : " / ") + b.Text + " (" + b.Key + ")";
   for (;;) {
@@ -109,32 +109,33 @@ DialogAnswer TerminalDialogs::Choose(const std::string& question, bool withYesTo
   }
 }
 
-DialogAnswer TerminalDialogs::AskOverwrite(const DialogFile& existing, const DialogFile& incoming) {
+archive::DialogAnswer TerminalDialogs::AskOverwrite(const archive::DialogFile& existing,
+                                                    const archive::DialogFile& incoming) {
   std::string question = Bracketed(Texts.ConfirmFileOverwrite) + "\n  " + Texts.ReplaceFile + " " + Describe(existing) +
                          "\n  " + Texts.WithFile + " " + Describe(incoming) + "\n";
-  return Choose(question, true, true, DialogAnswer::Cancel);
+  return Choose(question, true, true, archive::DialogAnswer::Cancel);
 }
 
-DialogAnswer TerminalDialogs::AskContinue(const std::string& errorMessage, const DialogFile& entry) {
+archive::DialogAnswer TerminalDialogs::AskContinue(const std::string& errorMessage, const archive::DialogFile& entry) {
   std::string question = Bracketed(Texts.Confirmation) + "\n  " + Texts.Error + " : " + Printable(errorMessage) +
                          "\n  " + Texts.AFile + " : " + Describe(entry) + "\n" + Texts.CanContinue + " ";
-  return Choose(question, true, false, DialogAnswer::No);
+  return Choose(question, true, false, archive::DialogAnswer::No);
 }
 
-std::string TerminalDialogs::Caption(MessageKind kind) const {
+std::string TerminalDialogs::Caption(archive::MessageKind kind) const {
   switch (kind) {
-    case MessageKind::Warning: return Texts.Warning;
-    case MessageKind::Error: return Texts.Error;
-    case MessageKind::Confirmation: return Texts.Confirmation;
-    case MessageKind::Information: break;
+    case archive::MessageKind::Warning: return Texts.Warning;
+    case archive::MessageKind::Error: return Texts.Error;
+    case archive::MessageKind::Confirmation: return Texts.Confirmation;
+    case archive::MessageKind::Information: break;
   }
   return Texts.Information;
 }
 
-void TerminalDialogs::ShowMessageBox(const std::string& text, MessageKind kind) {
+void TerminalDialogs::ShowMessageBox(const std::string& text, archive::MessageKind kind) {
   Write(Bracketed(Caption(kind)) + text + "\n");
 }
 
-void AttachDialogs(TArchiverRoot& component, TerminalDialogs& dialogs, TerminalDevice& terminal) {
+void AttachDialogs(archive::TArchiverRoot& component, TerminalDialogs& dialogs, TerminalDevice& terminal) {
   component.SetDialogs(terminal.Interactive() ? &dialogs : nullptr);
 }

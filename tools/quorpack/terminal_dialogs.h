@@ -30,7 +30,7 @@ class ConsoleTerminal : public TerminalDevice {
   bool ReadLine(std::string& line, bool masked) override;
 };
 
-class TerminalDialogs : public EngineDialogsBase {
+class TerminalDialogs : public archive::EngineDialogsBase {
  public:
   // BeforeAsking runs before anything is written to the terminal (the command's progress
   // bar clears its line there, so that a question starts on a line of its own).
@@ -40,9 +40,9 @@ class TerminalDialogs : public EngineDialogsBase {
   // The value comes in as the proposal; an empty answer keeps it.
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   bool InputPassword(const std::string& caption, const std::string& prompt, std::string& value) override;
-  DialogAnswer AskOverwrite(const DialogFile& existing, const DialogFile& incoming) override;
-  DialogAnswer AskContinue(const std::string& errorMessage, const DialogFile& entry) override;
-  void ShowMessageBox(const std::string& text, MessageKind kind) override;
+  archive::DialogAnswer AskOverwrite(const archive::DialogFile& existing, const archive::DialogFile& incoming) override;
+  archive::DialogAnswer AskContinue(const std::string& errorMessage, const archive::DialogFile& entry) override;
+  void ShowMessageBox(const std::string& text, archive::MessageKind kind) override;
 
  private:
   bool Ask(const std::string& caption, const std::string& prompt, std::string& value, bool masked);
@@ -54,12 +54,13 @@ class TerminalDialogs : public EngineDialogsBase {
   bool ReadAnswer(std::string& answer, bool masked);
   // Asks until one of the buttons is chosen by its accelerator letter; the end of the
   // input answers Fallback.
-  DialogAnswer Choose(const std::string& question, bool withYesToAll, bool withCancel, DialogAnswer fallback);
-  std::string Caption(MessageKind kind) const;
+  archive::DialogAnswer Choose(const std::string& question, bool withYesToAll, bool withCancel,
+                               archive::DialogAnswer fallback);
+  std::string Caption(archive::MessageKind kind) const;
 
   TerminalDevice& terminal_;
   std::function<void()> beforeAsking_;
 };
 
 // Gives Component the dialogs when the terminal is interactive, none otherwise.
-void AttachDialogs(TArchiverRoot& component, TerminalDialogs& dialogs, TerminalDevice& terminal);
+void AttachDialogs(archive::TArchiverRoot& component, TerminalDialogs& dialogs, TerminalDevice& terminal);

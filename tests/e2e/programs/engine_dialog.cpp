@@ -32,19 +32,19 @@ HWND CreateOwner() {
   return owner;
 }
 
-const char* AnswerName(DialogAnswer answer) {
+const char* AnswerName(archive::DialogAnswer answer) {
   switch (answer) {
-    case DialogAnswer::Yes: return "yes";
-    case DialogAnswer::YesToAll: return "yestoall";
-    case DialogAnswer::No: return "no";
+    case archive::DialogAnswer::Yes: return "yes";
+    case archive::DialogAnswer::YesToAll: return "yestoall";
+    case archive::DialogAnswer::No: return "no";
     default: return "cancel";
   }
 }
 
-TDateTime Date(int year, int month, int day, int hour, int minute) {
+os::TDateTime Date(int year, int month, int day, int hour, int minute) {
   os::DateTimeParts parts;
   parts.Year = year, parts.Month = month, parts.Day = day, parts.Hour = hour, parts.Minute = minute;
-  TDateTime value = 0;
+  os::TDateTime value = 0;
   os::EncodeDateTime(parts, value);
   return value;
 }
@@ -59,7 +59,7 @@ int main() {
   }
   auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
   Win32EngineDialogs dialogs;
-  TExtractor extractor;
+  archive::TExtractor extractor;
   extractor.SetDialogs(&dialogs);  // the component applies its texts to them
   HWND owner = CreateOwner();
   const std::string& kind = args[1];
@@ -71,19 +71,19 @@ int main() {
                               : dialogs.InputPassword(caption, Es("Clave de desencripción:"), value);
     out = ok ? "answer=ok value=" + os::Utf8FromCp1252(value) : "answer=cancel";
   } else if (kind == "overwrite") {
-    DialogFile existing{"C:\\QUOR\\RURAR\\Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 1234567,
-                        Date(2012, 6, 1, 8, 30)};
-    DialogFile incoming{"Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 2048, Date(2013, 1, 21, 12, 0)};
+    archive::DialogFile existing{"C:\\QUOR\\RURAR\\Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 1234567,
+                                 Date(2012, 6, 1, 8, 30)};
+    archive::DialogFile incoming{"Programa\\Informes\\Trimestrales\\RESUMEN-ANUAL.DAT", 2048, Date(2013, 1, 21, 12, 0)};
     out = std::string("answer=") + AnswerName(dialogs.AskOverwrite(existing, incoming));
   } else if (kind == "error") {
-    DialogFile entry{"Programa\\RURAR.EXE", 5242880, Date(2013, 1, 21, 12, 0)};
+    archive::DialogFile entry{"Programa\\RURAR.EXE", 5242880, Date(2013, 1, 21, 12, 0)};
     out = std::string("answer=") + AnswerName(dialogs.AskContinue(os::Cp1252FromUtf8(arg(2)), entry));
   } else if (kind == "box") {
     const std::string k = arg(2);
-    MessageKind messageKind = k == "error"          ? MessageKind::Error
-                              : k == "confirmation" ? MessageKind::Confirmation
-                              : k == "information"  ? MessageKind::Information
-                                                    : MessageKind::Warning;
+    archive::MessageKind messageKind = k == "error"          ? archive::MessageKind::Error
+                                       : k == "confirmation" ? archive::MessageKind::Confirmation
+                                       : k == "information"  ? archive::MessageKind::Information
+                                                             : archive::MessageKind::Warning;
     dialogs.ShowMessageBox(os::Cp1252FromUtf8(arg(3)), messageKind);
     out = "answer=ok";
   }

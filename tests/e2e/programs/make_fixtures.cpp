@@ -50,9 +50,9 @@ std::vector<std::string> Fields(const std::string& line) {
   }
 }
 
-TDateTime ParseDate(const std::string& text) {
+os::TDateTime ParseDate(const std::string& text) {
   os::DateTimeParts p;
-  TDateTime value = 0;
+  os::TDateTime value = 0;
   if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &p.Year, &p.Month, &p.Day, &p.Hour, &p.Minute, &p.Second) != 6 ||
       !os::EncodeDateTime(p, value))
     throw Exception("bad date: " + text);
@@ -62,7 +62,7 @@ TDateTime ParseDate(const std::string& text) {
 uint16_t PackedDay(const std::string& text) {
   int year = 0, month = 0, day = 0;
   if (std::sscanf(text.c_str(), "%d-%d-%d", &year, &month, &day) != 3) throw Exception("bad day: " + text);
-  return EncodeProgramDate(day, month, year);
+  return archive::EncodeProgramDate(day, month, year);
 }
 
 struct PendingEntry {

@@ -10,8 +10,8 @@
 
 namespace {
 
-TArchiveHeader Header(uint16_t date, double version, int32_t marker = 0, const std::string& module = "") {
-  TArchiveHeader header;
+archive::TArchiveHeader Header(uint16_t date, double version, int32_t marker = 0, const std::string& module = "") {
+  archive::TArchiveHeader header;
   header.SetProgramDate(date);
   header.SetProgramVersion(version);
   header.SetUpdateMarker(marker);
@@ -90,9 +90,9 @@ TEST(Announcement, DateLabels) {
   };
   const Case cases[] = {
       {0xE235, "21 de Enero del 2013"},
-      {EncodeProgramDate(1, 9, 2012), "1 de Setiembre del 2012"},
-      {EncodeProgramDate(31, 12, 2000), "31 de Diciembre del 2000"},
-      {EncodeProgramDate(5, 13, 2020), "5 de  del 2020"},
+      {archive::EncodeProgramDate(1, 9, 2012), "1 de Setiembre del 2012"},
+      {archive::EncodeProgramDate(31, 12, 2000), "31 de Diciembre del 2000"},
+      {archive::EncodeProgramDate(5, 13, 2020), "5 de  del 2020"},
       {0, "0 de  del 1900"},
       {0xC6CF, "15 de Junio del 1999"},
       {0xFF9F, "31 de Diciembre del 2027"},

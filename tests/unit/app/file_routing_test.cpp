@@ -21,10 +21,10 @@ namespace {
 
 // A packed local time well inside the range of every file system.
 const int32_t kStamp = os::EncodeFileDate({2013, 1, 21, 10, 30, 20, 0});
-const TDateTime kStampDate = os::FileDateToDateTime(kStamp);
+const os::TDateTime kStampDate = os::FileDateToDateTime(kStamp);
 
-TFileEntry Entry(const std::string& name, char code, TDateTime date = kStampDate) {
-  TFileEntry entry;
+archive::TFileEntry Entry(const std::string& name, char code, os::TDateTime date = kStampDate) {
+  archive::TFileEntry entry;
   entry.Name = name;
   entry.UserTag = static_cast<uint8_t>(code);
   entry.FileDate = date;
@@ -52,7 +52,7 @@ class Routing : public ::testing::Test {
                        temp / "Deposito\\", temp / "Generador\\", temp / "NomiAsto\\"};
     context.ExpandFileName = os::ExpandFileName;
   }
-  app::RoutedFile Route(const TFileEntry& entry, bool accept = true) {
+  app::RoutedFile Route(const archive::TFileEntry& entry, bool accept = true) {
     return app::RouteFile(context, entry, proposed, accept);
   }
 
@@ -138,7 +138,7 @@ TEST_F(Routing, DateRuleKeepsAnEntryAsNewAsTheArchivesFile) {
   SetStamp(existing, kStamp);
   SetStamp(generador, kStamp);
   struct Case {
-    TDateTime fileDate;
+    os::TDateTime fileDate;
     bool accept;
   };
   const Case cases[] = {
@@ -168,7 +168,7 @@ TEST_F(Routing, DateRuleLooksAtAFolderOfTheFilesName) {
   // A folder just made is newer than an archive of 2013 and older than one of 2100.
   ASSERT_TRUE(os::CreateDir(temp / "RURAR\\PLANES"));
   EXPECT_FALSE(Route(Entry("PLANES", 'F')).Accept);
-  TDateTime future = 0;
+  os::TDateTime future = 0;
   ASSERT_TRUE(os::EncodeDateTime({2100, 1, 1, 0, 0, 0, 0}, future));
   EXPECT_TRUE(Route(Entry("PLANES", 'F', future)).Accept);
 }
@@ -282,13 +282,13 @@ TEST_F(Routing, PlacesNamedByUnsafeNamesAreNeverLookedAt) {
     writer.AddData(entry, {'x'});
     writer.Finish();
   }
-  TExtractor x;
+  archive::TExtractor x;
   x.SetFileName(package);
   x.SetExtractPath(temp / "RURAR");
-  x.SetRestoreAction(raOverwrite);
+  x.SetRestoreAction(archive::raOverwrite);
   x.Open();
   std::string refusal;
-  x.OnExtractFile = [&](TObject*, const TFileEntry& entry, std::string& destPath, bool& accept) {
+  x.OnExtractFile = [&](archive::TObject*, const archive::TFileEntry& entry, std::string& destPath, bool& accept) {
     try {
       const app::RoutedFile routed = app::RouteFile(context, entry, destPath, accept);
       destPath = routed.DestPath;

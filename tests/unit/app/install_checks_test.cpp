@@ -167,7 +167,7 @@ TEST(InstallChecks, OlderPackageAsksBeforeReplacingANewerProgram) {
       Installation inst;
       inst.answer = ok;
       inst.files[kProgram + "RURAR.EXE"] = {false, false, c.installed};
-      TArchiveHeader header;  // the package version as the header's 6-byte real holds it
+      archive::TArchiveHeader header;  // the package version as the header's 6-byte real holds it
       header.SetProgramVersion(c.package);
       const std::string result = inst.Check("RURAR", true, header.ProgramVersion());
       EXPECT_EQ(inst.Asked(question), c.asks) << c.installed << " " << c.package;

@@ -30,7 +30,7 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-const TDateTime kDate = os::FileDateToDateTime(os::EncodeFileDate({2013, 1, 21, 12, 0, 0, 0}));
+const os::TDateTime kDate = os::FileDateToDateTime(os::EncodeFileDate({2013, 1, 21, 12, 0, 0, 0}));
 const int32_t kNewer = os::EncodeFileDate({2014, 3, 1, 8, 0, 0, 0});
 const char kKey[] = "clave-de-prueba-2013";
 

@@ -34,9 +34,9 @@ inline std::string ReadAll(const std::string& path) { return ReadFile(path); }
 using test_support::NoiseContent;
 using test_support::TextContent;
 
-inline TDateTime DateTime(int year, int month, int day, int hour, int minute, int second) {
+inline os::TDateTime DateTime(int year, int month, int day, int hour, int minute, int second) {
   os::DateTimeParts parts{year, month, day, hour, minute, second, 0};
-  TDateTime value = 0;
+  os::TDateTime value = 0;
   EXPECT_TRUE(os::EncodeDateTime(parts, value));
   return value;
 }
@@ -61,7 +61,7 @@ inline std::vector<ReferenceFile> ReferenceFiles() {
 }
 
 // The first FileDate of the reference walk: bytes 00 20 01 DF BC 7E 44 A1 0E 40.
-inline TDateTime ReferenceFileDate() {
+inline os::TDateTime ReferenceFileDate() {
   const uint8_t bytes[10] = {0x00, 0x20, 0x01, 0xDF, 0xBC, 0x7E, 0x44, 0xA1, 0x0E, 0x40};
   return archive::DecodeExtended(bytes);
 }
@@ -114,10 +114,10 @@ inline int64_t WriteFilesPackage(const std::string& path, const FileContents& fi
 }
 
 // Answers the engine's prompts from a script and records what it was asked.
-class ScriptedDialogs : public EngineDialogsBase {
+class ScriptedDialogs : public archive::EngineDialogsBase {
  public:
   std::deque<std::pair<bool, std::string>> Inputs;  // answers of InputQuery and InputPassword
-  std::deque<DialogAnswer> Answers;                 // answers of the overwrite and error dialogs
+  std::deque<archive::DialogAnswer> Answers;        // answers of the overwrite and error dialogs
   std::vector<std::string> Prompts;                 // every prompt, question and message box
   std::vector<std::string> MessageBoxes;
 
@@ -127,15 +127,15 @@ class ScriptedDialogs : public EngineDialogsBase {
   bool InputPassword(const std::string&, const std::string& prompt, std::string& value) override {
     return Input(prompt, value);
   }
-  DialogAnswer AskOverwrite(const DialogFile& existing, const DialogFile&) override {
+  archive::DialogAnswer AskOverwrite(const archive::DialogFile& existing, const archive::DialogFile&) override {
     Prompts.push_back("overwrite " + existing.Name);
     return Next();
   }
-  DialogAnswer AskContinue(const std::string& message, const DialogFile&) override {
+  archive::DialogAnswer AskContinue(const std::string& message, const archive::DialogFile&) override {
     Prompts.push_back("error " + message);
     return Next();
   }
-  void ShowMessageBox(const std::string& text, MessageKind) override {
+  void ShowMessageBox(const std::string& text, archive::MessageKind) override {
     Prompts.push_back(text);
     MessageBoxes.push_back(text);
   }
@@ -149,9 +149,9 @@ class ScriptedDialogs : public EngineDialogsBase {
     value = answer;
     return ok;
   }
-  DialogAnswer Next() {
-    if (Answers.empty()) return DialogAnswer::Cancel;
-    DialogAnswer answer = Answers.front();
+  archive::DialogAnswer Next() {
+    if (Answers.empty()) return archive::DialogAnswer::Cancel;
+    archive::DialogAnswer answer = Answers.front();
     Answers.pop_front();
     return answer;
   }
@@ -162,22 +162,22 @@ struct EventLog {
   std::vector<std::string> Events;
   std::vector<int> Progress;
 
-  void Attach(TExtractor& x) {
-    x.OnBeforeOpen = [this](TObject*) { Events.push_back("beforeOpen"); };
-    x.OnAfterOpen = [this](TObject*) { Events.push_back("afterOpen"); };
-    x.OnBeforeClose = [this](TObject*) { Events.push_back("beforeClose"); };
-    x.OnAfterClose = [this](TObject*) { Events.push_back("afterClose"); };
-    x.OnStartOperation = [this](TObject*) { Events.push_back("start"); };
-    x.OnFinishOperation = [this](TObject*) { Events.push_back("finish"); };
-    x.OnFileProgress = [this](TObject*, int percent) { Progress.push_back(percent); };
-    x.OnExtractFile = [this](TObject*, const TFileEntry& e, std::string&, bool&) {
+  void Attach(archive::TExtractor& x) {
+    x.OnBeforeOpen = [this](archive::TObject*) { Events.push_back("beforeOpen"); };
+    x.OnAfterOpen = [this](archive::TObject*) { Events.push_back("afterOpen"); };
+    x.OnBeforeClose = [this](archive::TObject*) { Events.push_back("beforeClose"); };
+    x.OnAfterClose = [this](archive::TObject*) { Events.push_back("afterClose"); };
+    x.OnStartOperation = [this](archive::TObject*) { Events.push_back("start"); };
+    x.OnFinishOperation = [this](archive::TObject*) { Events.push_back("finish"); };
+    x.OnFileProgress = [this](archive::TObject*, int percent) { Progress.push_back(percent); };
+    x.OnExtractFile = [this](archive::TObject*, const archive::TFileEntry& e, std::string&, bool&) {
       Events.push_back("extract " + e.Name);
     };
-    x.OnFileExtracted = [this](TObject*, const TFileEntry& e, const std::string&) {
+    x.OnFileExtracted = [this](archive::TObject*, const archive::TFileEntry& e, const std::string&) {
       Events.push_back("extracted " + e.Name);
     };
-    x.OnEnumeration = [this](TObject*, const TFileEntry& e) { Events.push_back("entry " + e.Name); };
-    x.OnError = [this](TObject*, const Exception& e, const TFileEntry&, TErrorAction&) {
+    x.OnEnumeration = [this](archive::TObject*, const archive::TFileEntry& e) { Events.push_back("entry " + e.Name); };
+    x.OnError = [this](archive::TObject*, const Exception& e, const archive::TFileEntry&, archive::TErrorAction&) {
       Events.push_back("error " + e.Message);
     };
   }
@@ -218,11 +218,11 @@ inline void PatchFile(const std::string& path, int64_t offset, const std::vector
 }
 
 // Open + ExtractAll with every error answered by going on: the errors' texts, in order.
-inline std::vector<std::string> ExtractGoingOn(TExtractor& x) {
+inline std::vector<std::string> ExtractGoingOn(archive::TExtractor& x) {
   std::vector<std::string> errors;
-  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
+  x.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry&, archive::TErrorAction& action) {
     errors.push_back(e.Message);
-    action = eaContinue;
+    action = archive::eaContinue;
   };
   x.Open();
   x.ExtractAll();

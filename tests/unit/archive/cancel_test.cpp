@@ -64,10 +64,10 @@ TEST(Cancellation, RequestAbortAtEveryBlock) {
 
   const std::string dest = dir / "dest";
   const int32_t packedDate = os::DateTimeToFileDate(ReferenceFileDate());
-  TExtractor x;
+  archive::TExtractor x;
   x.SetFileName(package);
   x.SetExtractPath(dest);
-  x.SetRestoreAction(raOverwrite);
+  x.SetRestoreAction(archive::raOverwrite);
   // The request comes in the progress step after block `request` (0: the start step).
   for (int request = 0; request <= blocks; ++request) {
     SCOPED_TRACE("RequestAbort after block " + std::to_string(request));
@@ -76,11 +76,13 @@ TEST(Cancellation, RequestAbortAtEveryBlock) {
     WriteFile(dest + "\\cuatro.txt", "anterior");  // an existing file the extraction reaches last
     int steps = 0, finished = 0;
     std::vector<std::string> extracted;
-    x.OnFileProgress = [&](TObject*, int) {
+    x.OnFileProgress = [&](archive::TObject*, int) {
       if (steps++ == request) x.RequestAbort();
     };
-    x.OnFinishOperation = [&](TObject*) { ++finished; };
-    x.OnFileExtracted = [&](TObject*, const TFileEntry& e, const std::string&) { extracted.push_back(e.Name); };
+    x.OnFinishOperation = [&](archive::TObject*) { ++finished; };
+    x.OnFileExtracted = [&](archive::TObject*, const archive::TFileEntry& e, const std::string&) {
+      extracted.push_back(e.Name);
+    };
     x.Open();
     bool aborted = false;
     try {

@@ -25,9 +25,9 @@ class Cipher : public ::testing::Test {
  protected:
   void SetUp() override {
     x_.SetExtractPath(dir_ / "dest");
-    x_.SetRestoreAction(raOverwrite);
-    x_.SetErrorAction(eaAbort);
-    x_.OnRequestCryptKey = [this](TObject*, std::string& key) {
+    x_.SetRestoreAction(archive::raOverwrite);
+    x_.SetErrorAction(archive::eaAbort);
+    x_.OnRequestCryptKey = [this](archive::TObject*, std::string& key) {
       ++asked_;
       key = answer_;
     };
@@ -45,7 +45,7 @@ class Cipher : public ::testing::Test {
   std::string answer_ = kKey;
   int asked_ = 0;
   ScriptedDialogs dialogs_;
-  TExtractor x_;
+  archive::TExtractor x_;
 };
 
 TEST_F(Cipher, WriterPackageWithKeyAskedOncePerOperation) {
@@ -75,11 +75,11 @@ TEST_F(Cipher, WriterPackageWithKeyAskedOncePerOperation) {
 
   // A wrong key is reported, and stays in use for the rest of the operation.
   answer_ = "otra-clave-cualquiera";
-  x_.SetErrorAction(eaContinue);
+  x_.SetErrorAction(archive::eaContinue);
   std::vector<std::string> errors;
-  x_.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction&) {
+  x_.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry&, archive::TErrorAction&) {
     errors.push_back(e.Message);
-    EXPECT_NE(dynamic_cast<const EArchiverBadKey*>(&e), nullptr);
+    EXPECT_NE(dynamic_cast<const archive::EArchiverBadKey*>(&e), nullptr);
   };
   x_.ExtractAll();
   EXPECT_EQ(asked_, 3);
@@ -235,7 +235,7 @@ TEST_F(Cipher, OwnInflateNeverSeesUncheckedBytes) {
   const std::string path = dir_ / "a.arc";
   const std::vector<uint8_t> content = LargeBlockContent();
   int calls = 0;
-  x_.OnUncompressBlock = [&](TObject*, uint8_t* dest, int& destSize, const uint8_t* source, int sourceSize) {
+  x_.OnUncompressBlock = [&](archive::TObject*, uint8_t* dest, int& destSize, const uint8_t* source, int sourceSize) {
     ++calls;
     size_t produced = 0;
     const bool ok =
@@ -263,7 +263,7 @@ TEST_F(Cipher, OwnInflateNeverSeesUncheckedBytes) {
 // replaces it: the same group enciphers as it would on a fresh cipher, whatever keys
 // came before.
 TEST(CipherKeys, ScheduleFollowsEveryChangeOfKey) {
-  auto enciphered = [](TBlowFish& cipher, const std::string& key) {
+  auto enciphered = [](archive::TBlowFish& cipher, const std::string& key) {
     std::vector<uint8_t> group = Bytes("grupo-08");
     cipher.SetKey(key);
     cipher.EncryptBuffer(group.data(), group.size());
@@ -271,9 +271,9 @@ TEST(CipherKeys, ScheduleFollowsEveryChangeOfKey) {
   };
   const std::vector<std::string> keys = {"clave-primera", "clave-primera", "clave-segunda", "corta",
                                          "clave-primera", "clave-segunda", "clave-segunda", ""};
-  TBlowFish reused;
+  archive::TBlowFish reused;
   for (const std::string& key : keys) {
-    TBlowFish fresh;
+    archive::TBlowFish fresh;
     EXPECT_EQ(enciphered(reused, key), enciphered(fresh, key)) << key;
   }
   EXPECT_NE(enciphered(reused, "clave-primera"), enciphered(reused, "clave-segunda"));

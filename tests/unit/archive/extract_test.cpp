@@ -24,8 +24,8 @@ class Extraction : public ::testing::Test {
     WriteReferencePackage(package_);
     log_.Attach(x_);
     x_.SetFileName(package_);
-    x_.SetStartOffset(ReadArchiveOffset(package_));
-    x_.SetRestoreAction(raOverwrite);
+    x_.SetStartOffset(archive::ReadArchiveOffset(package_));
+    x_.SetRestoreAction(archive::raOverwrite);
     x_.SetExtractPath(dest());
   }
   std::string dest() const { return dir_ / "AEAT"; }
@@ -35,13 +35,13 @@ class Extraction : public ::testing::Test {
   std::string package_;
   EventLog log_;
   ScriptedDialogs dialogs_;
-  TExtractor x_;
+  archive::TExtractor x_;
 };
 
 TEST_F(Extraction, ReferencePackageEndToEnd) {
   std::vector<std::string> display, added;
-  x_.OnDisplayMessage = [&](TObject*, const std::string& text) { display.push_back(text); };
-  x_.OnAddToLog = [&](TObject*, const std::string& text) { added.push_back(text); };
+  x_.OnDisplayMessage = [&](archive::TObject*, const std::string& text) { display.push_back(text); };
+  x_.OnAddToLog = [&](archive::TObject*, const std::string& text) { added.push_back(text); };
   x_.Open();
   x_.ExtractAll();
   ASSERT_EQ(display.size(), 5u);
@@ -96,16 +96,16 @@ TEST_F(Extraction, DestinationFolders) {
     EXPECT_EQ(x_.DestinationFolder("R:\\Modelos\\x.txt"), "Z:\\Modelos\\");
     EXPECT_EQ(x_.DestinationFolder("Z:\\Modelos\\x.txt"), "Z:\\Modelos\\");
   }
-  x_.SetOptions(TOptions(x_.Options()).Exclude(oRestorePath));
+  x_.SetOptions(archive::TOptions(x_.Options()).Exclude(archive::oRestorePath));
   EXPECT_EQ(x_.DestinationFolder("390-12\\Esquema_2012.XMD"), x_.ExtractPath());
 }
 
 TEST_F(Extraction, RefusedEntrySkipsButProgressAdvances) {
   std::vector<int> indexes;
-  x_.OnExtractFile = [&](TObject*, const TFileEntry& e, std::string&, bool& accept) {
+  x_.OnExtractFile = [&](archive::TObject*, const archive::TFileEntry& e, std::string&, bool& accept) {
     accept = e.Name != "390-12\\iva.jar";
   };
-  x_.OnExtractFileByIndex = [&](TObject*, int index, std::string&, bool&) { indexes.push_back(index); };
+  x_.OnExtractFileByIndex = [&](archive::TObject*, int index, std::string&, bool&) { indexes.push_back(index); };
   x_.Open();
   x_.ExtractAll();
   EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2, 3, 4}));
@@ -116,7 +116,9 @@ TEST_F(Extraction, RefusedEntrySkipsButProgressAdvances) {
 }
 
 TEST_F(Extraction, EmptyDestPathFailsTheFolderStep) {
-  x_.OnExtractFile = [](TObject*, const TFileEntry&, std::string& destPath, bool&) { destPath.clear(); };
+  x_.OnExtractFile = [](archive::TObject*, const archive::TFileEntry&, std::string& destPath, bool&) {
+    destPath.clear();
+  };
   EXPECT_EQ(ExtractGoingOn(x_), std::vector<std::string>(5, "No puedo crear el directorio"));
   EXPECT_EQ(x_.OperationResult(), 1);
   EXPECT_EQ(log_.Progress.back(), 100);  // every failed entry was skipped
@@ -129,19 +131,19 @@ TEST_F(Extraction, RestoreActions) {
   const int32_t entryDate = os::DateTimeToFileDate(ReferenceFileDate());
   struct Case {
     const char* what;
-    TRestoreAction action;
+    archive::TRestoreAction action;
     bool exists;
     int32_t existingDate;  // packed
     bool written;
   };
   const Case cases[] = {
-      {"raSkip keeps the file", raSkip, true, entryDate, false},
-      {"raUpdate, same date: skipped", raUpdate, true, entryDate, false},
-      {"raUpdate, older file: written", raUpdate, true, entryDate - (1 << 16), true},
-      {"raUpdateExisting, missing: skipped", raUpdateExisting, false, 0, false},
-      {"raExistingOnly, missing: skipped", raExistingOnly, false, 0, false},
-      {"raExistingOnly, present: written", raExistingOnly, true, entryDate, true},
-      {"raOverwrite, read-only file: written", raOverwrite, true, entryDate, true},
+      {"raSkip keeps the file", archive::raSkip, true, entryDate, false},
+      {"raUpdate, same date: skipped", archive::raUpdate, true, entryDate, false},
+      {"raUpdate, older file: written", archive::raUpdate, true, entryDate - (1 << 16), true},
+      {"raUpdateExisting, missing: skipped", archive::raUpdateExisting, false, 0, false},
+      {"raExistingOnly, missing: skipped", archive::raExistingOnly, false, 0, false},
+      {"raExistingOnly, present: written", archive::raExistingOnly, true, entryDate, true},
+      {"raOverwrite, read-only file: written", archive::raOverwrite, true, entryDate, true},
   };
   x_.Open();
   for (const Case& c : cases) {
@@ -181,18 +183,18 @@ TEST_F(Extraction, OverwriteDialogAnswers) {
   EXPECT_EQ(dialogs_.GetTexts().ConfirmFileOverwrite, "Confirma sobreescribir archivo");
   EXPECT_EQ(dialogs_.GetTexts().YesToAll, "Si a &Todo");
   EXPECT_EQ(dialogs_.GetTexts().Ok, "Aceptar");
-  x_.SetRestoreAction(raAsk);
+  x_.SetRestoreAction(archive::raAsk);
   x_.Open();
   x_.ExtractAll();  // nothing exists yet: no question
   EXPECT_TRUE(dialogs_.Prompts.empty());
   // No for the first file, Yes to All for the second (and every later one).
-  dialogs_.Answers = {DialogAnswer::No, DialogAnswer::YesToAll};
+  dialogs_.Answers = {archive::DialogAnswer::No, archive::DialogAnswer::YesToAll};
   log_.Events.clear();
   x_.ExtractAll();
   EXPECT_EQ(dialogs_.Prompts.size(), 2u);
   EXPECT_EQ(log_.Count("extracted "), 4u);
   // Cancel is a silent abort.
-  dialogs_.Answers = {DialogAnswer::Cancel};
+  dialogs_.Answers = {archive::DialogAnswer::Cancel};
   EXPECT_THROW(x_.ExtractAll(), EAbort);
   EXPECT_EQ(x_.OperationResult(), -1);
   // Without dialogs nothing is overwritten unasked.
@@ -207,26 +209,27 @@ class DamagedExtraction : public Extraction {
   void SetUp() override {
     Extraction::SetUp();
     // Damage the third file's first block (a checksum byte).
-    x_.SetOptions(TOptions(x_.Options()).Include(oMaintainFileDirectory));
+    x_.SetOptions(archive::TOptions(x_.Options()).Include(archive::oMaintainFileDirectory));
     x_.Open();
-    const TFileEntry third = x_.FileList()[2].FileEntry;
+    const archive::TFileEntry third = x_.FileList()[2].FileEntry;
     x_.Close();  // the open package denies writes to others
     damaged_ = third.Name;
-    const int64_t block = ReadArchiveOffset(package_) + third.EntryOffset + third.DiskSize();
+    const int64_t block = archive::ReadArchiveOffset(package_) + third.EntryOffset + third.DiskSize();
     PatchFile(package_, block + 4, {0xAA, 0xBB});  // its checksum
-    x_.SetOptions(TOptions(x_.Options()).Exclude(oMaintainFileDirectory));
+    x_.SetOptions(archive::TOptions(x_.Options()).Exclude(archive::oMaintainFileDirectory));
   }
   std::string damaged_;
 };
 
 TEST_F(DamagedExtraction, InstallerSettingsStopAtTheFirstFailure) {
   int errors = 0;
-  x_.OnError = [&](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+  x_.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry& entry,
+                   archive::TErrorAction& action) {
     ++errors;
     EXPECT_EQ(e.Message, "CRC incorrecto: los datos dentro del archivo estan corrompidos");
     EXPECT_EQ(entry.Name, damaged_);
-    EXPECT_NE(dynamic_cast<const EArchiverBadCRC*>(&e), nullptr);
-    action = eaAbort;
+    EXPECT_NE(dynamic_cast<const archive::EArchiverBadCRC*>(&e), nullptr);
+    action = archive::eaAbort;
   };
   x_.Open();
   EXPECT_THROW(x_.ExtractAll(), EAbort);
@@ -242,17 +245,17 @@ TEST_F(DamagedExtraction, InstallerSettingsStopAtTheFirstFailure) {
 TEST_F(DamagedExtraction, ErrorActions) {
   struct Case {
     const char* what;
-    TErrorAction action;
-    std::vector<DialogAnswer> answers;
+    archive::TErrorAction action;
+    std::vector<archive::DialogAnswer> answers;
     bool withDialogs;
     const char* outcome;  // "done", "abort" (silent) or "raise"
   };
   const Case cases[] = {
-      {"eaContinue skips the file", eaContinue, {}, true, "done"},
-      {"eaAbort without a handler raises", eaAbort, {}, true, "raise"},
-      {"eaAsk, Yes continues", eaAsk, {DialogAnswer::Yes}, true, "done"},
-      {"eaAsk, No stops quietly", eaAsk, {DialogAnswer::No}, true, "abort"},
-      {"eaAsk without dialogs raises", eaAsk, {}, false, "raise"},
+      {"eaContinue skips the file", archive::eaContinue, {}, true, "done"},
+      {"eaAbort without a handler raises", archive::eaAbort, {}, true, "raise"},
+      {"eaAsk, Yes continues", archive::eaAsk, {archive::DialogAnswer::Yes}, true, "done"},
+      {"eaAsk, No stops quietly", archive::eaAsk, {archive::DialogAnswer::No}, true, "abort"},
+      {"eaAsk without dialogs raises", archive::eaAsk, {}, false, "raise"},
   };
   x_.OnError = nullptr;
   for (const Case& c : cases) {
@@ -267,7 +270,7 @@ TEST_F(DamagedExtraction, ErrorActions) {
       x_.ExtractAll();
     } catch (const EAbort&) {
       outcome = "abort";
-    } catch (const EArchiverBadCRC&) {
+    } catch (const archive::EArchiverBadCRC&) {
       outcome = "raise";
     }
     x_.Close();
@@ -284,7 +287,7 @@ TEST_F(DamagedExtraction, ErrorActions) {
 TEST_F(Extraction, RequestAbortEndsAfterTheCurrentBlock) {
   int after = 0;
   bool requested = false;
-  x_.OnFileProgress = [&](TObject*, int percent) {
+  x_.OnFileProgress = [&](archive::TObject*, int percent) {
     if (requested) ++after;
     if (percent > 30 && !requested) {
       requested = true;
@@ -318,12 +321,12 @@ TEST(ExtractionEntries, FoldersEmptyFilesAndCommentedHeaders) {
     writer.AddData(entry, Bytes("texto"));
     writer.Finish();
   }
-  TExtractor x;
+  archive::TExtractor x;
   x.SetFileName(path);
   x.SetExtractPath(dir / "dest");
-  x.SetRestoreAction(raOverwrite);
+  x.SetRestoreAction(archive::raOverwrite);
   std::vector<int> progress;
-  x.OnFileProgress = [&](TObject*, int percent) { progress.push_back(percent); };
+  x.OnFileProgress = [&](archive::TObject*, int percent) { progress.push_back(percent); };
   x.Open();
   EXPECT_EQ(x.Header().Comment, Es("Paquete de ejemplo con ñ"));
   x.ExtractAll();
@@ -348,10 +351,10 @@ TEST(ExtractionFolder, RelativeNamesOfAnyLength) {
   std::filesystem::current_path(std::filesystem::path(here));
   for (const std::string folder : {"q", "qq", "qqq", "q\\r"}) {
     SCOPED_TRACE(folder);
-    TExtractor x;
+    archive::TExtractor x;
     x.SetFileName(package);
     x.SetExtractPath(folder);
-    x.SetRestoreAction(raOverwrite);
+    x.SetRestoreAction(archive::raOverwrite);
     x.Open();
     x.ExtractAll();
     EXPECT_EQ(x.OperationResult(), 1);

@@ -30,14 +30,16 @@ struct Report {
   bool Aborted = false;  // the silent abort after the handler's eaAbort
 };
 
-Report Extract(TExtractor& x) {
+Report Extract(archive::TExtractor& x) {
   Report report;
-  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
+  x.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry&, archive::TErrorAction& action) {
     report.Errors.push_back(e.Message);
-    action = eaAbort;
+    action = archive::eaAbort;
   };
-  x.OnFileExtracted = [&](TObject*, const TFileEntry& e, const std::string&) { report.Extracted.push_back(e.Name); };
-  x.OnFinishOperation = [&](TObject*) { ++report.Finished; };
+  x.OnFileExtracted = [&](archive::TObject*, const archive::TFileEntry& e, const std::string&) {
+    report.Extracted.push_back(e.Name);
+  };
+  x.OnFinishOperation = [&](archive::TObject*) { ++report.Finished; };
   try {
     x.ExtractAll();
   } catch (const EAbort&) {
@@ -58,8 +60,8 @@ class Faults : public ::testing::Test {
     options.Stub = Bytes("MZ");
     WriteFilesPackage(package_, Files(), options);
     x_.SetFileName(package_);
-    x_.SetStartOffset(ReadArchiveOffset(package_));
-    x_.SetRestoreAction(raOverwrite);
+    x_.SetStartOffset(archive::ReadArchiveOffset(package_));
+    x_.SetRestoreAction(archive::raOverwrite);
   }
   static FileContents Files() {
     return {{"datos\\primero.txt", Bytes("primero")},
@@ -79,7 +81,7 @@ class Faults : public ::testing::Test {
 
   TempDir dir_;
   std::string package_;
-  TExtractor x_;
+  archive::TExtractor x_;
 };
 
 #ifdef __linux__
@@ -145,7 +147,7 @@ TEST_F(Faults, DestinationThatCannotBeCreated) {
     std::string folder;  // made a folder
     std::string text;
   };
-  TExtractor messages;
+  archive::TExtractor messages;
   const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
   const Case cases[] = {
       {"a file where a folder must go", dest + "\\datos", "", cannotCreateDir + " " + dest + "\\datos\\"},
@@ -214,7 +216,7 @@ TEST_F(Faults, ReadErrorWhileExtracting) {
 // before stays byte for byte, with its attributes (the Windows read-only attribute, which
 // root cannot override on POSIX either), and no temporary name is left in the folder.
 TEST(EarlierFiles, StayAsTheyWereAfterAFailure) {
-  TExtractor messages;
+  archive::TExtractor messages;
   const std::string badCRC = messages.Messages().BadCRC, badKey = messages.Messages().BadKey;
   struct Case {
     std::string what;
@@ -260,13 +262,13 @@ TEST(EarlierFiles, StayAsTheyWereAfterAFailure) {
     if (c.inUse) {
       ASSERT_TRUE(holder.Open(target, os::Access::Read, os::Share::None, os::Disposition::OpenExisting));
     }
-    TExtractor x;
+    archive::TExtractor x;
     x.SetFileName(package);
     x.SetExtractPath(dest);
-    x.SetRestoreAction(raOverwrite);
-    x.OnRequestCryptKey = [](TObject*, std::string& key) { key = "otra clave distinta"; };
+    x.SetRestoreAction(archive::raOverwrite);
+    x.OnRequestCryptKey = [](archive::TObject*, std::string& key) { key = "otra clave distinta"; };
     int steps = 0;
-    x.OnFileProgress = [&](TObject*, int) {
+    x.OnFileProgress = [&](archive::TObject*, int) {
       if (steps++ == c.cancelAtStep) x.RequestAbort();
     };
     x.Open();
@@ -293,18 +295,18 @@ TEST(SegmentFaults, SegmentVanishesBetweenTwoReads) {
   options.SegmentSize = 9000;
   WriteFilesPackage(first, {{"a.txt", Bytes("primero")}, {"grande.bin", NoiseContent(20000, 11)}}, options);
   ASSERT_TRUE(os::FileExists(dir / "DATOS.002"));  // three segments
-  TExtractor x;
+  archive::TExtractor x;
   x.SetFileName(first);
-  x.SetStartOffset(ReadArchiveOffset(first));
+  x.SetStartOffset(archive::ReadArchiveOffset(first));
   x.SetExtractPath(dir / "dest");
-  x.SetRestoreAction(raOverwrite);
+  x.SetRestoreAction(archive::raOverwrite);
   x.Open();
-  x.OnSegmentChanged = [&](TObject*) {
+  x.OnSegmentChanged = [&](archive::TObject*) {
     if (x.Header().SegmentNumber == 2) {
       EXPECT_TRUE(os::DeleteFile(dir / "DATOS.002"));
     }
   };
-  TExtractor messages;
+  archive::TExtractor messages;
   const std::string wrongSegment =
       archive::FormatText(messages.Messages().WrongSegment, {int64_t{3}, std::string("DATOS")});
   const Report report = Extract(x);
@@ -343,7 +345,7 @@ TEST_F(Faults, NoDescriptorOutlivesAFailure) {
     Extract(x_);
     x_.Close();
   }
-  PatchFile(package_, ReadArchiveOffset(package_) + archive::kSignatureAt, Int32Bytes(0));
+  PatchFile(package_, archive::ReadArchiveOffset(package_) + archive::kSignatureAt, Int32Bytes(0));
   for (int i = 0; i < 20; ++i) EXPECT_NE(FailureText([&] { x_.Open(); }), "");
   EXPECT_EQ(OpenDescriptors(), before);
 }

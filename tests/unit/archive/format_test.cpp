@@ -146,11 +146,11 @@ TEST(Extended, RoundTripsEveryDoubleKind) {
 }
 
 TEST(ProgramDate, PacksDayMonthAndYear) {
-  ProgramDateParts date = DecodeProgramDate(0xE235);
+  archive::ProgramDateParts date = archive::DecodeProgramDate(0xE235);
   EXPECT_EQ(date.Day, 21);
   EXPECT_EQ(date.Month, 1);
   EXPECT_EQ(date.Year, 2013);
-  EXPECT_EQ(EncodeProgramDate(21, 1, 2013), 0xE235);
+  EXPECT_EQ(archive::EncodeProgramDate(21, 1, 2013), 0xE235);
 }
 
 // The seven year bits are a window of 128 years: 1980..2027 read as they always have,
@@ -166,20 +166,20 @@ TEST(ProgramDate, YearsRunFrom1980To2107BothWays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Year);
-    const ProgramDateParts date = DecodeProgramDate(c.Word);
+    const archive::ProgramDateParts date = archive::DecodeProgramDate(c.Word);
     EXPECT_EQ(date.Day, c.Day);
     EXPECT_EQ(date.Month, c.Month);
     EXPECT_EQ(date.Year, c.Year);
-    EXPECT_EQ(EncodeProgramDate(c.Day, c.Month, c.Year), c.Word);
+    EXPECT_EQ(archive::EncodeProgramDate(c.Day, c.Month, c.Year), c.Word);
   }
   // The all-zero word of a package without a date keeps its reading.
-  const ProgramDateParts none = DecodeProgramDate(0);
+  const archive::ProgramDateParts none = archive::DecodeProgramDate(0);
   EXPECT_EQ(none.Day + none.Month, 0);
   EXPECT_EQ(none.Year, 1900);
   // Outside the window a date has no word.
   for (int year : {1900, 1979, 2108}) {
     try {
-      EncodeProgramDate(1, 1, year);
+      archive::EncodeProgramDate(1, 1, year);
       ADD_FAILURE() << "encoded " << year;
     } catch (const Exception& e) {
       EXPECT_NE(e.Message.find("1980 y 2107"), std::string::npos) << e.Message;
@@ -189,8 +189,9 @@ TEST(ProgramDate, YearsRunFrom1980To2107BothWays) {
 
 TEST(FormatText, FillsPlaceholdersWithoutTrustingThePattern) {
   using archive::FormatText;
-  EXPECT_EQ(FormatText(TExtrMessages().ExtractingFile, {"a.txt", int64_t{24724}}), "Extrayendo a.txt (24724)");
-  EXPECT_EQ(FormatText(TExtrMessages().InsertDisk, {int64_t{2}, "A:"}), Es("Inserta el disco Nº: 2 en la unidad A:"));
+  EXPECT_EQ(FormatText(archive::TExtrMessages().ExtractingFile, {"a.txt", int64_t{24724}}), "Extrayendo a.txt (24724)");
+  EXPECT_EQ(FormatText(archive::TExtrMessages().InsertDisk, {int64_t{2}, "A:"}),
+            Es("Inserta el disco Nº: 2 en la unidad A:"));
   EXPECT_EQ(FormatText("%s~Archiv-%x.tmp", {"C:\\T\\", int64_t{0xBEEF}}), "C:\\T\\~Archiv-beef.tmp");
   // An application's replacement text with more placeholders than arguments, or a
   // percent sign of its own, is shown as written.
@@ -199,7 +200,7 @@ TEST(FormatText, FillsPlaceholdersWithoutTrustingThePattern) {
 }
 
 TEST(Messages, EveryLanguageHasTheSpanishTable) {
-  TExtrMessages messages;
+  archive::TExtrMessages messages;
   EXPECT_EQ(messages.BadSignature, "Firma Erronea: el archivo \"%s\" no es valido");
   EXPECT_EQ(messages.ArchiverBusy, Es("Componente %s esta Ocupado. Cancelar operación actual  y reintentar"));
   EXPECT_EQ(messages.CanContinue, Es("¿ Desea continuar ?"));
@@ -274,7 +275,7 @@ TEST(BlowFish, PublishedTestVectors) {
   for (const Case& c : cases) {
     std::vector<uint8_t> key = Hex(c.key);
     std::vector<uint8_t> block = Hex(c.plain);
-    TBlowFish cipher;
+    archive::TBlowFish cipher;
     cipher.SetKey(std::string(key.begin(), key.end()));
     cipher.EncryptBuffer(block.data(), block.size());
     EXPECT_EQ(HexOf(block.data(), 8), c.cipher) << c.key;
@@ -286,7 +287,7 @@ TEST(BlowFish, PublishedTestVectors) {
 TEST(BlowFish, KeysOutsideEightToSixtyFiveCharactersAreDropped) {
   auto encipher = [](const std::string& key) {
     std::vector<uint8_t> block(8, 0x5A);
-    TBlowFish cipher;
+    archive::TBlowFish cipher;
     cipher.SetKey(key);
     cipher.EncryptBuffer(block.data(), block.size());
     return HexOf(block.data(), 8);

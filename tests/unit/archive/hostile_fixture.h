@@ -48,7 +48,7 @@ inline void WriteOneBlockPackage(const std::string& path, const std::string& key
   std::vector<uint8_t> block;
   archive::BlockEncoder(archive::kDefaultBlockSize, 9, key).Encode(content.data(), content.size(), block);
   if (damage) damage(block);
-  TFileEntry entry;
+  archive::TFileEntry entry;
   entry.Name = "a.txt";
   entry.FileDate = ReferenceFileDate();
   entry.Attributes = os::faArchive;
@@ -57,14 +57,14 @@ inline void WriteOneBlockPackage(const std::string& path, const std::string& key
   entry.Flags = archive::efOwnEntry | archive::efLastPart | (key.empty() ? 0 : archive::efEncrypted);
   entry.Size = entry.PartSize = static_cast<int32_t>(content.size());
   entry.StoredSize = entry.PartStoredSize = static_cast<int32_t>(block.size());
-  TArchiveHeader header;
+  archive::TArchiveHeader header;
   header.Signature = archive::kSignature;
   header.Version = 1;
   header.BlockSize = archive::kDefaultBlockSize;
   header.SegmentNumber = 1;
   header.HeaderFlags = archive::hfOwnArchive | archive::hfLastSegment;
   header.SegmentSize = static_cast<int32_t>(archive::kHeaderFixedSize + entry.DiskSize() + block.size());
-  header.Totals = header.SegmentTotals = TTotals::Make(1, static_cast<double>(content.size()), block.size());
+  header.Totals = header.SegmentTotals = archive::TTotals::Make(1, static_cast<double>(content.size()), block.size());
   std::vector<uint8_t> bytes = archive::SerializeHeader(header);
   std::vector<uint8_t> e = archive::SerializeEntry(entry);
   bytes.insert(bytes.end(), e.begin(), e.end());
@@ -103,12 +103,12 @@ inline std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   return out << o.Where << " \"" << o.Text << "\" (OnError " << o.OnErrorCalls << "x)";
 }
 
-inline Outcome OpenAndExtract(TExtractor& x) {
+inline Outcome OpenAndExtract(archive::TExtractor& x) {
   Outcome outcome;
-  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
+  x.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry&, archive::TErrorAction& action) {
     ++outcome.OnErrorCalls;
     outcome.Text = e.Message;
-    action = eaAbort;
+    action = archive::eaAbort;
   };
   try {
     x.Open();

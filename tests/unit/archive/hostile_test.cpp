@@ -56,12 +56,12 @@ class HostilePackage : public ::testing::Test {
     options.Stub = Bytes("MZ" + std::string(62, '\0'));
     start_ = WriteFilesPackage(path_, Files(), options);
     original_ = ReadFile(path_);
-    TExtractor x;
+    archive::TExtractor x;
     x.SetFileName(path_);
-    x.SetStartOffset(ReadArchiveOffset(path_));
-    x.SetOptions(TOptions(x.Options()).Include(oMaintainFileDirectory));
+    x.SetStartOffset(archive::ReadArchiveOffset(path_));
+    x.SetOptions(archive::TOptions(x.Options()).Include(archive::oMaintainFileDirectory));
     x.Open();
-    for (const TFileObject& item : x.FileList()) entries_.push_back(item.FileEntry);
+    for (const archive::TFileObject& item : x.FileList()) entries_.push_back(item.FileEntry);
     segmentSize_ = x.Header().SegmentSize;
   }
 
@@ -78,11 +78,11 @@ class HostilePackage : public ::testing::Test {
   std::string ReadError() const { return os::SysErrorMessage(os::kErrorHandleEof) + " (" + path_ + ")"; }
 
   // A fresh extractor on the package as the installer sets it up.
-  void Prepare(TExtractor& x) {
+  void Prepare(archive::TExtractor& x) {
     x.SetFileName(path_);
-    x.SetStartOffset(ReadArchiveOffset(path_));
+    x.SetStartOffset(archive::ReadArchiveOffset(path_));
     x.SetExtractPath(dir_ / "dest");
-    x.SetRestoreAction(raOverwrite);
+    x.SetRestoreAction(archive::raOverwrite);
   }
   void ExpectExtracted() {
     for (const auto& [name, content] : Files())
@@ -93,13 +93,13 @@ class HostilePackage : public ::testing::Test {
   std::string path_, original_;
   int64_t start_ = 0;
   int32_t segmentSize_ = 0;
-  std::vector<TFileEntry> entries_;
+  std::vector<archive::TFileEntry> entries_;
 };
 
 TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
   ASSERT_EQ(entries_.size(), 3u);
-  const TFileEntry& text = entries_[0];
-  TExtractor messages;
+  const archive::TFileEntry& text = entries_[0];
+  archive::TExtractor messages;
   const std::string wrongSegment =
       archive::FormatText(messages.Messages().WrongSegment, {int64_t{1}, std::string("PAQ")});
   const std::string noLastSegment = archive::FormatText(messages.Messages().LocateLastSegment, {std::string("PAQ")});
@@ -191,12 +191,12 @@ TEST_F(HostilePackage, DamagedFieldsEndInTheEngineText) {
     WriteFile(path_, original_);
     PatchFile(path_, c.offset, c.bytes);
     testing_support::RemoveTree(dir_ / "dest");
-    TExtractor x;
+    archive::TExtractor x;
     Prepare(x);
     std::vector<int> progress;
-    x.OnFileProgress = [&](TObject*, int percent) { progress.push_back(percent); };
+    x.OnFileProgress = [&](archive::TObject*, int percent) { progress.push_back(percent); };
     int finished = 0;
-    x.OnFinishOperation = [&](TObject*) { ++finished; };
+    x.OnFinishOperation = [&](archive::TObject*) { ++finished; };
     const Outcome outcome = OpenAndExtract(x);
     const bool header = c.where == "header";
     EXPECT_EQ(outcome.Where, header ? "catalogue" : c.where) << outcome;
@@ -227,7 +227,7 @@ TEST_F(HostilePackage, FileDatesOutsideTheCalendar) {
     WriteFile(path_, original_);
     PatchFile(path_, Entry(0, kEntryDateAt), ExtendedBytes(date));
     testing_support::RemoveTree(dir_ / "dest");
-    TExtractor x;
+    archive::TExtractor x;
     Prepare(x);
     // A file written now: its time is the clock's.
     WriteFile(dir_ / "now", "");
@@ -240,7 +240,7 @@ TEST_F(HostilePackage, FileDatesOutsideTheCalendar) {
     EXPECT_LT(std::llabs(written - now), int64_t{3600} * 10000000) << "the file keeps the time of its writing";
     // raUpdate: an existing file is not replaced by an entry without a date.
     WriteFile(target, "anterior");
-    x.SetRestoreAction(raUpdate);
+    x.SetRestoreAction(archive::raUpdate);
     x.ExtractAll();
     EXPECT_TRUE(ReadFile(target) == "anterior");
     x.Close();
@@ -318,15 +318,16 @@ TEST(HostileNames, RefusedOrKeptInsideTheExtractionFolder) {
       writer.Finish();
     }
     const std::string dest = dir / "salida\\dest";
-    TExtractor x;
+    archive::TExtractor x;
     x.SetFileName(package);
     x.SetExtractPath(dest);
-    x.SetRestoreAction(raOverwrite);
+    x.SetRestoreAction(archive::raOverwrite);
     std::vector<std::string> errors;
-    x.OnError = [&](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+    x.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry& entry,
+                    archive::TErrorAction& action) {
       EXPECT_EQ(entry.Name, c.name);
       errors.push_back(e.Message);
-      action = eaContinue;
+      action = archive::eaContinue;
     };
     x.Open();
     x.ExtractAll();
@@ -379,13 +380,13 @@ TEST(HostileNames, NamedPlacesAreLookedUpOnlyWhenAcceptedAsProposed) {
     const std::string package = dir / "PAQ.EXE";
     WritePackage(package, {{c.name, "contenido"}});
     const std::string dest = dir / "dest";
-    TExtractor x;
+    archive::TExtractor x;
     x.SetFileName(package);
     x.SetExtractPath(dest);
-    x.SetRestoreAction(raOverwrite);
+    x.SetRestoreAction(archive::raOverwrite);
     std::string proposal;
     if (c.handler != "none") {
-      x.OnExtractFile = [&](TObject*, const TFileEntry&, std::string& destPath, bool& accept) {
+      x.OnExtractFile = [&](archive::TObject*, const archive::TFileEntry&, std::string& destPath, bool& accept) {
         proposal = destPath;
         if (c.handler == "refuse") accept = false;
         if (c.handler == "redirect") destPath = dest + "\\otra";
@@ -430,7 +431,7 @@ std::string Native(std::string path) {
 // created, through OnError, and the rest of the package is extracted. Links in the
 // extraction folder's own path (the user's choice) are followed.
 TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
-  TExtractor messages;
+  archive::TExtractor messages;
   const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
   struct Case {
     std::string what;
@@ -462,10 +463,10 @@ TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
     ASSERT_EQ(std::system(("cd '" + Native(dir.Path()) + "' && " + c.plant).c_str()), 0);
     const std::set<std::string> victimBefore = ListTree(dir / "victim");
     const std::string dest = dir / c.extractPath;
-    TExtractor x;
+    archive::TExtractor x;
     x.SetFileName(package);
     x.SetExtractPath(dest);
-    x.SetRestoreAction(raOverwrite);
+    x.SetRestoreAction(archive::raOverwrite);
     const std::vector<std::string> errors = ExtractGoingOn(x);
     EXPECT_EQ(x.OperationResult(), 1);
     std::string expected = c.text;
@@ -497,7 +498,7 @@ TEST(HostileDestination, LinksAreNeverFollowedBelowTheExtractionFolder) {
 // and is refused. (Windows holds every level without delete sharing, so none of them can
 // be swapped there.)
 TEST(HostileDestination, AFolderSwappedForALinkDuringTheExtractionIsNotFollowed) {
-  TExtractor messages;
+  archive::TExtractor messages;
   const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
   struct Case {
     std::string what;
@@ -518,11 +519,11 @@ TEST(HostileDestination, AFolderSwappedForALinkDuringTheExtractionIsNotFollowed)
     WriteFile(dir / "victim\\a.bin", "victima");
     const std::set<std::string> victimBefore = ListTree(dir / "victim");
     const std::string dest = dir / "dest";
-    TExtractor x;
+    archive::TExtractor x;
     x.SetFileName(package);
     x.SetExtractPath(dest);
-    x.SetRestoreAction(raOverwrite);
-    x.OnFileExtracted = [&](TObject*, const TFileEntry& e, const std::string&) {
+    x.SetRestoreAction(archive::raOverwrite);
+    x.OnFileExtracted = [&](archive::TObject*, const archive::TFileEntry& e, const std::string&) {
       if (e.Name == "sub\\a.bin") {
         ASSERT_EQ(std::system(("cd '" + Native(dir.Path()) + "' && " + c.swap).c_str()), 0);
       }
@@ -564,11 +565,11 @@ TEST(HostileDestination, ThePackageItselfIsNeverATarget) {
   std::vector<std::pair<std::string, std::string>> segments;
   for (const char* name : {"DATOS.EXE", "DATOS.001", "DATOS.002"})
     if (os::FileExists(dir / name)) segments.push_back({name, ReadFile(dir / name)});
-  TExtractor x;
+  archive::TExtractor x;
   x.SetFileName(first);
-  x.SetStartOffset(ReadArchiveOffset(first));
+  x.SetStartOffset(archive::ReadArchiveOffset(first));
   x.SetExtractPath(dir.Path());
-  x.SetRestoreAction(raOverwrite);
+  x.SetRestoreAction(archive::raOverwrite);
   const std::vector<std::string> errors = ExtractGoingOn(x);
   EXPECT_EQ(x.OperationResult(), 1);
   std::vector<std::string> expected;
@@ -586,7 +587,7 @@ TEST(HostileDestination, ThePackageItselfIsNeverATarget) {
 }  // namespace
 
 // The extractor with the temporary file of a solid archive in view.
-class SolidView : public TExtractor {
+class SolidView : public archive::TExtractor {
  public:
   const std::string& TempFileName() const { return SolidTempFileName(); }
 };
@@ -622,10 +623,10 @@ TEST(HostileSolid, InnerArchiveIsCheckedAndItsTemporaryFileRemoved) {
     PatchFile(package, kHeaderFlagsAt, {archive::hfOwnArchive | archive::hfLastSegment | archive::hfSolid});
     SolidView x;
     std::string temp;
-    x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };
+    x.OnDisplayMessage = [&](archive::TObject*, const std::string&) { temp = x.TempFileName(); };
     x.SetFileName(package);
     x.SetExtractPath(dir / "dest");
-    x.SetRestoreAction(raOverwrite);
+    x.SetRestoreAction(archive::raOverwrite);
     const std::string failure = FailureText([&] { x.Open(); });
     ASSERT_FALSE(temp.empty());
     std::string expected = c.text;
@@ -659,10 +660,10 @@ TEST(HostileSolid, TemporaryFileIsPrivateAndReadThroughItsHandle) {
   SolidView x;
   x.SetFileName(package);
   x.SetExtractPath(dir / "dest");
-  x.SetRestoreAction(raOverwrite);
+  x.SetRestoreAction(archive::raOverwrite);
   std::string temp, moved;
   bool renamed = false;
-  x.OnFileProgress = [&](TObject*, int) {
+  x.OnFileProgress = [&](archive::TObject*, int) {
     if (!temp.empty() || x.TempFileName().empty()) return;
     temp = x.TempFileName();
 #ifndef _WIN32
@@ -702,32 +703,33 @@ TEST(HostileSolid, UnpackFailureGoesThroughTheErrorDispatch) {
   options.Solid = true;
   WritePackage(package, {{"uno.txt", "uno"}}, options);
   // The solid entry's first block checksum.
-  PatchFile(package, ReadArchiveOffset(package) + SolidBlockCheckAt(), {0, 0, 0, 0});
+  PatchFile(package, archive::ReadArchiveOffset(package) + SolidBlockCheckAt(), {0, 0, 0, 0});
   struct Case {
     std::string what;
-    bool handler;         // an OnError that answers Action
-    TErrorAction action;  // the handler's answer, else the property
-    bool dialogs;         // error dialogs that answer Answer
-    DialogAnswer answer;
+    bool handler;                  // an OnError that answers Action
+    archive::TErrorAction action;  // the handler's answer, else the property
+    bool dialogs;                  // error dialogs that answer Answer
+    archive::DialogAnswer answer;
     std::string ending;  // "abort" (silent) or the failure's text
   };
   const Case cases[] = {
-      {"OnError stops", true, eaAbort, false, DialogAnswer::No, "abort"},
-      {"OnError goes on", true, eaContinue, false, DialogAnswer::No, "abort"},
-      {"no handler, eaAbort", false, eaAbort, false, DialogAnswer::No, kBadCRC},
-      {"no handler, eaContinue", false, eaContinue, false, DialogAnswer::No, kBadCRC},
-      {"eaAsk without dialogs", false, eaAsk, false, DialogAnswer::No, kBadCRC},
-      {"error dialog, No", false, eaAsk, true, DialogAnswer::No, "abort"},
-      {"error dialog, Yes", false, eaAsk, true, DialogAnswer::Yes, "abort"},
+      {"OnError stops", true, archive::eaAbort, false, archive::DialogAnswer::No, "abort"},
+      {"OnError goes on", true, archive::eaContinue, false, archive::DialogAnswer::No, "abort"},
+      {"no handler, eaAbort", false, archive::eaAbort, false, archive::DialogAnswer::No, kBadCRC},
+      {"no handler, eaContinue", false, archive::eaContinue, false, archive::DialogAnswer::No, kBadCRC},
+      {"eaAsk without dialogs", false, archive::eaAsk, false, archive::DialogAnswer::No, kBadCRC},
+      {"error dialog, No", false, archive::eaAsk, true, archive::DialogAnswer::No, "abort"},
+      {"error dialog, Yes", false, archive::eaAsk, true, archive::DialogAnswer::Yes, "abort"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SolidView x;
     x.SetFileName(package);
-    x.SetErrorAction(c.handler ? eaAsk : c.action);
+    x.SetErrorAction(c.handler ? archive::eaAsk : c.action);
     std::vector<std::string> told;
     if (c.handler) {
-      x.OnError = [&](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+      x.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry& entry,
+                      archive::TErrorAction& action) {
         told.push_back(entry.Name + ": " + e.Message);
         action = c.action;
       };
@@ -736,7 +738,7 @@ TEST(HostileSolid, UnpackFailureGoesThroughTheErrorDispatch) {
     dialogs.Answers = {c.answer};
     if (c.dialogs) x.SetDialogs(&dialogs);
     std::string temp;
-    x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };
+    x.OnDisplayMessage = [&](archive::TObject*, const std::string&) { temp = x.TempFileName(); };
     std::string ending;
     try {
       x.Open();

@@ -15,7 +15,7 @@ namespace {
 
 using namespace archive_test;
 
-std::string OpenFailure(TExtractor& x) {
+std::string OpenFailure(archive::TExtractor& x) {
   return FailureText([&] { x.Open(); });
 }
 
@@ -45,10 +45,10 @@ TEST(Open, AcceptsAndRejectsHeaders) {
     options.Version = c.version;
     options.WriteTrailer = c.trailer;
     WritePackage(path, {{"a.txt", "uno"}}, options);
-    TExtractor x;
-    if (c.otherSignature) x.OnGetSignature = [](TObject*, int32_t& signature) { signature = 1234; };
+    archive::TExtractor x;
+    if (c.otherSignature) x.OnGetSignature = [](archive::TObject*, int32_t& signature) { signature = 1234; };
     x.SetFileName(path);
-    x.SetStartOffset(ReadArchiveOffset(path));
+    x.SetStartOffset(archive::ReadArchiveOffset(path));
     std::string expected = archive::FormatText(c.failure, {path});
     EXPECT_EQ(OpenFailure(x), expected) << c.what;
     EXPECT_EQ(x.IsOpen(), expected.empty()) << c.what;
@@ -67,17 +67,19 @@ TEST(Open, RefusalsAndEvents) {
 
   EventLog log;
   std::string comment;
-  TExtractor x;
+  archive::TExtractor x;
   // Whatever the language, the built-in texts are the Spanish table.
   x.Messages().FileNameNeeded = "changed";
-  x.SetLanguage(lgEnglish);
+  x.SetLanguage(archive::lgEnglish);
   EXPECT_EQ(OpenFailure(x), "\"Extractor\" necesita la propiedad \"Nombre Archivo\"");
   x.SetFileName(dir / "FALTA.EXE");
   EXPECT_EQ(OpenFailure(x), "Este componente no puede crear un archivo");
 
   log.Attach(x);
-  x.OnShowComment = [&](TObject*, const std::string& text) { comment = text; };
-  x.OnAcceptArchive = [](TObject*, const TArchiveHeader& h, bool& accept) { accept = h.Comment != "Comentario"; };
+  x.OnShowComment = [&](archive::TObject*, const std::string& text) { comment = text; };
+  x.OnAcceptArchive = [](archive::TObject*, const archive::TArchiveHeader& h, bool& accept) {
+    accept = h.Comment != "Comentario";
+  };
   x.SetFileName(path);
   EXPECT_EQ(OpenFailure(x), "El archivo no puede usarse");
   EXPECT_FALSE(x.IsOpen());
@@ -98,11 +100,11 @@ TEST(Open, RefusalsAndEvents) {
 
 TEST(Operations, RefusedOnAClosedArchiveAndWithoutExtractPath) {
   TempDir dir;
-  TExtractor x;
+  archive::TExtractor x;
   x.SetFileName(dir / "PAQ.EXE");
-  EXPECT_THROW(x.Enumerate(), EArchiver);
+  EXPECT_THROW(x.Enumerate(), archive::EArchiver);
   x.SetExtractPath(dir.Path());
-  EXPECT_THROW(x.ExtractAll(), EArchiver);
+  EXPECT_THROW(x.ExtractAll(), archive::EArchiver);
   x.SetExtractPath("");
   EXPECT_EQ(FailureText([&] { x.ExtractAll(); }), Es("Es necesario la trayectoria de extracción"));
 }
@@ -112,17 +114,17 @@ TEST(BusyGuard, RequestsFromInsideAnOperationAreRefused) {
   const std::string path = dir / "PAQ.EXE";
   WriteReferencePackage(path);
   ScriptedDialogs dialogs;
-  TExtractor x;
+  archive::TExtractor x;
   x.SetDialogs(&dialogs);
   x.SetFileName(path);
-  x.SetStartOffset(ReadArchiveOffset(path));
+  x.SetStartOffset(archive::ReadArchiveOffset(path));
   x.SetExtractPath(dir / "dest");
-  x.SetRestoreAction(raOverwrite);
+  x.SetRestoreAction(archive::raOverwrite);
   int entries = 0;
-  x.OnEnumeration = [&](TObject*, const TFileEntry&) { ++entries; };
+  x.OnEnumeration = [&](archive::TObject*, const archive::TFileEntry&) { ++entries; };
   bool inside = false;
   int steps = 0;
-  x.OnFileProgress = [&](TObject*, int) {
+  x.OnFileProgress = [&](archive::TObject*, int) {
     if (++steps != 3 || inside) return;
     inside = true;
     x.ExtractAll();
@@ -139,7 +141,7 @@ TEST(BusyGuard, RequestsFromInsideAnOperationAreRefused) {
   EXPECT_TRUE(x.IsOpen());
 
   // Without oShowBusyMessage the refusal is silent.
-  x.SetOptions(TOptions(x.Options()).Exclude(oShowBusyMessage));
+  x.SetOptions(archive::TOptions(x.Options()).Exclude(archive::oShowBusyMessage));
   dialogs.MessageBoxes.clear();
   inside = false;
   steps = 0;
@@ -163,7 +165,7 @@ TEST(Progress, EnumerationRoundsHalvesToEven) {
     std::vector<uint8_t> a = NoiseContent(c.first, 7), b = NoiseContent(c.second, 8);  // raw blocks
     WritePackage(path, {{"a", std::string(a.begin(), a.end())}, {"b", std::string(b.begin(), b.end())}});
     EventLog log;
-    TExtractor x;
+    archive::TExtractor x;
     log.Attach(x);
     x.SetFileName(path);
     x.Open();
@@ -178,13 +180,13 @@ TEST(Progress, EnumerationInsideOpenCountsFromFiftyAndFillsTheCatalogue) {
   const std::string path = dir / "PAQ.EXE";
   WriteReferencePackage(path);
   EventLog log;
-  TExtractor x;
+  archive::TExtractor x;
   log.Attach(x);
   x.SetFileName(path);
-  x.SetStartOffset(ReadArchiveOffset(path));
-  x.SetOptions(TOptions(x.Options()).Include(oMaintainFileDirectory));
+  x.SetStartOffset(archive::ReadArchiveOffset(path));
+  x.SetOptions(archive::TOptions(x.Options()).Include(archive::oMaintainFileDirectory));
   size_t timings = 0;
-  x.OnShowTiming = [&](TObject*, TDateTime elapsed, TDateTime remaining) {
+  x.OnShowTiming = [&](archive::TObject*, os::TDateTime elapsed, os::TDateTime remaining) {
     ++timings;
     EXPECT_GE(elapsed, 0);
     EXPECT_GE(remaining, 0);
@@ -209,11 +211,11 @@ namespace {
 TEST(Trailer, MissingShortAndForeignFiles) {
   TempDir dir;
   WriteFile(dir / "CORTO.EXE", "MZ");
-  EXPECT_EQ(ReadArchiveOffset(dir / "CORTO.EXE"), 0);
+  EXPECT_EQ(archive::ReadArchiveOffset(dir / "CORTO.EXE"), 0);
   WriteFile(dir / "OTRO.EXE", std::string(100, 'x'));  // last 8 bytes carry another magic
-  EXPECT_EQ(ReadArchiveOffset(dir / "OTRO.EXE"), 0);
+  EXPECT_EQ(archive::ReadArchiveOffset(dir / "OTRO.EXE"), 0);
   const std::string missing = dir / "FALTA.EXE";
-  std::string failure = FailureText([&] { ReadArchiveOffset(missing); });
+  std::string failure = FailureText([&] { archive::ReadArchiveOffset(missing); });
   ASSERT_GT(failure.size(), missing.size() + 3);
   // The system's text, then " (name)" (the name upper-cased on Windows).
   EXPECT_EQ(os::UpperLocale(failure.substr(failure.size() - missing.size() - 3)),
@@ -227,11 +229,11 @@ TEST(Close, CreateReadOnlyRewritesTheHeaderFlag) {
   const std::string before = ReadFile(path);
   int updates = 0;
   {
-    TExtractor x;
-    x.OnAfterHeaderUpdate = [&](TObject*) { ++updates; };
+    archive::TExtractor x;
+    x.OnAfterHeaderUpdate = [&](archive::TObject*) { ++updates; };
     x.SetFileName(path);
-    x.SetStartOffset(ReadArchiveOffset(path));
-    x.SetOptions(TOptions(x.Options()).Include(oCreateReadOnly));
+    x.SetStartOffset(archive::ReadArchiveOffset(path));
+    x.SetOptions(archive::TOptions(x.Options()).Include(archive::oCreateReadOnly));
     x.Open();
     x.Close();
     EXPECT_EQ(updates, 1);

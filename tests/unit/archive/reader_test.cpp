@@ -106,9 +106,9 @@ class HandBuiltPackage : public ::testing::Test {
     std::vector<uint8_t> bytes = ::HandBuiltPackage();
     WriteFile(path_, std::string(bytes.begin(), bytes.end()));
     extractor_.SetFileName(path_);
-    extractor_.SetStartOffset(ReadArchiveOffset(path_));
+    extractor_.SetStartOffset(archive::ReadArchiveOffset(path_));
     extractor_.SetExtractPath(dir_ / "dest");
-    extractor_.SetRestoreAction(raOverwrite);
+    extractor_.SetRestoreAction(archive::raOverwrite);
   }
   void Patch(int archiveOffset, const std::vector<uint8_t>& bytes) { PatchFile(path_, 32 + archiveOffset, bytes); }
   // Opens and extracts, returning the text of the exception that ended it ("" if none).
@@ -127,13 +127,13 @@ class HandBuiltPackage : public ::testing::Test {
 
   TempDir dir_;
   std::string path_;
-  TExtractor extractor_;
+  archive::TExtractor extractor_;
 };
 
 TEST_F(HandBuiltPackage, HeaderFieldsAndTrailer) {
-  EXPECT_EQ(ReadArchiveOffset(path_), 32);
+  EXPECT_EQ(archive::ReadArchiveOffset(path_), 32);
   extractor_.Open();
-  const TArchiveHeader& h = extractor_.Header();
+  const archive::TArchiveHeader& h = extractor_.Header();
   EXPECT_EQ(h.Signature, 4664);
   EXPECT_EQ(h.Version, 1);
   EXPECT_EQ(h.ArchiveId, 27229046);
@@ -155,8 +155,10 @@ TEST_F(HandBuiltPackage, HeaderFieldsAndTrailer) {
 }
 
 TEST_F(HandBuiltPackage, ExtractsRawAndCompressedBlocksWithTheirDate) {
-  std::vector<TFileEntry> entries;
-  extractor_.OnFileExtracted = [&](TObject*, const TFileEntry& e, const std::string&) { entries.push_back(e); };
+  std::vector<archive::TFileEntry> entries;
+  extractor_.OnFileExtracted = [&](archive::TObject*, const archive::TFileEntry& e, const std::string&) {
+    entries.push_back(e);
+  };
   extractor_.Open();
   extractor_.ExtractAll();
   EXPECT_EQ(extractor_.OperationResult(), 1);
@@ -198,8 +200,8 @@ TEST_F(HandBuiltPackage, RefusesDamagedLengthsAndBlocks) {
     std::vector<uint8_t> original = ::HandBuiltPackage();
     WriteFile(path_, std::string(original.begin(), original.end()));
     Patch(c.offset, c.bytes);
-    extractor_.SetErrorAction(eaAbort);  // no handler: the failure itself leaves
-    EXPECT_EQ(ExtractFailure<EArchiver>(), c.text) << c.what;
+    extractor_.SetErrorAction(archive::eaAbort);  // no handler: the failure itself leaves
+    EXPECT_EQ(ExtractFailure<archive::EArchiver>(), c.text) << c.what;
     extractor_.Close();
     EXPECT_EQ(FailureText([&] {
                 extractor_.Open();
@@ -213,7 +215,7 @@ TEST_F(HandBuiltPackage, RefusesDamagedLengthsAndBlocks) {
 
 TEST_F(HandBuiltPackage, VerifyReadsEveryBlockAndWritesNothing) {
   std::vector<std::string> status;
-  extractor_.OnDisplayMessage = [&](TObject*, const std::string& text) { status.push_back(text); };
+  extractor_.OnDisplayMessage = [&](archive::TObject*, const std::string& text) { status.push_back(text); };
   extractor_.Open();
   extractor_.VerifyAll();
   EXPECT_EQ(extractor_.OperationResult(), 1);
@@ -227,8 +229,8 @@ TEST_F(HandBuiltPackage, AnUndecodableStreamWithAGoodChecksumCannotBeUncompresse
   std::vector<uint8_t> junk = ByteBuilder().Hex("78 DA FF FF FF FF FF FF FF FF FF FF FF FF FF FF").Data;
   Patch(kBlock2 + 4, ByteBuilder().Int32(archive::BlockChecksum(junk.data(), junk.size())).Data);
   Patch(kBlock2 + 8, junk);
-  extractor_.SetErrorAction(eaAbort);
-  EXPECT_EQ(ExtractFailure<EArchiverUncompress>(), "No es posible descomprimir el bloque");
+  extractor_.SetErrorAction(archive::eaAbort);
+  EXPECT_EQ(ExtractFailure<archive::EArchiverUncompress>(), "No es posible descomprimir el bloque");
 }
 
 TEST_F(HandBuiltPackage, TruncatedPackageEndsInTheReadError) {
@@ -236,7 +238,7 @@ TEST_F(HandBuiltPackage, TruncatedPackageEndsInTheReadError) {
   bytes.resize(32 + kBlock2 + 8 + 4);  // the last block cut short, no trailer
   WriteFile(path_, std::string(bytes.begin(), bytes.end()));
   extractor_.SetStartOffset(32);
-  extractor_.SetErrorAction(eaAbort);
+  extractor_.SetErrorAction(archive::eaAbort);
   std::string failure = ExtractFailure<EReadError>();
   EXPECT_NE(failure, "");
   EXPECT_EQ(failure.find("other exception"), std::string::npos) << failure;

@@ -37,7 +37,7 @@ TEST(ReferenceWalk, WriterProducesTheLayoutOfTheProductsPackages) {
   // Trailer: magic, then the archive start.
   EXPECT_EQ(Hex(file, file.size() - 8, 4), "15 CD 5B 07");
   EXPECT_EQ(GetInt32(p + file.size() - 4), S);
-  EXPECT_EQ(ReadArchiveOffset(path), S);
+  EXPECT_EQ(archive::ReadArchiveOffset(path), S);
 
   // ApplicationData: "AEAT-390" at 14, Real48 1.2 at 32, date word at 43.
   EXPECT_EQ(Hex(file, S + 14, 9), "08 41 45 41 54 2D 33 39 30");

@@ -54,7 +54,7 @@ std::vector<std::string> WriteSegments(const std::string& first, const std::stri
   size_t fileOffset = 0;
   for (size_t i = 0; i < plans.size(); ++i) {
     const bool last = i + 1 == plans.size();
-    TFileEntry entry;
+    archive::TFileEntry entry;
     entry.Name = name;
     entry.FileDate = ReferenceFileDate();
     entry.Attributes = 0x20;
@@ -66,17 +66,17 @@ std::vector<std::string> WriteSegments(const std::string& first, const std::stri
     entry.StoredSize = static_cast<int32_t>(totalStored);
     entry.PartSize = static_cast<int32_t>(plans[i].Bytes);
     entry.PartStoredSize = static_cast<int32_t>(data[i].size());
-    TArchiveHeader header;
+    archive::TArchiveHeader header;
     header.Signature = archive::kSignature;
     header.Version = archive::kFormatVersion;
     header.ArchiveId = 4242;
     header.BlockSize = plans[i].BlockSize;
     header.SegmentNumber = static_cast<uint16_t>(i + 1);
     header.HeaderFlags = static_cast<uint8_t>(headerFlags | (last ? archive::hfLastSegment : 0));
-    header.Totals = TTotals::Make(1, static_cast<double>(content.size()), totalStored);
-    header.SegmentTotals =
-        lastFromTotals ? header.Totals
-                       : TTotals::Make(1, static_cast<double>(plans[i].Bytes), static_cast<double>(data[i].size()));
+    header.Totals = archive::TTotals::Make(1, static_cast<double>(content.size()), totalStored);
+    header.SegmentTotals = lastFromTotals ? header.Totals
+                                          : archive::TTotals::Make(1, static_cast<double>(plans[i].Bytes),
+                                                                   static_cast<double>(data[i].size()));
     header.SegmentSize = static_cast<int32_t>(header.Size() + entry.DiskSize() + data[i].size());
     std::vector<uint8_t> bytes = archive::SerializeHeader(header);
     const std::vector<uint8_t> entryBytes = archive::SerializeEntry(entry);
@@ -115,10 +115,10 @@ TEST(SegmentBlockSizes, ExtractAllAndVerifyAllEndInTheEngineText) {
     TempDir dir;
     const std::vector<std::string> files =
         WriteSegments(dir / "PAQ.ARC", "grande.txt", Text70K(), c.plans, archive::hfOwnArchive, c.lastFromTotals);
-    TExtractor x;
+    archive::TExtractor x;
     x.SetFileName(files[0]);
     x.SetExtractPath(dir / "dest");
-    x.SetRestoreAction(raOverwrite);
+    x.SetRestoreAction(archive::raOverwrite);
     const Outcome outcome = OpenAndExtract(x);
     EXPECT_EQ(outcome.Where, c.where) << outcome;
     EXPECT_EQ(outcome.Text, c.where == "done" ? "" : kBadCRC) << outcome;
@@ -136,7 +136,7 @@ TEST(SegmentBlockSizes, ExtractAllAndVerifyAllEndInTheEngineText) {
 }
 
 // The extractor with the temporary file of a solid archive in view.
-class SolidBounds : public TExtractor {
+class SolidBounds : public archive::TExtractor {
  public:
   const std::string& TempFileName() const { return SolidTempFileName(); }
 };
@@ -162,7 +162,7 @@ TEST(SegmentBlockSizes, SolidUnpackInsideOpen) {
                                                          archive::hfOwnArchive | archive::hfSolid, c.lastFromTotals);
     SolidBounds x;
     std::string temp;
-    x.OnDisplayMessage = [&](TObject*, const std::string&) { temp = x.TempFileName(); };
+    x.OnDisplayMessage = [&](archive::TObject*, const std::string&) { temp = x.TempFileName(); };
     x.SetFileName(files[0]);
     x.SetExtractPath(dir / "dest");
     const std::string failure = FailureText([&] { x.Open(); });

@@ -26,11 +26,11 @@ class Segments : public ::testing::Test {
     files_ = WriteFiles(first_, Files(), options).Files;
 
     log_.Attach(x_);
-    x_.OnSegmentChanged = [this](TObject*) { ++segmentChanges_; };
+    x_.OnSegmentChanged = [this](archive::TObject*) { ++segmentChanges_; };
     x_.SetFileName(first_);
-    x_.SetStartOffset(ReadArchiveOffset(first_));
+    x_.SetStartOffset(archive::ReadArchiveOffset(first_));
     x_.SetExtractPath(dir_ / "dest");
-    x_.SetRestoreAction(raOverwrite);
+    x_.SetRestoreAction(archive::raOverwrite);
   }
   static std::vector<std::pair<std::string, std::vector<uint8_t>>> Files() {
     return {{"a.txt", Bytes("primero")}, {"grande.bin", NoiseContent(20000, 11)}, {"z.txt", Bytes("último")}};
@@ -46,7 +46,7 @@ class Segments : public ::testing::Test {
   EventLog log_;
   ScriptedDialogs dialogs_;
   int segmentChanges_ = 0;
-  TExtractor x_;
+  archive::TExtractor x_;
 };
 
 TEST_F(Segments, WriterNamesAndHeaders) {
@@ -57,15 +57,15 @@ TEST_F(Segments, WriterNamesAndHeaders) {
     SCOPED_TRACE(files_[i]);
     const std::string bytes = ReadFile(files_[i]);
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    const int64_t start = i == 0 ? ReadArchiveOffset(first_) : 0;
+    const int64_t start = i == 0 ? archive::ReadArchiveOffset(first_) : 0;
     EXPECT_EQ(archive::GetInt32(p + start + archive::kArchiveIdAt), 27229046);
     EXPECT_LE(archive::GetInt32(p + start + archive::kSegmentSizeAt), 9000);
     EXPECT_EQ(archive::GetInt32(p + start + archive::kSegmentNumberAt), static_cast<int32_t>(i + 1));
     EXPECT_EQ((p[start + archive::kHeaderFlagsAt] & archive::hfLastSegment) != 0, i == 2);
   }
   // Only the first file, the installer, carries the trailer.
-  EXPECT_NE(ReadArchiveOffset(first_), 0);
-  EXPECT_EQ(ReadArchiveOffset(files_[1]), 0);
+  EXPECT_NE(archive::ReadArchiveOffset(first_), 0);
+  EXPECT_EQ(archive::ReadArchiveOffset(files_[1]), 0);
 }
 
 TEST_F(Segments, FileSpanningThreeSegmentsExtractsWhole) {
@@ -101,7 +101,7 @@ TEST_F(Segments, LastSegmentElsewhereIsAskedFor) {
   ASSERT_TRUE(os::RenameFile(files_[2], moved));
   x_.SetDialogs(&dialogs_);
   std::vector<std::string> answers = {first_, moved};  // the first answer is not the last segment
-  x_.OnLocateLastSegment = [&](TObject*, std::string& path) {
+  x_.OnLocateLastSegment = [&](archive::TObject*, std::string& path) {
     path = answers.front();
     answers.erase(answers.begin());
   };
@@ -121,7 +121,7 @@ TEST_F(Segments, LastSegmentElsewhereIsAskedFor) {
 TEST_F(Segments, MissingSegmentIsAskedForByFile) {
   const std::string moved = dir_ / "SEGUNDO.BIN";
   ASSERT_TRUE(os::RenameFile(files_[1], moved));
-  x_.SetErrorAction(eaAbort);
+  x_.SetErrorAction(archive::eaAbort);
   x_.OnError = nullptr;
   x_.Open();
   // No dialogs: refused with the engine's text (inside the file being copied).
@@ -142,7 +142,7 @@ TEST_F(Segments, MissingSegmentIsAskedForByFile) {
 TEST_F(Segments, ContinuationOfAnotherFileIsRefused) {
   // The continuation entry at the start of segment 2 names another file.
   PatchFile(files_[1], archive::kHeaderFixedSize + archive::kEntryNameAt, Bytes("G"));
-  x_.SetErrorAction(eaAbort);
+  x_.SetErrorAction(archive::eaAbort);
   x_.OnError = nullptr;
   x_.Open();
   EXPECT_EQ(FailureText([&] { x_.ExtractAll(); }), "El segmento no es el siguente en la sequencia");
@@ -151,7 +151,7 @@ TEST_F(Segments, ContinuationOfAnotherFileIsRefused) {
 
 TEST_F(Segments, SingleSegmentOptionStaysInTheOpenFile) {
   x_.SetFileName(files_[1]);
-  x_.SetOptions(TOptions(x_.Options()).Include(oOpenSingleSegment));
+  x_.SetOptions(archive::TOptions(x_.Options()).Include(archive::oOpenSingleSegment));
   x_.Open();
   EXPECT_EQ(x_.Header().SegmentNumber, 2);
   x_.Enumerate();
@@ -166,13 +166,13 @@ TEST_F(Segments, SingleSegmentOptionStaysInTheOpenFile) {
 TEST_F(Segments, PartsReadAloneContinueTheFileThere) {
   const std::string dest = dir_ / "dest", large = dest + "\\grande.bin";
   auto extractAlone = [&](size_t k) {
-    TExtractor x;
+    archive::TExtractor x;
     x.SetFileName(files_[k]);
-    if (k == 0) x.SetStartOffset(ReadArchiveOffset(first_));
-    x.SetOptions(TOptions(x.Options()).Include(oOpenSingleSegment));
+    if (k == 0) x.SetStartOffset(archive::ReadArchiveOffset(first_));
+    x.SetOptions(archive::TOptions(x.Options()).Include(archive::oOpenSingleSegment));
     x.SetExtractPath(dest);
-    x.SetRestoreAction(raOverwrite);
-    x.SetErrorAction(eaAbort);
+    x.SetRestoreAction(archive::raOverwrite);
+    x.SetErrorAction(archive::eaAbort);
     x.Open();
     const std::string failure = FailureText([&] { x.ExtractAll(); });
     x.Close();
@@ -200,7 +200,7 @@ TEST_F(Segments, PartsReadAloneContinueTheFileThere) {
 // ---- solid archives -------------------------------------------------------------------
 
 // The extractor with its temporary file's name in view.
-class SolidExtractor : public TExtractor {
+class SolidExtractor : public archive::TExtractor {
  public:
   const std::string& TempFileName() const { return SolidTempFileName(); }
 };
@@ -214,13 +214,13 @@ class Solid : public ::testing::Test {
     WritePackage(package_, {{"uno.txt", "uno"}, {"Datos\\dos.txt", std::string(100000, 'd')}}, options);
     EXPECT_EQ(Listing(dir_.Path()), std::vector<std::string>{"SOLIDO.EXE"});  // the writer's own temporary is gone
     log_.Attach(x_);
-    x_.OnDisplayMessage = [this](TObject*, const std::string&) {
+    x_.OnDisplayMessage = [this](archive::TObject*, const std::string&) {
       if (!x_.TempFileName().empty()) temp_ = x_.TempFileName();
     };
     x_.SetFileName(package_);
-    x_.SetStartOffset(ReadArchiveOffset(package_));
+    x_.SetStartOffset(archive::ReadArchiveOffset(package_));
     x_.SetExtractPath(dir_ / "dest");
-    x_.SetRestoreAction(raOverwrite);
+    x_.SetRestoreAction(archive::raOverwrite);
   }
 
   TempDir dir_;
@@ -232,8 +232,9 @@ class Solid : public ::testing::Test {
 
 TEST_F(Solid, ExtractsThroughATemporaryFileRemovedOnClose) {
   std::vector<std::string> log;
-  x_.OnAddToLog = [&](TObject*, const std::string& text) { log.push_back(text); };
-  const TOptions options = TOptions(x_.Options()).Include(oCompress).Include(oCreateSolidArchives);
+  x_.OnAddToLog = [&](archive::TObject*, const std::string& text) { log.push_back(text); };
+  const archive::TOptions options =
+      archive::TOptions(x_.Options()).Include(archive::oCompress).Include(archive::oCreateSolidArchives);
   x_.SetOptions(options);
   x_.Open();
   EXPECT_EQ(log.front(), "Descomprimiendo archivo solido...");
@@ -243,7 +244,7 @@ TEST_F(Solid, ExtractsThroughATemporaryFileRemovedOnClose) {
   EXPECT_EQ(os::ExtractFileName(temp).substr(0, 8), "~Archiv-");
   EXPECT_TRUE(os::FileExists(temp));
   EXPECT_EQ(x_.Header().HeaderFlags & archive::hfSolid, 0);  // the inner archive
-  EXPECT_FALSE(x_.Options().Contains(oCompress));
+  EXPECT_FALSE(x_.Options().Contains(archive::oCompress));
   x_.ExtractAll();
   EXPECT_EQ(ReadFile(dir_ / "dest\\uno.txt"), "uno");
   EXPECT_EQ(ReadFile(dir_ / "dest\\Datos\\dos.txt"), std::string(100000, 'd'));
@@ -255,7 +256,7 @@ TEST_F(Solid, ExtractsThroughATemporaryFileRemovedOnClose) {
 
 TEST_F(Solid, NoTemporaryFileRemainsAfterAFailure) {
   // A failure after the unpack (the application's handler) closes the archive.
-  x_.OnAfterOpen = [](TObject*) { throw Exception("fallo"); };
+  x_.OnAfterOpen = [](archive::TObject*) { throw Exception("fallo"); };
   EXPECT_THROW(x_.Open(), Exception);
   EXPECT_FALSE(x_.IsOpen());
   ASSERT_FALSE(temp_.empty());
@@ -265,7 +266,7 @@ TEST_F(Solid, NoTemporaryFileRemainsAfterAFailure) {
   // A damaged solid entry fails the unpack itself, told through OnError.
   x_.OnAfterOpen = nullptr;
   temp_.clear();
-  PatchFile(package_, ReadArchiveOffset(package_) + SolidBlockCheckAt(), {0x00, 0x00, 0x00, 0x00});
+  PatchFile(package_, archive::ReadArchiveOffset(package_) + SolidBlockCheckAt(), {0x00, 0x00, 0x00, 0x00});
   EXPECT_THROW(x_.Open(), EAbort);
   EXPECT_EQ(log_.Count("error CRC incorrecto: los datos dentro del archivo estan corrompidos"), 1u);
   ASSERT_FALSE(temp_.empty());
@@ -274,8 +275,10 @@ TEST_F(Solid, NoTemporaryFileRemainsAfterAFailure) {
 
 TEST_F(Solid, EveryOperationStartsWithoutTheResultOfTheOneBefore) {
   // A failed extraction leaves -1; the unpack of the next Open must not report it again.
-  x_.SetErrorAction(eaAbort);
-  x_.OnError = [](TObject*, const Exception&, const TFileEntry&, TErrorAction& action) { action = eaAbort; };
+  x_.SetErrorAction(archive::eaAbort);
+  x_.OnError = [](archive::TObject*, const Exception&, const archive::TFileEntry&, archive::TErrorAction& action) {
+    action = archive::eaAbort;
+  };
   x_.SetExtractPath(package_);  // a file: no folder can be created below it
   x_.Open();
   EXPECT_THROW(x_.ExtractAll(), EAbort);
@@ -283,8 +286,8 @@ TEST_F(Solid, EveryOperationStartsWithoutTheResultOfTheOneBefore) {
   x_.Close();
 
   std::vector<int> seen;
-  x_.OnStartOperation = [&](TObject*) { seen.push_back(x_.OperationResult()); };
-  x_.OnFinishOperation = [&](TObject*) { seen.push_back(x_.OperationResult()); };
+  x_.OnStartOperation = [&](archive::TObject*) { seen.push_back(x_.OperationResult()); };
+  x_.OnFinishOperation = [&](archive::TObject*) { seen.push_back(x_.OperationResult()); };
   x_.SetExtractPath(dir_ / "dest");
   x_.Open();
   EXPECT_EQ(seen, (std::vector<int>{0, 0}));  // the unpack: started and finished without a result
@@ -297,7 +300,7 @@ TEST_F(Solid, ATemporaryFileThatCannotBeDeletedNeverFailsTheClose) {
   // The Windows read-only attribute stops the delete (we run as root, so Unix permissions
   // would not).
   std::vector<std::string> log;
-  x_.OnAddToLog = [&](TObject*, const std::string& text) { log.push_back(text); };
+  x_.OnAddToLog = [&](archive::TObject*, const std::string& text) { log.push_back(text); };
   x_.Open();
   const std::string temp = x_.FileName();
   x_.ExtractAll();

@@ -37,7 +37,7 @@ TEST(SignedTrailer, FoundBeforeTheTableThroughEveryPadding) {
       const std::string unsigned_ = UnsignedPackage(dir, tail, start, pe32plus);
       const std::string path = dir / "FIRMADO.EXE";
       WriteFile(path, signed_image::Signed(unsigned_, 1536, pe32plus));
-      const archive::TrailerLocation at = ReadTrailerLocation(path);
+      const archive::TrailerLocation at = archive::ReadTrailerLocation(path);
       EXPECT_TRUE(at.Found);
       EXPECT_EQ(at.ArchiveOffset, start);
       EXPECT_EQ(at.Position, static_cast<int64_t>(unsigned_.size()) - 8);
@@ -47,9 +47,9 @@ TEST(SignedTrailer, FoundBeforeTheTableThroughEveryPadding) {
       EXPECT_EQ(at.Certificates.Size, 1536);
 
       // The engine reads the signed package as it reads the unsigned one.
-      TExtractor x;
+      archive::TExtractor x;
       x.SetFileName(path);
-      x.SetStartOffset(ReadArchiveOffset(path));
+      x.SetStartOffset(archive::ReadArchiveOffset(path));
       x.Open();
       x.VerifyAll();
       EXPECT_EQ(x.OperationResult(), 1);
@@ -62,7 +62,7 @@ TEST(SignedTrailer, UnsignedPackageKeepsItsTrailerAtTheEnd) {
   TempDir dir;
   int32_t start = 0;
   const std::string bytes = UnsignedPackage(dir, 3, start);
-  const archive::TrailerLocation at = ReadTrailerLocation(dir / "PAQUETE.EXE");
+  const archive::TrailerLocation at = archive::ReadTrailerLocation(dir / "PAQUETE.EXE");
   EXPECT_TRUE(at.Found);
   EXPECT_FALSE(at.Certificates.Present);
   EXPECT_EQ(at.Position, static_cast<int64_t>(bytes.size()) - 8);
@@ -110,7 +110,7 @@ TEST(SignedTrailer, MalformedHeadersMeanNotSigned) {
     c.Damage(bytes);
     const std::string path = dir / "MAL.EXE";
     WriteFile(path, bytes);
-    const archive::TrailerLocation at = ReadTrailerLocation(path);
+    const archive::TrailerLocation at = archive::ReadTrailerLocation(path);
     EXPECT_EQ(at.Certificates.Present, c.Signed);
     EXPECT_FALSE(at.Found);
     EXPECT_EQ(at.ArchiveOffset, 0);

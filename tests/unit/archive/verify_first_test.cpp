@@ -26,8 +26,8 @@ class VerifyFirst : public ::testing::Test {
     segments_ = WriteFiles(package_, files, options).Files;
     log_.Attach(x_);
     x_.SetFileName(package_);
-    x_.SetStartOffset(ReadArchiveOffset(package_));
-    x_.SetRestoreAction(raOverwrite);
+    x_.SetStartOffset(archive::ReadArchiveOffset(package_));
+    x_.SetRestoreAction(archive::raOverwrite);
     x_.SetExtractPath(dest());
     x_.SetVerifyBeforeWriting(true);
   }
@@ -46,7 +46,7 @@ class VerifyFirst : public ::testing::Test {
   std::string package_;
   std::vector<std::string> segments_;
   EventLog log_;
-  TExtractor x_;
+  archive::TExtractor x_;
 };
 
 TEST_F(VerifyFirst, DamagedPackageWritesNothingInOneOperation) {
@@ -55,10 +55,11 @@ TEST_F(VerifyFirst, DamagedPackageWritesNothingInOneOperation) {
   Prepare(options);
   DamageLastBlock();
   std::vector<std::string> errors;
-  x_.OnError = [&](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+  x_.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry& entry,
+                   archive::TErrorAction& action) {
     errors.push_back(entry.Name + ": " + e.Message);
-    EXPECT_NE(dynamic_cast<const EArchiverBadCRC*>(&e), nullptr);
-    action = eaAbort;
+    EXPECT_NE(dynamic_cast<const archive::EArchiverBadCRC*>(&e), nullptr);
+    action = archive::eaAbort;
   };
   x_.Open();
   EXPECT_THROW(x_.ExtractAll(), EAbort);
@@ -80,7 +81,7 @@ class VerifySegments : public VerifyFirst {
     options.BlockSize = 4096;
     options.SegmentSize = 5000;
     Prepare(options, files_);
-    x_.OnEnumeration = [this](TObject*, const TFileEntry& e) { firstSegment_[e.Name] = e.Segment; };
+    x_.OnEnumeration = [this](archive::TObject*, const archive::TFileEntry& e) { firstSegment_[e.Name] = e.Segment; };
     x_.Open();
     x_.Enumerate();
     x_.Close();
@@ -106,9 +107,10 @@ TEST_F(VerifySegments, EachSegmentIsCheckedBeforeItsFilesAreWritten) {
   ASSERT_EQ(firstSegment_[files_.back().first], last);
   ASSERT_EQ(firstSegment_[files_[files_.size() - 2].first], last) << "another file starts in the damaged segment";
   std::vector<std::string> errors;
-  x_.OnError = [&](TObject*, const Exception& e, const TFileEntry& entry, TErrorAction& action) {
+  x_.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry& entry,
+                   archive::TErrorAction& action) {
     errors.push_back(entry.Name + ": " + e.Message);
-    action = eaAbort;
+    action = archive::eaAbort;
   };
   x_.Open();
   EXPECT_THROW(x_.ExtractAll(), EAbort);
@@ -135,7 +137,7 @@ TEST_F(VerifySegments, ALocatedSegmentIsAskedForOnce) {
     ASSERT_TRUE(os::RenameFile(segments_[k], moved[static_cast<int>(k) + 1]));
   }
   std::map<int, int> asked;
-  x_.OnLocateSegment = [&](TObject*, int segment, std::string& name) {
+  x_.OnLocateSegment = [&](archive::TObject*, int segment, std::string& name) {
     ++asked[segment];
     name = moved.at(segment);
   };
@@ -154,7 +156,7 @@ TEST_F(VerifyFirst, SoundPackageExtractsAsWithoutTheCheck) {
   options.Key = "clave-de-prueba";
   Prepare(options);
   int prompts = 0;
-  x_.OnRequestCryptKey = [&](TObject*, std::string& key) {
+  x_.OnRequestCryptKey = [&](archive::TObject*, std::string& key) {
     ++prompts;
     key = "clave-de-prueba";
   };
@@ -176,10 +178,11 @@ TEST_F(VerifyFirst, ContinuingPastTheDamageExtractsTheRest) {
   Prepare(archive::ArchiveOptions());
   DamageLastBlock();
   int errors = 0;
-  x_.OnError = [&](TObject*, const Exception&, const TFileEntry& entry, TErrorAction& action) {
+  x_.OnError = [&](archive::TObject*, const Exception&, const archive::TFileEntry& entry,
+                   archive::TErrorAction& action) {
     ++errors;
     EXPECT_EQ(entry.Name, "z.txt");
-    action = eaContinue;
+    action = archive::eaContinue;
   };
   x_.Open();
   x_.ExtractAll();

@@ -125,7 +125,7 @@ TEST(Build, RoundTripsInEveryForm) {
     EXPECT_EQ(build.Err, "");
     EXPECT_EQ(build.Out.rfind("Paquete creado: " + Shown(package) + " (6 entradas, 350.042 bytes de datos)\n", 0), 0u)
         << build.Out;
-    EXPECT_EQ(ReadArchiveOffset(package), 4096);  // right after the stub
+    EXPECT_EQ(archive::ReadArchiveOffset(package), 4096);  // right after the stub
     EXPECT_EQ(os::FileExists(dir / "RURAR.001"), form.Split);
 
     std::vector<std::string> test = form.ReadOptions;
@@ -161,11 +161,11 @@ TEST(Build, OrderCodesAndHeaderFromTheManifest) {
   // Names compared level by level without regard to case: a folder's contents together.
   std::vector<std::string> names;
   std::vector<char> codes;
-  TExtractor reader;
-  reader.SetStartOffset(ReadArchiveOffset(package));
+  archive::TExtractor reader;
+  reader.SetStartOffset(archive::ReadArchiveOffset(package));
   reader.SetFileName(package);
-  reader.SetOptions(reader.Options().Include(oShowEmptyFolders));
-  reader.OnEnumeration = [&](TObject*, const TFileEntry& e) {
+  reader.SetOptions(reader.Options().Include(archive::oShowEmptyFolders));
+  reader.OnEnumeration = [&](archive::TObject*, const archive::TFileEntry& e) {
     names.push_back(e.Name);
     codes.push_back(static_cast<char>(e.UserTag));
   };
@@ -174,11 +174,11 @@ TEST(Build, OrderCodesAndHeaderFromTheManifest) {
   EXPECT_EQ(names, (std::vector<std::string>{"Datos\\EMPRESAS.DAT", "Datos\\Estructuras\\", Es("Datos\\Vacío.dat"),
                                              Es("Léame.txt"), "Programa\\Ayuda\\LEEME.TXT", "Programa\\RURAR.EXE"}));
   EXPECT_EQ(std::string(codes.begin(), codes.end()), "I1IXXP");
-  const TArchiveHeader& h = reader.Header();
+  const archive::TArchiveHeader& h = reader.Header();
   EXPECT_EQ(h.ProgramCode(), "RURAR");
   EXPECT_EQ(h.PackageCode(), "RURAR-1005");
   EXPECT_EQ(h.TargetModule(), "RURAR");
-  EXPECT_EQ(h.ProgramDate(), EncodeProgramDate(1, 12, 2026));
+  EXPECT_EQ(h.ProgramDate(), archive::EncodeProgramDate(1, 12, 2026));
   EXPECT_NEAR(h.ProgramVersion(), 10.05, 1e-9);
   EXPECT_EQ(h.HeaderFlags, archive::hfOwnArchive | archive::hfLastSegment);
 }

@@ -80,7 +80,7 @@ TEST(Extract, KeyPromptOnATerminalAndRefusalWithoutOne) {
   archive::ArchiveOptions options;
   options.Key = "clave-secreta-1";
   WritePackage(package, {{"a.txt", std::string(70000, 'a')}}, options);
-  const std::string badKey = Line(TExtrMessages().BadKey);
+  const std::string badKey = Line(archive::TExtrMessages().BadKey);
 
   RunResult noTerminal = Invoke(RunTest, {package});
   EXPECT_EQ(noTerminal.Code, 1);
@@ -105,8 +105,8 @@ TEST(Extract, KeyPromptOnATerminalAndRefusalWithoutOne) {
   console.Screen = &screen;
   CommandIO io{out, screen, console, true};
   EXPECT_EQ(RunTest({package}, io), 0) << screen.str();
-  const std::string prompt =
-      os::Utf8FromCp1252(Es("[") + TExtrMessages().SystemMessage + "] " + TExtrMessages().EnterDecryptKey);
+  const std::string prompt = os::Utf8FromCp1252(Es("[") + archive::TExtrMessages().SystemMessage + "] " +
+                                                archive::TExtrMessages().EnterDecryptKey);
   EXPECT_NE(screen.str().find("\x1b[K\r\x1b[K" + prompt), std::string::npos) << "a bar, cleared: " << screen.str();
   EXPECT_NE(console.Shown.find(Es("escríbala de nuevo")), std::string::npos) << console.Shown;
   EXPECT_TRUE(console.Answers.empty());
@@ -131,7 +131,8 @@ TEST(Extract, MissingSegmentAskedOnATerminalAndRefusedWithoutOne) {
 
   RunResult refused = Invoke(RunTest, {package});
   EXPECT_EQ(refused.Code, 1);
-  EXPECT_EQ(refused.Err, Line(archive::FormatText(TExtrMessages().WrongSegment, {int64_t{2}, std::string("DATOS")})));
+  EXPECT_EQ(refused.Err,
+            Line(archive::FormatText(archive::TExtrMessages().WrongSegment, {int64_t{2}, std::string("DATOS")})));
 
   ScriptedTerminal terminal;
   terminal.IsInteractive = true;

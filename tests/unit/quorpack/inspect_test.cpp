@@ -117,7 +117,9 @@ struct DamageCase {
   int64_t (*Missing)(const std::string& original) = nullptr;
 };
 
-std::string BadSignature(const std::string& path) { return archive::FormatText(TMessages().BadSignature, {path}); }
+std::string BadSignature(const std::string& path) {
+  return archive::FormatText(archive::TMessages().BadSignature, {path});
+}
 std::string ReadError(const std::string& path) { return os::SysErrorMessage(os::kErrorHandleEof) + " (" + path + ")"; }
 
 void Truncate(const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }
@@ -133,13 +135,13 @@ const DamageCase kDamages[] = {
      BadSignature},
     {"version 2",
      [](const std::string& path, int64_t S, const std::string&) { PatchFile(path, S + archive::kVersionAt, {2}); },
-     [](const std::string&) { return TMessages().UnknownVersion; }},
+     [](const std::string&) { return archive::TMessages().UnknownVersion; }},
     {"damaged block",
      [](const std::string& path, int64_t S, const std::string& original) {
        int64_t block = RawEntries(original, S)[1].FirstBlock;  // iva.jar: raw blocks
        PatchFile(path, block + 100, {static_cast<uint8_t>(original[block + 100] ^ 0x40)});
      },
-     [](const std::string&) { return TExtrMessages().BadCRC; }},
+     [](const std::string&) { return archive::TExtrMessages().BadCRC; }},
     {"undecodable block",
      [](const std::string& path, int64_t S, const std::string& original) {
        // A compressed block with a broken zlib header and a checksum that fits it.
@@ -153,7 +155,7 @@ const DamageCase kDamages[] = {
                   static_cast<uint8_t>(check >> 24)});
        PatchFile(path, block + 8, {0x00});
      },
-     [](const std::string&) { return TExtrMessages().CouldNotUncompressBlock; }},
+     [](const std::string&) { return archive::TExtrMessages().CouldNotUncompressBlock; }},
     {"truncated, trailer gone",
      [](const std::string& path, int64_t, const std::string& original) {
        Truncate(path, original.substr(0, original.size() / 2));
@@ -216,7 +218,7 @@ TEST(Test, SizeThatDisagreesWithTheBlocksIsReported) {
   PatchFile(path, S + archive::kHeaderFixedSize + archive::kEntryNameAt + 5 + archive::kEntrySizeAt, {0x10, 0x27});
   RunResult run = Invoke(RunTest, {path});
   EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Err, Line(TExtrMessages().BadCRC));
+  EXPECT_EQ(run.Err, Line(archive::TExtrMessages().BadCRC));
 }
 
 }  // namespace

@@ -112,9 +112,9 @@ TEST_F(Reproducible, TheDateComesFromTheManifestThenSourceDateEpoch) {
   Build("EPOCA.EXE", {});
   Build("MANIFIESTO.EXE", {"--manifest", dir_ / "fecha.manifest"});
   PackageReader fromEpoch(dir_ / "EPOCA.EXE"), fromManifest(dir_ / "MANIFIESTO.EXE");
-  EXPECT_EQ(DecodeProgramDate(fromEpoch.ReadFileHeader().ProgramDate()).Day, 14);
-  EXPECT_EQ(DecodeProgramDate(fromEpoch.ReadFileHeader().ProgramDate()).Year, 2023);
-  EXPECT_EQ(DecodeProgramDate(fromManifest.ReadFileHeader().ProgramDate()).Year, 2026);
+  EXPECT_EQ(archive::DecodeProgramDate(fromEpoch.ReadFileHeader().ProgramDate()).Day, 14);
+  EXPECT_EQ(archive::DecodeProgramDate(fromEpoch.ReadFileHeader().ProgramDate()).Year, 2023);
+  EXPECT_EQ(archive::DecodeProgramDate(fromManifest.ReadFileHeader().ProgramDate()).Year, 2026);
 
   for (const char* bad : {"mañana", "-5", "1700000000x", "99999999999999999999"}) {
     SCOPED_TRACE(bad);

@@ -26,18 +26,20 @@ TEST(DiskFull, ReportedThroughOnErrorWithTheSystemText) {
                          {"datos\\ultimo.txt", "ultimo"}});
   const std::string dest = drive + "\\dest";
   const std::string target = dest + "\\datos\\grande.bin";
-  TExtractor x;
+  archive::TExtractor x;
   x.SetFileName(package);
   x.SetExtractPath(dest);
-  x.SetRestoreAction(raOverwrite);
+  x.SetRestoreAction(archive::raOverwrite);
   std::vector<std::string> errors, extracted;
   int finished = 0;
-  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
+  x.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry&, archive::TErrorAction& action) {
     errors.push_back(e.Message);
-    action = eaAbort;  // the installer's handler
+    action = archive::eaAbort;  // the installer's handler
   };
-  x.OnFileExtracted = [&](TObject*, const TFileEntry& e, const std::string&) { extracted.push_back(e.Name); };
-  x.OnFinishOperation = [&](TObject*) { ++finished; };
+  x.OnFileExtracted = [&](archive::TObject*, const archive::TFileEntry& e, const std::string&) {
+    extracted.push_back(e.Name);
+  };
+  x.OnFinishOperation = [&](archive::TObject*) { ++finished; };
   x.Open();
   EXPECT_THROW(x.ExtractAll(), EAbort);
   EXPECT_EQ(errors, std::vector<std::string>{os::SysErrorMessage(os::kErrorDiskFull) + " (" + target + ")"});

@@ -73,12 +73,12 @@ TEST(Handles, AThousandExtractionsKeepTheCountFlat) {
   WriteFile(foreign, std::string(400, 'x'));  // no archive at all
   WriteFile(dir / "bloqueo", "");             // a file where a folder must go
 
-  TExtractor x;
-  x.SetRestoreAction(raOverwrite);
+  archive::TExtractor x;
+  x.SetRestoreAction(archive::raOverwrite);
   int errors = 0;
-  x.OnError = [&](TObject*, const Exception&, const TFileEntry&, TErrorAction& action) {
+  x.OnError = [&](archive::TObject*, const Exception&, const archive::TFileEntry&, archive::TErrorAction& action) {
     ++errors;
-    action = eaAbort;
+    action = archive::eaAbort;
   };
   // One round: a full extraction, a damaged block, an unwritable folder, a file that is
   // no archive.
@@ -96,7 +96,7 @@ TEST(Handles, AThousandExtractionsKeepTheCountFlat) {
     EXPECT_THROW(x.ExtractAll(), EAbort);
     x.Close();
     x.SetFileName(foreign);
-    EXPECT_THROW(x.Open(), EArchiver);
+    EXPECT_THROW(x.Open(), archive::EArchiver);
   };
   for (int i = 0; i < 10; ++i) round();  // whatever the runtime opens once is open now
   const size_t before = HandleCount();

@@ -26,13 +26,13 @@ struct RunResult {
 
 RunResult ExtractInto(const std::string& package, const std::string& dest) {
   RunResult run;
-  TExtractor x;
+  archive::TExtractor x;
   x.SetFileName(package);
   x.SetExtractPath(dest);
-  x.SetRestoreAction(raOverwrite);
-  x.OnError = [&](TObject*, const Exception& e, const TFileEntry&, TErrorAction& action) {
+  x.SetRestoreAction(archive::raOverwrite);
+  x.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry&, archive::TErrorAction& action) {
     run.Errors.push_back(e.Message);
-    action = eaContinue;
+    action = archive::eaContinue;
   };
   x.Open();
   x.ExtractAll();
@@ -52,7 +52,7 @@ TEST(PlantedLinks, RefusedOrReplacedNeverFollowed) {
   TempDir dir;
   const std::string package = dir / "PAQ.EXE";
   WritePackage(package, {{"sub\\a.bin", "nuevo"}, {"f.bin", "nuevo"}, {"ok.txt", "ok"}});
-  TExtractor messages;
+  archive::TExtractor messages;
 
   const RunResult run = ExtractInto(package, root + "\\dest");
   EXPECT_EQ(run.Result, 1);
