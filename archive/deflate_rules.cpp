@@ -1,5 +1,6 @@
 #include "archive/deflate_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -38,6 +39,7 @@ class BitReader {
       count_ += 8;
     }
   }
+  uint32_t Peek() const { return static_cast<uint32_t>(bits_); }  // the low bits buffered
   uint32_t Peek(unsigned n) const { return static_cast<uint32_t>(bits_ & ((uint64_t{1} << n) - 1)); }
   void Drop(unsigned n) {
     bits_ >>= n;
@@ -98,19 +100,7 @@ class Code {
     for (unsigned len = 1; len <= kMaxCodeBits; ++len) offset[len + 1] = offset[len] + count_[len];
     for (unsigned s = 0; s < n; ++s)
       if (lengths[s] != 0) symbol_[offset[lengths[s]]++] = static_cast<uint16_t>(s);
-
-    table_.fill(longest > kTableBits ? kLong : kInvalid);
-    uint32_t code = 0;
-    unsigned index = 0;
-    for (unsigned len = 1; len <= kTableBits; ++len) {
-      for (unsigned k = 0; k < count_[len]; ++k, ++code, ++index) {
-        uint32_t reversed = 0;
-        for (unsigned b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
-        for (uint32_t i = reversed; i < table_.size(); i += 1u << len)
-          table_[i] = static_cast<uint16_t>(symbol_[index] << 4 | len);
-      }
-      code <<= 1;
-    }
+    FillTable(longest);
     return true;
   }
 
@@ -119,7 +109,7 @@ class Code {
 
   // The next symbol, or kNone for a bit pattern without one. Needs 15 bits buffered.
   uint32_t Decode(BitReader& in) const {
-    const uint16_t entry = table_[in.Peek(kTableBits)];
+    const uint16_t entry = table_[in.Peek() & mask_];
     if (entry == kInvalid) return kNone;
     if (entry != kLong) {
       in.Drop(entry & 15);
@@ -141,7 +131,39 @@ class Code {
   static constexpr unsigned kTableBits = 12;
   static constexpr uint16_t kInvalid = 0;
   static constexpr uint16_t kLong = 0xFFFF;
-  std::array<uint16_t, 1u << kTableBits> table_{};
+
+  // The table indexed by the next min(longest, kTableBits) bits (at least one). Entries
+  // depend only on the bits of the codewords read so far, so the table of the codewords
+  // up to len bits is built by doubling the one up to len - 1 bits and adding those of
+  // len bits: a few copies where a fill of every entry of every codeword cost a store per
+  // entry (a code lengths' code has at most 7 bits, and a small block's codes are short).
+  void FillTable(unsigned longest) {
+    const unsigned bits = std::clamp(longest, 1u, kTableBits);
+    mask_ = (1u << bits) - 1;
+    table_[0] = table_[1] = longest > kTableBits ? kLong : kInvalid;
+    uint32_t reversed = 0;  // the next codeword, bit-reversed as the reader meets it
+    unsigned index = 0;
+    for (unsigned len = 1; len <= bits; ++len) {
+      const size_t filled = size_t{1} << (len - 1);
+      if (len > 1) std::copy_n(table_.begin(), filled, table_.begin() + filled);
+      for (unsigned k = 0; k < count_[len]; ++k, ++index) {
+        table_[reversed] = static_cast<uint16_t>(symbol_[index] << 4 | len);
+        // The next codeword in reversed form: carry from the top bit down. A codeword
+        // one bit longer reads as the same reversed value with a 0 on top.
+        uint32_t bit = 1u << (len - 1);
+        while ((reversed & bit) != 0) {
+          reversed ^= bit;
+          bit >>= 1;
+        }
+        reversed |= bit;
+      }
+    }
+  }
+
+  // Only the first mask_ + 1 entries are ever written or read, so the table starts
+  // unfilled: zeroing it took longer than building a small code.
+  std::array<uint16_t, 1u << kTableBits> table_;
+  uint32_t mask_ = 0;
   std::array<uint16_t, kMaxCodeBits + 1> count_{};
   std::array<uint16_t, 320> symbol_{};
   bool complete_ = false;

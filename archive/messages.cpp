@@ -1,7 +1,6 @@
 #include "archive/messages.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "os/text.h"
 
@@ -63,33 +62,41 @@ void TExtrMessages::ApplyBuiltIn() {
 }
 
 namespace {
-std::string ArgAsText(const FormatArg& arg, char kind) {
-  if (const std::string* text = std::get_if<std::string>(&arg)) return *text;
+void AppendArg(std::string& out, const FormatArg& arg, char kind) {
+  if (const std::string* text = std::get_if<std::string>(&arg)) {
+    out += *text;
+    return;
+  }
   int64_t value = std::get<int64_t>(arg);
   char buffer[32];
   if (kind == 'x')
     std::snprintf(buffer, sizeof buffer, "%llx", static_cast<unsigned long long>(value));
   else
     std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
-  return buffer;
+  out += buffer;
 }
 }  // namespace
 
+// The text between two '%' goes in whole: an extraction formats a few lines per file.
 std::string FormatText(const std::string& pattern, std::initializer_list<FormatArg> args) {
-  std::vector<FormatArg> list(args);
-  size_t next = 0;
+  const FormatArg* next = args.begin();
   std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    char c = pattern[i];
-    char kind = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-    if (c == '%' && kind == '%') {
-      out += '%';
-      ++i;
-    } else if (c == '%' && (kind == 's' || kind == 'd' || kind == 'x') && next < list.size()) {
-      out += ArgAsText(list[next++], kind);
-      ++i;
+  out.reserve(pattern.size() + 64);
+  size_t i = 0;
+  while (i < pattern.size()) {
+    const size_t mark = pattern.find('%', i);
+    if (mark == std::string::npos) {
+      out.append(pattern, i, std::string::npos);
+      break;
+    }
+    out.append(pattern, i, mark - i);
+    const char kind = mark + 1 < pattern.size() ? pattern[mark + 1] : '\0';
+    if ((kind == 's' || kind == 'd' || kind == 'x') && next != args.end()) {
+      AppendArg(out, *next++, kind);
+      i = mark + 2;
     } else {
-      out += c;
+      out += '%';  // "%%" is one; a '%' of no known kind, or with no argument left, stays
+      i = kind == '%' ? mark + 2 : mark + 1;
     }
   }
   return out;

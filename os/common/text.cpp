@@ -117,7 +117,15 @@ std::string Utf8FromUtf16(const std::u16string& utf16) {
 std::string Utf8FromCp1252(const std::string& cp1252) {
   std::string out;
   out.reserve(cp1252.size() + cp1252.size() / 4);
-  for (unsigned char c : cp1252) AppendUtf8(out, CodePoint(c));
+  for (size_t i = 0; i < cp1252.size();) {
+    // Code page 1252 and UTF-8 share the ASCII bytes: runs of them go in whole.
+    size_t ascii = i;
+    while (ascii < cp1252.size() && static_cast<unsigned char>(cp1252[ascii]) < 0x80) ++ascii;
+    out.append(cp1252, i, ascii - i);
+    if (ascii == cp1252.size()) break;
+    AppendUtf8(out, CodePoint(static_cast<unsigned char>(cp1252[ascii])));
+    i = ascii + 1;
+  }
   return out;
 }
 

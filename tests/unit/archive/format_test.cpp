@@ -197,6 +197,7 @@ TEST(FormatText, FillsPlaceholdersWithoutTrustingThePattern) {
   // percent sign of its own, is shown as written.
   EXPECT_EQ(FormatText("%s %s %n 100%%", {"uno"}), "uno %s %n 100%");
   EXPECT_EQ(FormatText("%d", {"texto"}), "texto");
+  EXPECT_EQ(FormatText("%s al 50%", {"uno", "dos"}), "uno al 50%");
 }
 
 TEST(Messages, EveryLanguageHasTheSpanishTable) {

@@ -8,6 +8,7 @@ TEST(Text, SpanishLiteralsBecomeCodePage1252) {
   EXPECT_EQ(Es("¿ Desea continuar ?"), std::string("\xBF Desea continuar ?"));
   EXPECT_EQ(Es("Nº €"), std::string("N\xBA \x80"));
   EXPECT_EQ(os::Utf8FromCp1252(Es("Asientos Nóminas")), "Asientos Nóminas");
+  EXPECT_EQ(os::Utf8FromCp1252(Es("ºÑ año €")), "ºÑ año €");  // at both ends, side by side
   EXPECT_EQ(os::Cp1252FromUtf16(os::Utf16FromCp1252(Es("Técnicas €"))), Es("Técnicas €"));
   // Broken UTF-8: overlong forms never become the character they spell, and the text
   // after a truncated sequence is kept.
