@@ -4,7 +4,6 @@
 // usual 64 KB). The check before writing fills it with the blocks of a segment, the
 // reading of an entry's data with the blocks of one part.
 #pragma once
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,12 +23,7 @@ struct StoredBlock {
 class BlockBatch {
  public:
   // Room for blocks of BlockCapacity stored bytes, and empty; storage is allocated here only.
-  void Resize(size_t blockCapacity) {
-    capacity_ = blockCapacity;
-    lanes_ = std::clamp<size_t>((1 << 20) / std::max<size_t>(blockCapacity, 1), 1, kChecksumLanes);
-    buffer_.assign(capacity_ * lanes_, 0);
-    count_ = 0;
-  }
+  void Resize(size_t blockCapacity);
   void Release() {
     std::vector<uint8_t>().swap(buffer_);
     capacity_ = 0;
@@ -53,19 +47,7 @@ class BlockBatch {
   int64_t Consumed(size_t k) const { return consumed_[k]; }
   // The index of the first block that does not check out (Count() when all do); the
   // checksums are computed together.
-  size_t FirstBadBlock() {
-    const uint8_t* data[kChecksumLanes];
-    size_t sizes[kChecksumLanes];
-    uint32_t computed[kChecksumLanes];
-    for (size_t k = 0; k < count_; ++k) {
-      data[k] = Data(k);
-      sizes[k] = blocks_[k].Size;
-    }
-    BlockChecksums(data, sizes, count_, computed);
-    size_t k = 0;
-    while (k < count_ && computed[k] == blocks_[k].Check) ++k;
-    return k;
-  }
+  size_t FirstBadBlock();
 
  private:
   size_t capacity_ = 0, lanes_ = 1;

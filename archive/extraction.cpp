@@ -317,10 +317,7 @@ void TCustomExtractor::CopyBlocks(os::File* out) {
     int64_t consumed = 0;
     while (consumed < cursor_.Entry.PartStoredSize) {
       if (SingleSegment() && Archive().AtSegmentEnd()) return;
-      if (CopiesInBatches(cursor_.Entry.PartStoredSize - consumed)) {
-        CopyBatch(out, consumed, end);
-        continue;
-      }
+      if (CopyBatch(out, consumed, end)) continue;
       int64_t blockConsumed = 0;
       const BlockData data = ReadBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed);
       PutBlock(out, data, blockConsumed, end);
@@ -337,23 +334,19 @@ void TCustomExtractor::CopyBlocks(os::File* out) {
   }
 }
 
-bool TCustomExtractor::CopiesInBatches(int64_t remaining) {
+bool TCustomExtractor::CopyBatch(os::File* out, int64_t& consumed, int64_t& end) {
   // The application's decipher runs as each block is read: read ahead, it would run before
   // the events of the blocks before it.
   if ((cursor_.Entry.Flags & archive::efEncrypted) && OnDecryptBlock) return false;
   // A block's stored bytes fill at most the input buffer: more than that holds two blocks.
   const size_t capacity = Buffers().In.size();
-  if (remaining <= static_cast<int64_t>(capacity + archive::kBlockHeaderSize)) return false;
+  const int64_t part = cursor_.Entry.PartStoredSize;
+  if (part - consumed <= static_cast<int64_t>(capacity + archive::kBlockHeaderSize)) return false;
   archive::BlockBatch& batch = Buffers().Batch;
   if (batch.Capacity() != capacity) batch.Resize(capacity);
   // Blocks too large for two in the batch are checked beside their inflate instead.
-  return batch.Lanes() > 1;
-}
-
-void TCustomExtractor::CopyBatch(os::File* out, int64_t& consumed, int64_t& end) {
-  archive::BlockBatch& batch = Buffers().Batch;
+  if (batch.Lanes() < 2) return false;
   batch.Clear();
-  const int64_t part = cursor_.Entry.PartStoredSize;
   int64_t read = consumed;
   std::exception_ptr readFailure;
   while (!batch.Full() && read < part && !(SingleSegment() && Archive().AtSegmentEnd())) {
@@ -375,6 +368,7 @@ void TCustomExtractor::CopyBatch(os::File* out, int64_t& consumed, int64_t& end)
     consumed += batch.Consumed(k);
   }
   if (readFailure) std::rethrow_exception(readFailure);
+  return true;
 }
 
 void TCustomExtractor::PutBlock(os::File* out, const BlockData& data, int64_t consumed, int64_t& end) {

@@ -141,15 +141,13 @@ class TCustomExtractor : public TArchiverRoot {
   bool IsPackageFile(const os::FileIdentity& identity);
   // The current entry's blocks, part after part, into Out (nullptr: read and check only).
   void CopyBlocks(os::File* out);
-  // Whether the part's blocks from here on are read in batches (CopyBatch) rather than
-  // one by one: where at least two blocks remain and nothing of the application's runs
-  // while a block is read.
-  bool CopiesInBatches(int64_t remaining);
-  // The next blocks of the current part (Consumed bytes of it done) as CopyBlocks takes
-  // them one by one: read ahead into the block batch, their checksums computed together,
-  // then each in turn checked, inflated and put. A failure to read a block comes after the
-  // blocks before it have been put, as it would one by one.
-  void CopyBatch(os::File* out, int64_t& consumed, int64_t& end);
+  // The next blocks of the current part (Consumed bytes of it done) as CopyBlocks would
+  // take them one by one: read ahead into the block batch, their checksums computed
+  // together, then each in turn checked, inflated and put. A failure to read a block comes
+  // after the blocks before it have been put, as it would one by one. False, with nothing
+  // read, where the blocks are read one by one instead: fewer than two left, blocks too
+  // large for two in the batch, or the application's decipher (it runs as a block is read).
+  bool CopyBatch(os::File* out, int64_t& consumed, int64_t& end);
   // A block's data into Out at End (nullptr: nowhere), then its progress step.
   void PutBlock(os::File* out, const BlockData& data, int64_t consumed, int64_t& end);
   // OnError, the error action and the error dialog: true when extraction goes on (the
