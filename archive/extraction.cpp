@@ -2,6 +2,7 @@
 // restore action, the destination folders, the blocks, the file's date and attributes,
 // and the per-file error dispatch.
 #include <cctype>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -316,13 +317,10 @@ void TCustomExtractor::CopyBlocks(os::File* out) {
     int64_t consumed = 0;
     while (consumed < cursor_.Entry.PartStoredSize) {
       if (SingleSegment() && Archive().AtSegmentEnd()) return;
+      if (CopyBatch(out, consumed, end)) continue;
       int64_t blockConsumed = 0;
-      BlockData data = ReadBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed);
-      if (end + static_cast<int64_t>(data.Size) > cursor_.Entry.Size) ThrowBadCRC();
-      if (out) out->Write(data.Data, data.Size);
-      end += static_cast<int64_t>(data.Size);
-      Operation().BytesProcessed += static_cast<double>(blockConsumed);
-      ProgressStep();
+      const BlockData data = ReadBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed);
+      PutBlock(out, data, blockConsumed, end);
       consumed += blockConsumed;
     }
     if (IsFinalPart(cursor_.Entry)) {
@@ -334,6 +332,51 @@ void TCustomExtractor::CopyBlocks(os::File* out) {
     // ended.
     if (!NextSegmentIfAtEnd() || cursor_.Entry.FileOffset != end) ThrowBadCRC();
   }
+}
+
+bool TCustomExtractor::CopyBatch(os::File* out, int64_t& consumed, int64_t& end) {
+  // The application's decipher runs as each block is read: read ahead, it would run before
+  // the events of the blocks before it.
+  if ((cursor_.Entry.Flags & efEncrypted) && OnDecryptBlock) return false;
+  // A block's stored bytes fill at most the input buffer: more than that holds two blocks.
+  const size_t capacity = Buffers().In.size();
+  const int64_t part = cursor_.Entry.PartStoredSize;
+  if (part - consumed <= static_cast<int64_t>(capacity + kBlockHeaderSize)) return false;
+  BlockBatch& batch = Buffers().Batch;
+  if (batch.Capacity() != capacity) batch.Resize(capacity);
+  // Blocks too large for two in the batch are checked beside their inflate instead.
+  if (batch.Lanes() < 2) return false;
+  batch.Clear();
+  int64_t read = consumed;
+  std::exception_ptr readFailure;
+  while (!batch.Full() && read < part && !(SingleSegment() && Archive().AtSegmentEnd())) {
+    int64_t blockConsumed = 0;
+    try {
+      const StoredBlock block = ReadStoredBlock(part - read, blockConsumed, batch.Next(), batch.Capacity());
+      batch.Add(block, blockConsumed);
+    } catch (...) {
+      if (batch.Count() == 0) throw;
+      readFailure = std::current_exception();
+      break;
+    }
+    read += blockConsumed;
+  }
+  const size_t firstBad = batch.FirstBadBlock();
+  for (size_t k = 0; k < batch.Count(); ++k) {
+    if (k == firstBad) ThrowBadChecksum();
+    PutBlock(out, CheckedBlockData(batch.Data(k), batch.Block(k)), batch.Consumed(k), end);
+    consumed += batch.Consumed(k);
+  }
+  if (readFailure) std::rethrow_exception(readFailure);
+  return true;
+}
+
+void TCustomExtractor::PutBlock(os::File* out, const BlockData& data, int64_t consumed, int64_t& end) {
+  if (end + static_cast<int64_t>(data.Size) > cursor_.Entry.Size) ThrowBadCRC();
+  if (out) out->Write(data.Data, data.Size);
+  end += static_cast<int64_t>(data.Size);
+  Operation().BytesProcessed += static_cast<double>(consumed);
+  ProgressStep();
 }
 
 bool TCustomExtractor::DispatchError(const Exception& error, const TFileEntry& entry, double bytesBefore) {

@@ -160,24 +160,29 @@ void TCustomExtractor::ThrowBadChecksum() const {
 
 TCustomExtractor::BlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
   std::vector<uint8_t>& in = Buffers().In;
-  std::vector<uint8_t>& out = Buffers().Out;
   const StoredBlock block = ReadStoredBlock(available, consumed, in.data(), in.size());
+  // A large compressed block is inflated while the worker checks it, the checksum's verdict
+  // first; the application's own inflate is only ever given checked bytes.
+  if (block.Compressed && block.Size >= kCheckAlongsideMinimum && !OnUncompressBlock &&
+      static_cast<size_t>(Archive().Header.BlockSize) <= Buffers().Out.size()) {
+    BlockData data{};
+    if (!checkWorker_.CheckAlongside(in.data(), block.Size, block.Check,
+                                     [&] { data = CheckedBlockData(in.data(), block); }))
+      ThrowBadChecksum();
+    return data;
+  }
+  if (BlockChecksum(in.data(), block.Size) != block.Check) ThrowBadChecksum();
+  return CheckedBlockData(in.data(), block);
+}
+
+TCustomExtractor::BlockData TCustomExtractor::CheckedBlockData(const uint8_t* stored, const StoredBlock& block) {
+  if (!block.Compressed) return {stored, block.Size};
+  std::vector<uint8_t>& out = Buffers().Out;
   // The capacity handed on is the header's BlockSize and never more than the output
   // buffer holds, whatever header is in force.
   const size_t capacity = static_cast<size_t>(Archive().Header.BlockSize);
-  size_t produced = 0;
-  auto inflate = [&] { produced = UncompressBlock(in.data(), block.Size, out.data(), capacity); };
-  // A large compressed block is inflated while the worker checks it, the checksum's verdict
-  // first; the application's own inflate is only ever given checked bytes.
-  if (block.Compressed && block.Size >= kCheckAlongsideMinimum && !OnUncompressBlock && capacity <= out.size()) {
-    if (!checkWorker_.CheckAlongside(in.data(), block.Size, block.Check, inflate)) ThrowBadChecksum();
-    return {out.data(), produced};
-  }
-  if (BlockChecksum(in.data(), block.Size) != block.Check) ThrowBadChecksum();
-  if (!block.Compressed) return {in.data(), block.Size};
   if (capacity > out.size()) ThrowBadCRC();
-  inflate();
-  return {out.data(), produced};
+  return {out.data(), UncompressBlock(stored, block.Size, out.data(), capacity)};
 }
 
 size_t TCustomExtractor::UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {

@@ -12,14 +12,13 @@
 #include <string>
 
 #include "archive/archiver_root.h"
+#include "archive/block_batch.h"
 #include "archive/check_worker.h"
 #include "archive/cipher.h"
 #include "os/file.h"
 #include "os/folder.h"
 
 namespace archive {
-
-class CheckBatch;
 
 class TCustomExtractor : public TArchiverRoot {
  public:
@@ -111,16 +110,14 @@ class TCustomExtractor : public TArchiverRoot {
     size_t Size;
   };
   BlockData ReadBlock(int64_t available, int64_t& consumed);
-  struct StoredBlock {
-    size_t Size;  // plain stored bytes
-    bool Compressed;
-    uint32_t Check;  // the stored checksum
-  };
+  using StoredBlock = StoredBlock;
   // Reads one block into Dest (room for Capacity bytes, at most the input buffer's size
   // is accepted) and deciphers it; the checksum is left to the caller, whose failure is
   // ThrowBadChecksum.
   StoredBlock ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest, size_t capacity);
   [[noreturn]] void ThrowBadChecksum() const;
+  // The data of a block whose checksum holds: its stored bytes, or inflated into Out.
+  BlockData CheckedBlockData(const uint8_t* stored, const StoredBlock& block);
   // True while more entries follow (changing to the next segment when one ends).
   bool MoreEntries();
   void SkipEntry();
@@ -146,6 +143,15 @@ class TCustomExtractor : public TArchiverRoot {
   bool IsPackageFile(const os::FileIdentity& identity);
   // The current entry's blocks, part after part, into Out (nullptr: read and check only).
   void CopyBlocks(os::File* out);
+  // The next blocks of the current part (Consumed bytes of it done) as CopyBlocks would
+  // take them one by one: read ahead into the block batch, their checksums computed
+  // together, then each in turn checked, inflated and put. A failure to read a block comes
+  // after the blocks before it have been put, as it would one by one. False, with nothing
+  // read, where the blocks are read one by one instead: fewer than two left, blocks too
+  // large for two in the batch, or the application's decipher (it runs as a block is read).
+  bool CopyBatch(os::File* out, int64_t& consumed, int64_t& end);
+  // A block's data into Out at End (nullptr: nowhere), then its progress step.
+  void PutBlock(os::File* out, const BlockData& data, int64_t consumed, int64_t& end);
   // OnError, the error action and the error dialog: true when extraction goes on (the
   // entry skipped); a silent abort when the user was told; false when the failure
   // itself must leave the operation.
@@ -161,7 +167,7 @@ class TCustomExtractor : public TArchiverRoot {
   // current entry to its end, once per segment and extraction; the position is kept.
   void CheckSegmentBeforeWriting();
   // The current entry's blocks in this segment.
-  void CheckBlocks(CheckBatch& batch);
+  void CheckBlocks(BlockBatch& batch);
   bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
   bool ProbeHeader(const std::string& fileName, TArchiveHeader& header);
   std::string AskSegmentOnRemovable(int k, int32_t archiveId);

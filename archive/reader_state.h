@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive_stream.h"
+#include "archive/block_batch.h"
 #include "archive/extractor_types.h"
 #include "archive/format.h"
 #include "archive/segment_names.h"
@@ -108,9 +109,11 @@ struct ReaderKey {
   }
 };
 
-// The block buffers, sized for the open archive's blocks.
+// The block buffers, sized for the open archive's blocks, and the blocks read ahead of
+// their checksums (sized by their first use in an operation).
 struct BlockBuffers {
   std::vector<uint8_t> In, Out;
+  BlockBatch Batch;
   void Allocate(size_t size) {
     In.assign(size, 0);
     Out.assign(size, 0);
@@ -118,6 +121,7 @@ struct BlockBuffers {
   void Free() {
     std::vector<uint8_t>().swap(In);
     std::vector<uint8_t>().swap(Out);
+    Batch.Release();
   }
 };
 

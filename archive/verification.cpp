@@ -7,10 +7,7 @@
 // continues into the next segment has its blocks there checked as it is copied, and lands
 // only once all of them have. No segment is asked for twice. Reading and checking costs a
 // fraction of inflating and writing.
-#include <algorithm>
-#include <vector>
-
-#include "archive/checksum.h"
+#include "archive/block_batch.h"
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
 #include "archive/format.h"
@@ -18,50 +15,12 @@
 
 namespace archive {
 
-// Blocks read ahead of their checksums: up to kChecksumLanes of them, in at most about
-// 1 MB (eight blocks of the usual 64 KB), so that the checksums run side by side
-// (archive/checksum.h).
-class CheckBatch {
- public:
-  // Room for blocks of BlockCapacity stored bytes; only an empty batch is resized.
-  void Resize(size_t blockCapacity) {
-    capacity_ = blockCapacity;
-    lanes_ = std::clamp<size_t>((1 << 20) / std::max<size_t>(blockCapacity, 1), 1, kChecksumLanes);
-    buffer_.assign(capacity_ * lanes_, 0);
-  }
-  size_t Capacity() const { return capacity_; }
-  bool Full() const { return count_ == lanes_; }
-  uint8_t* Next() { return buffer_.data() + count_ * capacity_; }
-  void Add(size_t size, uint32_t check) {
-    sizes_[count_] = size;
-    checks_[count_] = check;
-    ++count_;
-  }
-  // True when every pending block checks out; the batch is empty afterwards.
-  bool Flush() {
-    const uint8_t* data[kChecksumLanes];
-    uint32_t computed[kChecksumLanes];
-    for (size_t k = 0; k < count_; ++k) data[k] = buffer_.data() + k * capacity_;
-    BlockChecksums(data, sizes_, count_, computed);
-    bool good = true;
-    for (size_t k = 0; k < count_; ++k) good = good && computed[k] == checks_[k];
-    count_ = 0;
-    return good;
-  }
-
- private:
-  size_t capacity_ = 0, lanes_ = 1;
-  std::vector<uint8_t> buffer_;
-  size_t count_ = 0;
-  size_t sizes_[kChecksumLanes] = {};
-  uint32_t checks_[kChecksumLanes] = {};
-};
-
 void TCustomExtractor::CheckSegmentBeforeWriting() {
   if (Archive().Header.SegmentNumber <= cursor_.CheckedSegment) return;
   cursor_.CheckedSegment = Archive().Header.SegmentNumber;
   const int64_t resume = Archive().Stream.Position();
-  CheckBatch batch;
+  BlockBatch& batch = Buffers().Batch;
+  batch.Clear();
   while (!Archive().AtSegmentEnd()) {
     ReadEntry(cursor_.Entry);
     const TFileEntry entry = cursor_.Entry;
@@ -89,7 +48,7 @@ void TCustomExtractor::CheckSegmentBeforeWriting() {
   Archive().Stream.SeekTo(resume);
 }
 
-void TCustomExtractor::CheckBlocks(CheckBatch& batch) {
+void TCustomExtractor::CheckBlocks(BlockBatch& batch) {
   if (cursor_.Entry.Size == 0) return;
   // Only a segment's first part may continue a file, and the check starts after it.
   if (cursor_.Entry.FileOffset != 0 && !SingleSegment()) ThrowBadCRC();
@@ -97,7 +56,9 @@ void TCustomExtractor::CheckBlocks(CheckBatch& batch) {
   // read a later block is reported after the blocks before it have been checked, so the
   // first failure in the package's order is the one reported.
   auto flush = [&] {
-    if (!batch.Flush()) ThrowBadChecksum();
+    const bool good = batch.FirstBadBlock() == batch.Count();
+    batch.Clear();
+    if (!good) ThrowBadChecksum();
   };
   int64_t consumed = 0;
   while (consumed < cursor_.Entry.PartStoredSize) {
@@ -110,7 +71,7 @@ void TCustomExtractor::CheckBlocks(CheckBatch& batch) {
     try {
       const StoredBlock block =
           ReadStoredBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed, batch.Next(), batch.Capacity());
-      batch.Add(block.Size, block.Check);
+      batch.Add(block, blockConsumed);
     } catch (const EAbort&) {
       throw;
     } catch (...) {
