@@ -130,8 +130,7 @@ void TCustomExtractor::ReadEntry(TFileEntry& entry) {
   entry = std::move(read);
 }
 
-TCustomExtractor::StoredBlock TCustomExtractor::ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest,
-                                                                size_t capacity) {
+StoredBlock TCustomExtractor::ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest, size_t capacity) {
   if (available < static_cast<int64_t>(kBlockHeaderSize)) ThrowBadCRC();
   uint8_t head[kBlockHeaderSize];
   Archive().Stream.Read(head, sizeof head);

@@ -110,7 +110,6 @@ class TCustomExtractor : public TArchiverRoot {
     size_t Size;
   };
   BlockData ReadBlock(int64_t available, int64_t& consumed);
-  using StoredBlock = StoredBlock;
   // Reads one block into Dest (room for Capacity bytes, at most the input buffer's size
   // is accepted) and deciphers it; the checksum is left to the caller, whose failure is
   // ThrowBadChecksum.
