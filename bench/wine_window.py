@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The installer against `quorpack.exe extract` under Wine, for bench/wine_files.
 
-    wine_window.py PACKAGE DEST FILES REPETITIONS [XVFB_PID]
+    wine_window.py PACKAGE DEST FILES REPETITIONS [XVFB_PID]   (0: the X server is not counted)
 
 Every program is started the same way, by `wine` as a child of this script (standard
 output to a regular file); the end-to-end tests' window driver (quordrv.exe) drives the
