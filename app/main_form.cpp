@@ -356,9 +356,10 @@ void TForm2::Extractor1ExtractFile(TObject*, const TFileEntry& FileEntry, std::s
   DestPath = routed.DestPath;
   Accept = routed.Accept;
   HeldBackFile = routed.ShownPath;
-  if (!Pace.Due(os::TickCount())) return;
-  ShowHeldBackFile();
-  ui::Application().ProcessMessages();  // the painting, and "Cancelar"
+  if (Pace.Due(os::TickCount())) ShowHeldBackFile();
+  // The messages still run for every file: "Cancelar", the painting, and what other
+  // programs ask the window (they wait until its messages run).
+  ui::Application().ProcessMessages();
 }
 
 // The file held back, if any, in the label (painted with the next messages that run).
