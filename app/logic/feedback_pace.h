@@ -1,7 +1,7 @@
 // When the install view shows the file being written: the first file of an extraction at
-// once, then at most one file per interval. Small files are written faster than a label is
-// redrawn and the window's messages run, so showing each one would cost more than writing
-// it; the window shows the file it holds back once the extraction ends.
+// once, then at most one file per interval. Small files are written faster than their path
+// is measured for the label and the label redrawn, so showing each one would cost more than
+// writing it; the window shows the file it holds back once the extraction ends.
 #pragma once
 #include <cstdint>
 
