@@ -20,7 +20,8 @@ constexpr int kAlphaStep = 40;
 constexpr unsigned kFadeInterval = 80;     // milliseconds per step, in and out
 constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE + HTCAPTION: the window follows the mouse
 
-constexpr int kShownSourceWidth = 219;  // stDe shows the package's path in this many pixels
+constexpr int kShownSourceWidth = 219;      // stDe shows the package's path in this many pixels
+constexpr uint32_t kFeedbackInterval = 40;  // milliseconds between two files shown while installing
 const char kDialogCaption[] = "Instalador Rurar";
 
 ui::TFont AnnouncementFont(bool bold, ui::TColor color) {
@@ -90,7 +91,8 @@ TForm2::TForm2(const std::string& ownPath, const std::string& folder)
       OwnPath(ownPath),
       GivenFolder(folder),
       Environment(app::WindowsEnvironment()),
-      Installation(Extractor1, Environment) {
+      Installation(Extractor1, Environment),
+      Pace(kFeedbackInterval) {
   SetAlphaBlendValue(0);  // fully transparent until the fade-in
   Image1.SetPicture(ui::LoadJpegResource(ui::Application().Instance(), L"BACKGROUND"));
   LabelFecha.SetFont(AnnouncementFont(true, ui::clWhite));
@@ -319,6 +321,9 @@ void TForm2::ShowInstalling(const std::string& packagePath) {
   Installing = true;
   ui::TLabel& stDe = FrameInstalar().stDe;
   stDe.SetCaption(Es("Extrayendo de: ") + PathForLabel(stDe, packagePath, ui::Scale(kShownSourceWidth)));
+  Pace.Restart();
+  HeldBackFile.reset();
+  ShownProgress = -1;
   ui::Application().ProcessMessages();
   Installing = true;
   ui::Application().ProcessMessages();
@@ -345,23 +350,38 @@ void TForm2::Extractor1ExtractFile(archive::TObject*, const archive::TFileEntry&
     throw;
   } catch (const Exception& e) {
     // A file that must not be written ends the extraction as one that cannot be.
+    ShowHeldBackFile();
     ShowFileError(e.Message);
     Abort();
   }
   DestPath = routed.DestPath;
   Accept = routed.Accept;
-  ui::TLabel& stText = FrameInstalar().stText;
-  stText.SetCaption(PathForLabel(stText, routed.ShownPath, stText.ClientWidth()));
+  HeldBackFile = routed.ShownPath;
+  if (Pace.Due(os::TickCount())) ShowHeldBackFile();
+  // The messages still run for every file: "Cancelar", the painting, and what other
+  // programs ask the window (they wait until its messages run).
   ui::Application().ProcessMessages();
 }
 
+// The file held back, if any, in the label (painted with the next messages that run).
+void TForm2::ShowHeldBackFile() {
+  if (!HeldBackFile) return;
+  ui::TLabel& stText = FrameInstalar().stText;
+  stText.SetCaption(PathForLabel(stText, *HeldBackFile, stText.ClientWidth()));
+  HeldBackFile.reset();
+}
+
+// The bar moves when its percentage does: a step per file would repaint it for nothing.
 void TForm2::Extractor1FileProgress(archive::TObject*, int) {
-  FrameInstalar().ProgressBar1.SetPosition(Extractor1.Progress());
+  if (Extractor1.Progress() == ShownProgress) return;
+  ShownProgress = Extractor1.Progress();
+  FrameInstalar().ProgressBar1.SetPosition(ShownProgress);
 }
 
 void TForm2::Extractor1Error(archive::TObject*, const Exception& E, const archive::TFileEntry&,
                              archive::TErrorAction& ErrorAction) {
   ErrorAction = archive::eaAbort;
+  ShowHeldBackFile();
   ShowFileError(E.Message);
 }
 
@@ -369,6 +389,7 @@ void TForm2::Extractor1FinishOperation(archive::TObject*) {
   // Opening a solid package unpacks it in an operation of its own, before the extraction:
   // the installation goes on after it, so the flag stays set and a cancel still aborts.
   if (!Installation.Extracting()) return;
+  ShowHeldBackFile();  // the last file written is the one left shown
   Installing = false;
   if (Extractor1.OperationResult() == archive::orFailed) Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});
 }

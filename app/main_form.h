@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/engine_dialogs_win32.h"
@@ -13,6 +14,7 @@
 #include "app/frame_programa.h"
 #include "app/logic/announcement.h"
 #include "app/logic/environment.h"
+#include "app/logic/feedback_pace.h"
 #include "app/logic/installation.h"
 #include "archive/extractor.h"
 #include "env/message_dialog.h"
@@ -87,6 +89,7 @@ class TForm2 : public ui::TForm {
  private:
   void SetUpExtractor();
   void ShowInstalling(const std::string& packagePath);
+  void ShowHeldBackFile();
   void Install();
   // A message dialog captioned "Instalador Rurar" and owned by the window.
   int Ask(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons);
@@ -103,6 +106,10 @@ class TForm2 : public ui::TForm {
   // header values, the install folder and the configured folders) and the decisions the
   // unattended installer shares with the window.
   app::InstallationLogic Installation;
+  // The file being written is shown at this pace; one not yet shown is held back.
+  app::FeedbackPace Pace;
+  std::optional<std::string> HeldBackFile;
+  int ShownProgress = -1;  // the bar's position as last set during this installation
   std::unique_ptr<TFFramePrograma> Programa;
   std::unique_ptr<TFFrameInstalar> Instalar;
 };
