@@ -165,8 +165,14 @@ class TCustomExtractor : public TArchiverRoot {
   // The checksum pass of an extraction (verification.cpp): the current segment from the
   // current entry to its end, once per segment and extraction; the position is kept.
   void CheckSegmentBeforeWriting();
-  // The current entry's blocks in this segment.
-  void CheckBlocks(BlockBatch& batch);
+  // The parts whose blocks wait in the batch to be checked together (verification.cpp).
+  struct UncheckedParts;
+  // Reads the next entry and its part's blocks in this segment into the batch.
+  void CheckNextPart(BlockBatch& batch, UncheckedParts& parts);
+  void CheckBlocks(BlockBatch& batch, UncheckedParts& parts);
+  // Checks the blocks in the batch and empties it; a bad one is thrown for its own part.
+  void CheckWaitingBlocks(BlockBatch& batch, UncheckedParts& parts);
+  void ShowCheckStatus(const TFileEntry& entry);
   bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
   bool ProbeHeader(const std::string& fileName, TArchiveHeader& header);
   std::string AskSegmentOnRemovable(int k, int32_t archiveId);
