@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace archive {
 
@@ -64,32 +63,26 @@ uint32_t BlockChecksum(const uint8_t* data, size_t size) { return ~Continue(0xFF
 
 namespace {
 
-// N chains over their first Length bytes, one byte of each in turn. The chains and their
-// data pointers are local and the inner loop is unrolled, so that they stay in registers.
-template <size_t N>
+// The lanes' chains over their first Length bytes, one word of each in turn. The chains
+// and their data pointers are local and the inner loop is unrolled, so that they stay in
+// registers. Always all the lanes: one instance keeps the installer small, and a lane
+// without a block of its own runs over another's bytes, its result left unused.
 void Interleave(const uint8_t* const* data, size_t length, uint32_t* chains) {
-  const uint8_t* p[N];
-  uint32_t h[N];
-  for (size_t k = 0; k < N; ++k) {
+  const uint8_t* p[kChecksumLanes];
+  uint32_t h[kChecksumLanes];
+  for (size_t k = 0; k < kChecksumLanes; ++k) {
     p[k] = data[k];
     h[k] = chains[k];
   }
   size_t i = 0;
   for (; i + 4 <= length; i += 4) {
 #pragma GCC unroll 8
-    for (size_t k = 0; k < N; ++k) h[k] = StepWord(h[k], p[k] + i);
+    for (size_t k = 0; k < kChecksumLanes; ++k) h[k] = StepWord(h[k], p[k] + i);
   }
   for (; i < length; ++i) {
-#pragma GCC unroll 8
-    for (size_t k = 0; k < N; ++k) h[k] = Step(h[k] ^ p[k][i]);
+    for (size_t k = 0; k < kChecksumLanes; ++k) h[k] = Step(h[k] ^ p[k][i]);
   }
-  for (size_t k = 0; k < N; ++k) chains[k] = h[k];
-}
-
-template <size_t... Lanes>
-void InterleaveCount(size_t count, const uint8_t* const* data, size_t length, uint32_t* h,
-                     std::index_sequence<Lanes...>) {
-  ((count == Lanes + 1 ? Interleave<Lanes + 1>(data, length, h) : void()), ...);
+  for (size_t k = 0; k < kChecksumLanes; ++k) chains[k] = h[k];
 }
 
 }  // namespace
@@ -113,7 +106,8 @@ void BlockChecksums(const uint8_t* const* data, const size_t* sizes, size_t coun
     if (active == 1) {
       h[0] = Continue(h[0], p[0], step);
     } else if (step != 0) {
-      InterleaveCount(active, p, step, h, std::make_index_sequence<kChecksumLanes>());
+      for (size_t k = active; k < kChecksumLanes; ++k) p[k] = p[0];
+      Interleave(p, step, h);
     }
     for (size_t k = 0; k < active;) {
       p[k] += step;

@@ -12,7 +12,6 @@
 // is mostly made of are checked eight at a time; a failure is still dispatched for its own
 // entry, and only once every block before it has checked out.
 #include <optional>
-#include <vector>
 
 #include "archive/block_batch.h"
 #include "archive/exceptions.h"
@@ -24,14 +23,20 @@ namespace archive {
 
 struct TCustomExtractor::UncheckedParts {
   struct Part {
-    TFileEntry Entry;
-    int64_t End;    // where the part ends in the segment
+    int64_t Entry;  // where its entry starts in the segment
+    int64_t End;    // where the part ends
     size_t Blocks;  // its blocks waiting in the batch
   };
-  // In the package's order; the last is the part being read.
-  std::vector<Part> Waiting;
-  // The part a thrown failure belongs to; none for a failure that leaves the check as it is.
+  // In the package's order, the last being the part being read. A part left without a
+  // block in the batch gives way to the next, so there are never more than the batch's
+  // blocks and one.
+  Part Waiting[kBatchBlocks + 1];
+  size_t Count = 0;
+  // The part a thrown failure belongs to (its entry then the current one); none for a
+  // failure that leaves the check as it is.
   std::optional<size_t> Failed;
+
+  size_t Last() const { return Count - 1; }
 };
 
 void TCustomExtractor::CheckSegmentBeforeWriting() {
@@ -42,7 +47,7 @@ void TCustomExtractor::CheckSegmentBeforeWriting() {
   UncheckedParts parts;
   for (bool checked = false; !checked;) {
     batch.Clear();
-    parts.Waiting.clear();
+    parts.Count = 0;
     parts.Failed.reset();
     try {
       while (!Archive().AtSegmentEnd()) CheckNextPart(batch, parts);
@@ -57,9 +62,8 @@ void TCustomExtractor::CheckSegmentBeforeWriting() {
       // meets its failure again when it is extracted. The check goes on after that entry's
       // part in this segment, leaving the progress where the extraction has it.
       const UncheckedParts::Part failed = parts.Waiting[*parts.Failed];
-      if (*parts.Failed + 1 < parts.Waiting.size()) ShowCheckStatus(failed.Entry);
-      cursor_.Entry = failed.Entry;
-      const ErrorDecision decision = DecideOnError(error, failed.Entry);
+      if (*parts.Failed != parts.Last()) ShowCheckStatus(cursor_.Entry);
+      const ErrorDecision decision = DecideOnError(error, cursor_.Entry);
       if (!decision.Proceed) {
         if (decision.Told) Abort();
         throw;
@@ -71,6 +75,7 @@ void TCustomExtractor::CheckSegmentBeforeWriting() {
 }
 
 void TCustomExtractor::CheckNextPart(BlockBatch& batch, UncheckedParts& parts) {
+  const int64_t entryAt = Archive().Stream.Position();
   try {
     ReadEntry(cursor_.Entry);
   } catch (const EAbort&) {
@@ -81,13 +86,14 @@ void TCustomExtractor::CheckNextPart(BlockBatch& batch, UncheckedParts& parts) {
     throw;
   }
   const TFileEntry& entry = cursor_.Entry;
-  parts.Waiting.push_back({entry, Archive().Stream.Position() + entry.PartStoredSize, 0});
+  if (parts.Count > 0 && parts.Waiting[parts.Last()].Blocks == 0) --parts.Count;
+  parts.Waiting[parts.Count++] = {entryAt, Archive().Stream.Position() + entry.PartStoredSize, 0};
   ShowCheckStatus(entry);
   CheckBlocks(batch, parts);
   // A part that continues the file elsewhere ends its segment.
   if (!IsFinalPart(entry) && !SingleSegment() && !Archive().AtSegmentEnd()) {
     CheckWaitingBlocks(batch, parts);
-    parts.Failed = parts.Waiting.size() - 1;
+    parts.Failed = parts.Last();
     ThrowBadCRC();
   }
 }
@@ -97,7 +103,7 @@ void TCustomExtractor::CheckBlocks(BlockBatch& batch, UncheckedParts& parts) {
   // Only a segment's first part may continue a file, and the check starts after it.
   if (cursor_.Entry.FileOffset != 0 && !SingleSegment()) {
     CheckWaitingBlocks(batch, parts);
-    parts.Failed = parts.Waiting.size() - 1;
+    parts.Failed = parts.Last();
     ThrowBadCRC();
   }
   int64_t consumed = 0;
@@ -114,14 +120,14 @@ void TCustomExtractor::CheckBlocks(BlockBatch& batch, UncheckedParts& parts) {
       const StoredBlock block =
           ReadStoredBlock(cursor_.Entry.PartStoredSize - consumed, blockConsumed, batch.Next(), batch.Capacity());
       batch.Add(block, blockConsumed);
-      ++parts.Waiting.back().Blocks;
+      ++parts.Waiting[parts.Last()].Blocks;
     } catch (const EAbort&) {
       throw;
     } catch (...) {
       // Not a guard: the check throws when an earlier block fails, and that failure,
       // first in the package's order, replaces this one.
       CheckWaitingBlocks(batch, parts);
-      parts.Failed = parts.Waiting.size() - 1;
+      parts.Failed = parts.Last();
       throw;
     }
     if (batch.Full()) CheckWaitingBlocks(batch, parts);
@@ -137,15 +143,22 @@ void TCustomExtractor::CheckWaitingBlocks(BlockBatch& batch, UncheckedParts& par
   batch.Clear();
   if (good) {
     // Only the part being read may have more blocks to come.
-    if (parts.Waiting.size() > 1) parts.Waiting.erase(parts.Waiting.begin(), parts.Waiting.end() - 1);
-    if (!parts.Waiting.empty()) parts.Waiting.back().Blocks = 0;
+    if (parts.Count > 0) {
+      parts.Waiting[0] = parts.Waiting[parts.Last()];
+      parts.Waiting[0].Blocks = 0;
+      parts.Count = 1;
+    }
     return;
   }
   size_t owner = 0;
   while (bad >= parts.Waiting[owner].Blocks) bad -= parts.Waiting[owner++].Blocks;
   parts.Failed = owner;
-  // Its own entry says which text the failure has (a wrong key or damage).
-  cursor_.Entry = parts.Waiting[owner].Entry;
+  // The failure is its entry's, which says which text it has (a wrong key or damage): an
+  // earlier part's entry is read again.
+  if (owner != parts.Last()) {
+    Archive().Stream.SeekTo(parts.Waiting[owner].Entry);
+    ReadEntry(cursor_.Entry);
+  }
   ThrowBadChecksum();
 }
 
