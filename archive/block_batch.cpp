@@ -6,15 +6,14 @@ namespace archive {
 
 void BlockBatch::Resize(size_t blockCapacity) {
   capacity_ = blockCapacity;
-  lanes_ = std::clamp<size_t>((1 << 20) / std::max<size_t>(blockCapacity, 1), 1, kChecksumLanes);
-  buffer_.assign(capacity_ * lanes_, 0);
-  count_ = 0;
+  buffer_.assign(std::max(kBatchBytes, capacity_), 0);
+  Clear();
 }
 
 size_t BlockBatch::FirstBadBlock() {
-  const uint8_t* data[kChecksumLanes];
-  size_t sizes[kChecksumLanes];
-  uint32_t computed[kChecksumLanes];
+  const uint8_t* data[kBatchBlocks];
+  size_t sizes[kBatchBlocks];
+  uint32_t computed[kBatchBlocks];
   for (size_t k = 0; k < count_; ++k) {
     data[k] = Data(k);
     sizes[k] = blocks_[k].Size;

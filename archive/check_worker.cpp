@@ -26,6 +26,16 @@ bool CheckWorker::Started() {
   return thread_.Running();
 }
 
+namespace {
+
+BlockVerdict Verdict(const uint8_t* data, size_t size, uint32_t expected, StoredBytesCheck accepts) {
+  if (BlockChecksum(data, size) != expected) return BlockVerdict::BadChecksum;
+  if (accepts != nullptr && !accepts(data, size)) return BlockVerdict::Refused;
+  return BlockVerdict::Sound;
+}
+
+}  // namespace
+
 void CheckWorker::Run() {
   std::unique_lock<os::Mutex> lock(mutex_);
   for (;;) {
@@ -35,30 +45,34 @@ void CheckWorker::Run() {
     computing_ = true;
     const uint8_t* data = data_;
     const size_t size = size_;
+    const uint32_t expected = expected_;
+    const StoredBytesCheck accepts = accepts_;
     lock.unlock();
-    const uint32_t check = BlockChecksum(data, size);
+    const BlockVerdict verdict = Verdict(data, size, expected, accepts);
     lock.lock();
-    check_ = check;
+    verdict_ = verdict;
     computing_ = false;
     done_.NotifyOne();
   }
 }
 
-bool CheckWorker::CheckAlongside(const uint8_t* data, size_t size, uint32_t expected,
-                                 const std::function<void()>& work) {
+BlockVerdict CheckWorker::CheckAlongside(const uint8_t* data, size_t size, uint32_t expected, StoredBytesCheck accepts,
+                                         const std::function<void()>& work) {
   if (!Started()) {
-    if (BlockChecksum(data, size) != expected) return false;
-    work();
-    return true;
+    const BlockVerdict verdict = Verdict(data, size, expected, accepts);
+    if (verdict == BlockVerdict::Sound) work();
+    return verdict;
   }
   {
     std::lock_guard<os::Mutex> lock(mutex_);
     data_ = data;
     size_ = size;
+    expected_ = expected;
+    accepts_ = accepts;
     pending_ = true;
   }
   wake_.NotifyOne();
-  // Work's failure waits for the checksum: the bytes stay in use until the worker is done
+  // Work's failure waits for the verdict: the bytes stay in use until the worker is done
   // with them, and a bad checksum is the verdict whatever the inflate made of them.
   std::exception_ptr failure;
   try {
@@ -66,20 +80,19 @@ bool CheckWorker::CheckAlongside(const uint8_t* data, size_t size, uint32_t expe
   } catch (...) {
     failure = std::current_exception();
   }
-  uint32_t check;
+  BlockVerdict verdict;
   std::unique_lock<os::Mutex> lock(mutex_);
   if (std::exchange(pending_, false)) {
     // The worker has not begun (no processor was free for it): not waited for.
     lock.unlock();
-    check = BlockChecksum(data, size);
+    verdict = Verdict(data, size, expected, accepts);
   } else {
     done_.Wait(lock, [this] { return !computing_; });
-    check = check_;
+    verdict = verdict_;
     lock.unlock();
   }
-  if (check != expected) return false;
-  if (failure) std::rethrow_exception(failure);
-  return true;
+  if (verdict == BlockVerdict::Sound && failure) std::rethrow_exception(failure);
+  return verdict;
 }
 
 }  // namespace archive

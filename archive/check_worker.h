@@ -1,6 +1,7 @@
 // The block checksum on a second thread: while the calling thread inflates a block, one
-// persistent worker computes the checksum of the same stored bytes, and the caller has
-// both results only once both are done, the checksum's verdict first, so that what comes
+// persistent worker computes the checksum of the same stored bytes (and checks them against
+// the decoder's rules), and the caller has both results only once both are done, the
+// checksum's verdict first, so that what comes
 // out is what checking and then inflating would give. The checksum is one chain of
 // dependent lookups and cannot be split; running it beside the inflate takes it off the
 // extraction's critical path. When the caller is done first and the worker has not begun
@@ -21,6 +22,13 @@ namespace archive {
 // thread: handing it over would cost about what it saves.
 constexpr size_t kCheckAlongsideMinimum = 4096;
 
+// The worker's verdict on a block, the checksum's first.
+enum class BlockVerdict { Sound, BadChecksum, Refused };
+
+// A check of a block's stored bytes beyond its checksum (a decoder's own rules, which need
+// no output), run on the worker once the checksum holds.
+using StoredBytesCheck = bool (*)(const uint8_t* data, size_t size);
+
 class CheckWorker {
  public:
   CheckWorker() = default;
@@ -28,11 +36,13 @@ class CheckWorker {
   CheckWorker(const CheckWorker&) = delete;
   CheckWorker& operator=(const CheckWorker&) = delete;
 
-  // Runs Work on the calling thread while the worker computes BlockChecksum(Data, Size);
-  // the bytes must not change until this returns, which is once both are done. False when
-  // the checksum is not Expected, whatever Work did or threw; otherwise an exception from
-  // Work is rethrown here.
-  bool CheckAlongside(const uint8_t* data, size_t size, uint32_t expected, const std::function<void()>& work);
+  // Runs Work on the calling thread while the worker computes BlockChecksum(Data, Size)
+  // and, when it is Expected, Accepts(Data, Size) (none: accepted); the bytes must not
+  // change until this returns, which is once both are done. BadChecksum when the checksum
+  // is not Expected and Refused when Accepts refuses, whatever Work did or threw;
+  // otherwise an exception from Work is rethrown here.
+  BlockVerdict CheckAlongside(const uint8_t* data, size_t size, uint32_t expected, StoredBytesCheck accepts,
+                              const std::function<void()>& work);
 
  private:
   bool Started();
@@ -42,7 +52,9 @@ class CheckWorker {
   os::Condition wake_, done_;
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
-  uint32_t check_ = 0;
+  uint32_t expected_ = 0;
+  StoredBytesCheck accepts_ = nullptr;
+  BlockVerdict verdict_ = BlockVerdict::Sound;
   bool pending_ = false;    // a checksum handed over, not yet begun
   bool computing_ = false;  // the worker is computing it
   bool stopping_ = false;

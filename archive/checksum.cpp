@@ -1,7 +1,7 @@
 #include "archive/checksum.h"
 
+#include <algorithm>
 #include <array>
-#include <utility>
 
 namespace archive {
 
@@ -37,8 +37,23 @@ constexpr std::array<uint32_t, 256> kTable = MakeByteOffsetTable();
 
 namespace {
 
+// One byte: the table entry its index selects, the chain moved on by a byte.
+inline uint32_t Step(uint32_t h) { return (h >> 8) ^ kTable[h & 0xFF]; }
+
+inline uint32_t Word(const uint8_t* p) {
+  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// Four bytes at once: each byte meets the chain only through the low byte of its index
+// and is shifted down with it, so xoring a little-endian word of four into the chain
+// first and then stepping four times gives what stepping byte by byte gives, with one
+// load and one xor instead of four of each (the table need not be linear for that).
+inline uint32_t StepWord(uint32_t h, const uint8_t* p) { return Step(Step(Step(Step(h ^ Word(p))))); }
+
 uint32_t Continue(uint32_t h, const uint8_t* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) h = (h >> 8) ^ kTable[(h ^ data[i]) & 0xFF];
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) h = StepWord(h, data + i);
+  for (; i < size; ++i) h = Step(h ^ data[i]);
   return h;
 }
 
@@ -48,41 +63,68 @@ uint32_t BlockChecksum(const uint8_t* data, size_t size) { return ~Continue(0xFF
 
 namespace {
 
-// N chains over their first Length bytes, one byte of each in turn. The chains and their
-// data pointers are local and the inner loop is unrolled, so that they stay in registers.
-template <size_t N>
+// The lanes' chains over their first Length bytes, one word of each in turn. The chains
+// and their data pointers are local and the inner loop is unrolled, so that they stay in
+// registers. Always all the lanes: one instance keeps the installer small, and a lane
+// without a block of its own runs over another's bytes, its result left unused.
 void Interleave(const uint8_t* const* data, size_t length, uint32_t* chains) {
-  const uint8_t* p[N];
-  uint32_t h[N];
-  for (size_t k = 0; k < N; ++k) {
+  const uint8_t* p[kChecksumLanes];
+  uint32_t h[kChecksumLanes];
+  for (size_t k = 0; k < kChecksumLanes; ++k) {
     p[k] = data[k];
     h[k] = chains[k];
   }
-  for (size_t i = 0; i < length; ++i) {
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
 #pragma GCC unroll 8
-    for (size_t k = 0; k < N; ++k) h[k] = (h[k] >> 8) ^ kTable[(h[k] ^ p[k][i]) & 0xFF];
+    for (size_t k = 0; k < kChecksumLanes; ++k) h[k] = StepWord(h[k], p[k] + i);
   }
-  for (size_t k = 0; k < N; ++k) chains[k] = h[k];
-}
-
-template <size_t... Lanes>
-void InterleaveCount(size_t count, const uint8_t* const* data, size_t length, uint32_t* h,
-                     std::index_sequence<Lanes...>) {
-  ((count == Lanes + 1 ? Interleave<Lanes + 1>(data, length, h) : void()), ...);
+  for (; i < length; ++i) {
+    for (size_t k = 0; k < kChecksumLanes; ++k) h[k] = Step(h[k] ^ p[k][i]);
+  }
+  for (size_t k = 0; k < kChecksumLanes; ++k) chains[k] = h[k];
 }
 
 }  // namespace
 
 void BlockChecksums(const uint8_t* const* data, const size_t* sizes, size_t count, uint32_t* checks) {
-  if (count > kChecksumLanes) count = kChecksumLanes;
+  // Each lane takes the next block as soon as its own ends, so blocks of different
+  // lengths (the small files of a package) keep all the lanes busy until the last ones.
+  const uint8_t* p[kChecksumLanes];
+  size_t left[kChecksumLanes], block[kChecksumLanes];
   uint32_t h[kChecksumLanes];
-  size_t common = count ? sizes[0] : 0;
-  for (size_t k = 0; k < count; ++k) {
-    h[k] = 0xFFFFFFFFu;
-    common = sizes[k] < common ? sizes[k] : common;
+  size_t next = 0, active = 0;
+  for (;;) {
+    for (; active < kChecksumLanes && next < count; ++active, ++next) {
+      p[active] = data[next];
+      left[active] = sizes[next];
+      block[active] = next;
+      h[active] = 0xFFFFFFFFu;
+    }
+    if (active == 0) return;
+    const size_t step = *std::min_element(left, left + active);
+    if (active == 1) {
+      h[0] = Continue(h[0], p[0], step);
+    } else if (step != 0) {
+      for (size_t k = active; k < kChecksumLanes; ++k) p[k] = p[0];
+      Interleave(p, step, h);
+    }
+    for (size_t k = 0; k < active;) {
+      p[k] += step;
+      left[k] -= step;
+      if (left[k] != 0) {
+        ++k;
+        continue;
+      }
+      // The lane's block is done: the last lane moves into its place.
+      checks[block[k]] = ~h[k];
+      --active;
+      p[k] = p[active];
+      left[k] = left[active];
+      block[k] = block[active];
+      h[k] = h[active];
+    }
   }
-  InterleaveCount(count, data, common, h, std::make_index_sequence<kChecksumLanes>());
-  for (size_t k = 0; k < count; ++k) checks[k] = ~Continue(h[k], data[k] + common, sizes[k] - common);
 }
 
 }  // namespace archive

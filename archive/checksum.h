@@ -10,9 +10,9 @@ namespace archive {
 
 uint32_t BlockChecksum(const uint8_t* data, size_t size);
 
-// The checksums of up to kChecksumLanes blocks at once, each the same as BlockChecksum's.
-// One checksum is a chain of dependent table lookups; the chains of different blocks are
-// independent, so the processor runs them side by side: eight chains run at about six
+// The checksums of Count blocks, each the same as BlockChecksum's, kChecksumLanes at a
+// time. One checksum is a chain of dependent table lookups; the chains of different blocks
+// are independent, so the processor runs them side by side: eight chains run at about six
 // times one chain's speed on x86-64.
 constexpr size_t kChecksumLanes = 8;
 void BlockChecksums(const uint8_t* const* data, const size_t* sizes, size_t count, uint32_t* checks);

@@ -345,7 +345,7 @@ bool TCustomExtractor::CopyBatch(os::File* out, int64_t& consumed, int64_t& end)
   BlockBatch& batch = Buffers().Batch;
   if (batch.Capacity() != capacity) batch.Resize(capacity);
   // Blocks too large for two in the batch are checked beside their inflate instead.
-  if (batch.Lanes() < 2) return false;
+  if (batch.FullBlocks() < 2) return false;
   batch.Clear();
   int64_t read = consumed;
   std::exception_ptr readFailure;

@@ -87,6 +87,13 @@ class TCustomExtractor : public TArchiverRoot {
   // Produce the block's data into Dest (capacity BlockSize) and return its length. Unless
   // OnUncompressBlock is set, it may run while the block's checksum is still being computed.
   virtual size_t UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity);
+  // UncompressBlock in two halves, so that the second runs on the worker beside the first:
+  // DecodeBlock leaves out the check of the stored bytes that StoredBlockCheck returns
+  // (none: DecodeBlock is UncompressBlock whole).
+  virtual StoredBytesCheck StoredBlockCheck() const { return nullptr; }
+  virtual size_t DecodeBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {
+    return UncompressBlock(source, sourceSize, dest, capacity);
+  }
   // Deciphers Size bytes of Block in place and returns the plain length.
   virtual size_t DecryptBlock(uint8_t* block, size_t size);
 
@@ -115,8 +122,9 @@ class TCustomExtractor : public TArchiverRoot {
   // ThrowBadChecksum.
   StoredBlock ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest, size_t capacity);
   [[noreturn]] void ThrowBadChecksum() const;
-  // The data of a block whose checksum holds: its stored bytes, or inflated into Out.
-  BlockData CheckedBlockData(const uint8_t* stored, const StoredBlock& block);
+  // The data of a block whose checksum holds: its stored bytes, or inflated into Out
+  // (by DecodeBlock when StoredBlockCheck runs elsewhere).
+  BlockData CheckedBlockData(const uint8_t* stored, const StoredBlock& block, bool checkedElsewhere = false);
   // True while more entries follow (changing to the next segment when one ends).
   bool MoreEntries();
   void SkipEntry();
@@ -165,8 +173,14 @@ class TCustomExtractor : public TArchiverRoot {
   // The checksum pass of an extraction (verification.cpp): the current segment from the
   // current entry to its end, once per segment and extraction; the position is kept.
   void CheckSegmentBeforeWriting();
-  // The current entry's blocks in this segment.
-  void CheckBlocks(BlockBatch& batch);
+  // The parts whose blocks wait in the batch to be checked together (verification.cpp).
+  struct UncheckedParts;
+  // Reads the next entry and its part's blocks in this segment into the batch.
+  void CheckNextPart(BlockBatch& batch, UncheckedParts& parts);
+  void CheckBlocks(BlockBatch& batch, UncheckedParts& parts);
+  // Checks the blocks in the batch and empties it; a bad one is thrown for its own part.
+  void CheckWaitingBlocks(BlockBatch& batch, UncheckedParts& parts);
+  void ShowCheckStatus(const TFileEntry& entry);
   bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
   bool ProbeHeader(const std::string& fileName, TArchiveHeader& header);
   std::string AskSegmentOnRemovable(int k, int32_t archiveId);
@@ -197,6 +211,8 @@ class TExtractor : public TCustomExtractor {
  protected:
   size_t BufferSize() const override;
   size_t UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) override;
+  StoredBytesCheck StoredBlockCheck() const override;
+  size_t DecodeBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) override;
   size_t DecryptBlock(uint8_t* block, size_t size) override;
 
  private:

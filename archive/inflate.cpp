@@ -21,11 +21,11 @@ libdeflate_decompressor* Decompressor() {
   return decompressor.get();
 }
 
-constexpr size_t kZlibHeader = 2, kZlibTrailer = 4;
+constexpr size_t kZlibHeader = 2;
 
 }  // namespace
 
-bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity, size_t& produced) {
+bool DecodeZlibBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity, size_t& produced) {
   produced = 0;
   libdeflate_decompressor* decompressor = Decompressor();
   if (decompressor == nullptr) return false;
@@ -36,7 +36,15 @@ bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_
       LIBDEFLATE_SUCCESS)
     return false;
   produced = written;
-  return ZlibAcceptsDeflate(source + kZlibHeader, consumed - kZlibHeader - kZlibTrailer);
+  return true;
+}
+
+bool ZlibAcceptsBlock(const uint8_t* source, size_t sourceSize) {
+  return sourceSize >= kZlibHeader && ZlibAcceptsDeflate(source + kZlibHeader, sourceSize - kZlibHeader);
+}
+
+bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity, size_t& produced) {
+  return DecodeZlibBlock(source, sourceSize, dest, capacity, produced) && ZlibAcceptsBlock(source, sourceSize);
 }
 
 }  // namespace archive

@@ -13,4 +13,11 @@ namespace archive {
 // not end; Produced then is unspecified.
 bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity, size_t& produced);
 
+// InflateBlock in two halves that may run on different threads: libdeflate's decode, and
+// zlib's rules over the stored block (deflate_rules.h; they need no output). InflateBlock is
+// true exactly when both are. Where the decode succeeds, the rules meet the end of the
+// stream where it did, so the bytes after it do not change their verdict.
+bool DecodeZlibBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity, size_t& produced);
+bool ZlibAcceptsBlock(const uint8_t* source, size_t sourceSize);
+
 }  // namespace archive

@@ -501,10 +501,10 @@ CorpusSeed InflateSeed(const char* name, size_t capacity, const std::string& str
 }
 
 // Data compressed by zlib at Level with Strategy, one zlib stream.
-std::string ZlibStream(const std::string& data, int level, int strategy = Z_DEFAULT_STRATEGY) {
+std::string ZlibStream(const std::string& data, int level, int strategy = Z_DEFAULT_STRATEGY, int memLevel = 8) {
   z_stream z{};
   std::string out(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
-  if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy) != Z_OK) throw Exception("deflateInit2");
+  if (deflateInit2(&z, level, Z_DEFLATED, 15, memLevel, strategy) != Z_OK) throw Exception("deflateInit2");
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
   z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -516,8 +516,25 @@ std::string ZlibStream(const std::string& data, int level, int strategy = Z_DEFA
   return out;
 }
 
+// Bytes of geometric frequencies (each value about 0.58 times as frequent as the one
+// before), few repeats to match: zlib gives the rare values codewords of 13 to 15 bits, past
+// the 12 bits a decode table holds; with a symbol buffer of 8192 (memory level 7) it ends
+// a block several times, so that blocks before the last one (which the rules walk) have
+// them.
+std::string GeometricBytes(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t state = 24;
+  for (char& b : bytes) {
+    uint8_t v = 0;
+    while (v < 255 && ((state = state * 1103515245u + 12345u) >> 16) % 100 < 58) ++v;
+    b = static_cast<char>(v);
+  }
+  return bytes;
+}
+
 std::vector<CorpusSeed> InflateDiffSeeds() {
   const std::string text = TextContent(30000, 21);
+  const std::string geometric = GeometricBytes(40000);
   const std::string small = TextContent(600, 22);
   std::vector<CorpusSeed> seeds = {
       InflateSeed("level1", text.size(), ZlibStream(text, 1)),
@@ -530,6 +547,7 @@ std::vector<CorpusSeed> InflateDiffSeeds() {
       InflateSeed("noise", 700, ZlibStream(NoiseContent(700, 23), 9)),
       InflateSeed("empty", 0, ZlibStream("", 9)),
       InflateSeed("trailing_bytes", small.size(), ZlibStream(small, 9) + "tail"),
+      InflateSeed("long_codes", geometric.size(), ZlibStream(geometric, 9, Z_DEFAULT_STRATEGY, 7)),
   };
   for (const auto& [name, stream] : deflate_streams::StricterThanLibdeflate())
     seeds.push_back(InflateSeed(name.c_str(), 1 << 16, stream));

@@ -11,6 +11,7 @@
 #include "archive/inflate.h"
 #include "os/fs.h"
 #include "os/text.h"
+#include "tests/unit/archive/deflate_streams.h"
 #include "tests/unit/archive/hostile_fixture.h"
 
 namespace {
@@ -227,6 +228,41 @@ TEST_F(Cipher, ChecksumVerdictOfALargeBlockBeforeItsInflate) {
       EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), plain);
     }
     EXPECT_EQ(FailureText([this] { x_.VerifyAll(); }), c.failure);
+  }
+}
+
+// The streams zlib refuses though libdeflate decodes them are refused whether their block
+// is checked before its inflate or on the worker beside it (bytes after the end of the
+// stream, which zlib ignores, make a block large enough for that); extraction and test
+// alike.
+TEST_F(Cipher, ZlibsRulesHoldOnTheWorkerToo) {
+  const std::string path = dir_ / "a.arc";
+  const std::string kCannotInflate = Es("No es posible descomprimir el bloque");
+  std::vector<std::pair<std::string, std::string>> streams = deflate_streams::StricterThanLibdeflate();
+  // The same block kept to the rules: 'a' and 96 copies of 258 bytes one back.
+  streams.emplace_back("sound", deflate_streams::FixedBlock([](deflate_streams::BitWriter&) {}));
+  const std::vector<uint8_t> sound(1 + 96 * 258, 'a');
+  for (const auto& [name, stream] : streams) {
+    for (const size_t padding : {size_t{0}, archive::kCheckAlongsideMinimum}) {
+      SCOPED_TRACE(name + (padding ? " beside the worker" : " checked first"));
+      x_.Close();  // Windows refuses to rewrite a package that is still open
+      WriteOneBlockPackage(path, "", sound, [&](std::vector<uint8_t>& block) {
+        std::vector<uint8_t> stored(stream.begin(), stream.end());
+        stored.resize(stored.size() + padding, 0);
+        archive::BlockHeader head;
+        head.BlockCheck = archive::BlockChecksum(stored.data(), stored.size());
+        head.BlockLength = static_cast<int32_t>(stored.size());
+        block.assign(archive::kBlockHeaderSize, 0);
+        archive::SerializeBlockHeader(head, block.data());
+        block.insert(block.end(), stored.begin(), stored.end());
+      });
+      const std::string expected = name == "sound" ? "" : kCannotInflate;
+      EXPECT_EQ(Extract(path), expected);
+      EXPECT_EQ(FailureText([this] { x_.VerifyAll(); }), expected);
+      if (expected.empty()) {
+        EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), std::string(sound.begin(), sound.end()));
+      }
+    }
   }
 }
 

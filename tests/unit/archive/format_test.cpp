@@ -57,21 +57,22 @@ TEST(BlockChecksum, IndexesTheTableByByteOffset) {
         << c.data;
 }
 
-// Several blocks at once give each block's own checksum, whatever their lengths (the
-// shortest sets how far the lanes run together) and however many there are.
+// Several blocks at once give each block's own checksum, whatever their lengths (a lane
+// takes the next block when its own ends) and however many there are, more than the lanes
+// included.
 TEST(BlockChecksum, SeveralAtOnceMatchOneByOne) {
   std::vector<std::vector<uint8_t>> blocks;
   uint32_t state = 7;
-  for (size_t size : {0, 3, 17, 1000, 65536, 65536 + 655, 40000, 65536, 12345}) {
+  for (size_t size : {0, 3, 17, 1000, 65536, 65536 + 655, 40000, 65536, 12345, 2, 5, 70, 4097}) {
     std::vector<uint8_t> block(size);
     for (uint8_t& b : block) b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
     blocks.push_back(block);
   }
   for (size_t first = 0; first < blocks.size(); ++first) {
-    for (size_t count = 1; count <= archive::kChecksumLanes && first + count <= blocks.size(); ++count) {
-      const uint8_t* data[archive::kChecksumLanes];
-      size_t sizes[archive::kChecksumLanes];
-      uint32_t checks[archive::kChecksumLanes];
+    for (size_t count = 1; first + count <= blocks.size(); ++count) {
+      const uint8_t* data[16];
+      size_t sizes[16];
+      uint32_t checks[16];
       for (size_t k = 0; k < count; ++k) {
         data[k] = blocks[first + k].data();
         sizes[k] = blocks[first + k].size();

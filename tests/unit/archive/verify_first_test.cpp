@@ -4,6 +4,7 @@
 // while extracting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "archive/exceptions.h"
@@ -170,6 +171,54 @@ TEST_F(VerifyFirst, SoundPackageExtractsAsWithoutTheCheck) {
   for (const auto& [name, content] : Files())
     EXPECT_EQ(ReadFile(dest() + "\\" + name), std::string(content.begin(), content.end())) << name;
   x_.Close();
+}
+
+// One-block files are checked several at a time; each damaged one still fails for its
+// own entry, in the package's order, and an answer that stops at the first writes nothing.
+TEST_F(VerifyFirst, DamagedOneBlockFilesFailForTheirOwnEntries) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (int i = 0; i < 12; ++i) files.emplace_back("f" + std::to_string(10 + i) + ".bin", NoiseContent(1500, 40 + i));
+  const std::vector<std::string> damaged = {"f12.bin", "f16.bin", "f21.bin"};
+  for (const archive::TErrorAction action : {archive::eaContinue, archive::eaAbort}) {
+    SCOPED_TRACE(action == archive::eaContinue ? "continue" : "abort");
+    testing_support::RemoveTree(dest());
+    Prepare(archive::ArchiveOptions(), files);
+    // Noise is stored as it is: a file's bytes are found in the package and one is flipped.
+    const std::string package = ReadFile(package_);
+    for (const auto& [name, content] : files) {
+      if (std::find(damaged.begin(), damaged.end(), name) == damaged.end()) continue;
+      const size_t at = package.find(std::string(content.begin(), content.begin() + 64));
+      ASSERT_NE(at, std::string::npos) << name;
+      PatchFile(package_, static_cast<int64_t>(at) + 700, {static_cast<uint8_t>(content[700] ^ 0x5A)});
+    }
+    std::vector<std::string> errors;
+    x_.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry& entry,
+                     archive::TErrorAction& answer) {
+      errors.push_back(entry.Name);
+      EXPECT_EQ(e.Message, kBadCRC);
+      answer = action;
+    };
+    x_.Open();
+    if (action == archive::eaAbort) {
+      EXPECT_THROW(x_.ExtractAll(), EAbort);
+      EXPECT_EQ(errors, std::vector<std::string>{"f12.bin"});
+      EXPECT_FALSE(os::EntryExists(dest()));
+    } else {
+      x_.ExtractAll();
+      std::vector<std::string> twice = damaged;
+      twice.insert(twice.end(), damaged.begin(), damaged.end());
+      EXPECT_EQ(errors, twice) << "the check, then the extraction";
+      for (const auto& [name, content] : files) {
+        const bool bad = std::find(damaged.begin(), damaged.end(), name) != damaged.end();
+        if (bad) {
+          EXPECT_FALSE(os::EntryExists(dest() + "\\" + name)) << name;
+        } else {
+          EXPECT_EQ(ReadFile(dest() + "\\" + name), std::string(content.begin(), content.end())) << name;
+        }
+      }
+    }
+    x_.Close();
+  }
 }
 
 // An answer that goes on skips the damaged entry in the check; the extraction then writes
