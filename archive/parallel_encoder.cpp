@@ -21,8 +21,7 @@ size_t ReadChunk(DataSource& source, uint8_t* buffer, size_t size) {
 
 }  // namespace
 
-ParallelEncoder::ParallelEncoder(int32_t blockSize, BlockCompression compression, const std::string& key,
-                                 int workers)
+ParallelEncoder::ParallelEncoder(int32_t blockSize, BlockCompression compression, const std::string& key, int workers)
     : blockSize_(blockSize), compression_(compression), key_(key), workers_(workers < 1 ? 1 : workers) {
   if (workers_ == 1) {
     encoder_ = std::make_unique<BlockEncoder>(blockSize_, compression_, key_);
