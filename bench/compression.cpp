@@ -143,7 +143,7 @@ void PrintLine(const FigureLookup& figure, const std::string& set, int level, co
   const auto size = figure(Name(set, level), "stored_bytes"), time = figure(Name(set, level), "wall");
   if (!zlibSize || !zlibTime || !size || !time) return;
   const double ratio = *size / *zlibSize;
-  std::printf("  %-52s %6.3fx %6.2fx", what, ratio, *time / *zlibTime);
+  std::printf("  %-52s %7.4fx %7.2fx", what, ratio, *time / *zlibTime);
   if (target) std::printf("   <= 0.97x  %s", ratio <= 0.97 ? "met" : "MISSED");
   std::printf("\n");
 }
@@ -167,7 +167,7 @@ void PrintCompression(const FigureLookup& figure, int threads) {
   const auto zlibSize = figure(Name("", 0), "stored_bytes");
   const auto sampled = figure(Name("sample_", 0), "data_bytes"), many = figure(Name("many_", 0), "data_bytes");
   if (!zlibSize && !sampled && !many) return;
-  std::printf("\n  %-52s %7s %7s   %s\n", "block compressor against zlib level 9", "size", "time", "target");
+  std::printf("\n  %-52s %8s %8s   %s\n", "block compressor against zlib level 9", "size", "time", "target");
   if (zlibSize)
     std::printf("  %-52s %6.1f MiB, compressed on %d threads\n", "  zlib level 9 (stored bytes, the reference)",
                 *zlibSize / kMiB, threads);
