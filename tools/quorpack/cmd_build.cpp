@@ -58,7 +58,7 @@ const char* const kUsage =
     "  --threads N         hilos de compresión, de 1 a 16 (por omisión 2)\n"
     "  --best              compresión más fuerte: cada bloque se comprime también con\n"
     "                      zopfli y se guarda el flujo más corto. El paquete ocupa algo\n"
-    "                      menos y la construcción tarda unas 25 veces más\n"
+    "                      menos y la construcción tarda decenas de veces más\n"
     "  --force             sobrescribe archivos RURAR.001... que no son segmentos del\n"
     "                      paquete que se reemplaza (de otro RURAR-nnnn.EXE)\n";
 
