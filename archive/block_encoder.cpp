@@ -1,8 +1,11 @@
 #include "archive/block_encoder.h"
 
 #include <libdeflate.h>
+#include <zopfli/zopfli.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "archive/checksum.h"
 #include "archive/format.h"
@@ -10,8 +13,11 @@
 
 namespace archive {
 
-BlockEncoder::BlockEncoder(int32_t blockSize, int level, const std::string& key)
-    : blockSize_(blockSize), compressor_(libdeflate_alloc_compressor(level)), key_(key) {
+BlockEncoder::BlockEncoder(int32_t blockSize, BlockCompression compression, const std::string& key)
+    : blockSize_(blockSize),
+      zopfli_(compression.Zopfli),
+      compressor_(libdeflate_alloc_compressor(compression.Level)),
+      key_(key) {
   if (compressor_ == nullptr) throw Exception("Nivel de compresion fuera de rango");
   compressed_.resize(libdeflate_zlib_compress_bound(compressor_, static_cast<size_t>(blockSize)));
   if (!key_.empty()) {
@@ -25,8 +31,13 @@ BlockEncoder::~BlockEncoder() { libdeflate_free_compressor(compressor_); }
 void BlockEncoder::Encode(const uint8_t* data, size_t size, std::vector<uint8_t>& block) {
   if (size > static_cast<size_t>(blockSize_)) throw Exception("Bloque mayor que BlockSize");
   // 0 when the stream does not fit; the bound makes that impossible, raw bytes follow anyway.
-  const size_t packed = libdeflate_zlib_compress(compressor_, data, size, compressed_.data(), compressed_.size());
-  const bool compressed = packed != 0 && packed < size;
+  size_t packed = libdeflate_zlib_compress(compressor_, data, size, compressed_.data(), compressed_.size());
+  if (packed >= size) packed = 0;  // raw, unless zopfli finds a stream shorter than the data
+  if (zopfli_) {
+    const size_t shorter = ZopfliStream(data, size, packed != 0 ? packed : size);
+    if (shorter != 0) packed = shorter;
+  }
+  const bool compressed = packed != 0;
   const uint8_t* plain = compressed ? compressed_.data() : data;
   size_t plainSize = compressed ? packed : size;
 
@@ -48,6 +59,21 @@ void BlockEncoder::Encode(const uint8_t* data, size_t size, std::vector<uint8_t>
     body[stored - 1] = static_cast<uint8_t>(padding);
   }
   SerializeBlockHeader(head, block.data());
+}
+
+size_t BlockEncoder::ZopfliStream(const uint8_t* data, size_t size, size_t limit) {
+  ZopfliOptions options;
+  ZopfliInitOptions(&options);
+  unsigned char* stream = nullptr;
+  size_t length = 0;
+  ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data, size, &stream, &length);
+  // The stream is zopfli's malloc'd buffer: null when an allocation failed.
+  const std::unique_ptr<unsigned char, void (*)(void*)> owned(stream, &std::free);
+  if (stream == nullptr) throw std::bad_alloc();
+  if (length >= limit) return 0;
+  // Limit <= Size <= BlockSize, within compressed_.
+  std::memcpy(compressed_.data(), stream, length);
+  return length;
 }
 
 }  // namespace archive

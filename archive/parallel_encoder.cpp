@@ -21,10 +21,10 @@ size_t ReadChunk(DataSource& source, uint8_t* buffer, size_t size) {
 
 }  // namespace
 
-ParallelEncoder::ParallelEncoder(int32_t blockSize, int level, const std::string& key, int workers)
-    : blockSize_(blockSize), level_(level), key_(key), workers_(workers < 1 ? 1 : workers) {
+ParallelEncoder::ParallelEncoder(int32_t blockSize, BlockCompression compression, const std::string& key, int workers)
+    : blockSize_(blockSize), compression_(compression), key_(key), workers_(workers < 1 ? 1 : workers) {
   if (workers_ == 1) {
-    encoder_ = std::make_unique<BlockEncoder>(blockSize_, level_, key_);
+    encoder_ = std::make_unique<BlockEncoder>(blockSize_, compression_, key_);
     chunk_.resize(static_cast<size_t>(blockSize_));
   }
 }
@@ -126,7 +126,7 @@ void ParallelEncoder::StartWorkers() {
   for (Slot& slot : slots_) slot.Data.resize(static_cast<size_t>(blockSize_));
   for (int i = 0; i < workers_; ++i) {
     threads_.emplace_back([this] {
-      BlockEncoder encoder(blockSize_, level_, key_);
+      BlockEncoder encoder(blockSize_, compression_, key_);
       Work(encoder);
     });
   }

@@ -23,7 +23,7 @@ namespace archive {
 class ParallelEncoder {
  public:
   // Workers below 1 count as 1.
-  ParallelEncoder(int32_t blockSize, int level, const std::string& key, int workers);
+  ParallelEncoder(int32_t blockSize, BlockCompression compression, const std::string& key, int workers);
   ~ParallelEncoder();
   ParallelEncoder(const ParallelEncoder&) = delete;
   ParallelEncoder& operator=(const ParallelEncoder&) = delete;
@@ -59,7 +59,7 @@ class ParallelEncoder {
   Slot& TakeHead();
 
   int32_t blockSize_;
-  int level_;
+  BlockCompression compression_;
   std::string key_;
   int workers_;
   std::unique_ptr<BlockEncoder> encoder_;  // one worker: the calling thread's encoder

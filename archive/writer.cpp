@@ -131,7 +131,7 @@ class ArchiveWriter::ArchiveLayout {
       : options_(options),
         files_(files),
         names_(SplitSegmentName(path)),
-        encoder_(options.BlockSize, options.CompressionLevel, options.Key, options.Workers) {
+        encoder_(options.BlockSize, {options.CompressionLevel, options.Zopfli}, options.Key, options.Workers) {
     header_.Signature = options.Signature;
     header_.Version = options.Version;
     header_.ArchiveId = options.ArchiveId;

@@ -53,6 +53,8 @@ struct ArchiveOptions {
 
   // libdeflate's level (docs/DESIGN.md, "Archive engine", says why 12).
   int CompressionLevel = 12;
+  // Every block compressed by zopfli too, the shorter stream kept (quorpack build --best).
+  bool Zopfli = false;
   // Threads that encode blocks (read and written in order on the calling thread); 1 = none.
   int Workers = 1;
   // Non-empty: every file entry is enciphered with this key (10 to 65 characters).

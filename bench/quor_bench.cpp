@@ -11,6 +11,8 @@
 //    per file of both extractors (strace);
 //  - `quorpack build` on two threads against one;
 //  - the peak memory of test and extraction for two package sizes;
+//  - the block compressors (zlib 9, libdeflate 9 to 12, --best) on both contents, stored
+//    size and time against zlib level 9 (bench/compression.h);
 //  - with --stub, the size of the installer stub (instalar.exe of the win64 build) and of
 //    its debug information kept beside it.
 // The content is generated (deterministic): text, executable-like binaries and data that
@@ -307,7 +309,7 @@ void Register(const Settings& s, const Workspace& w) {
   child("extract_many", {s.Quorpack, "extract", w.ManyPackage, "-o", w.Output}, w.Many.Bytes, clean);
   child("unzip_many", {"unzip", "-q", "-o", w.ManyZip, "-d", w.Output}, w.Many.Bytes, clean);
   RegisterEngineInflate(w.Blocks, s.Repetitions);
-  RegisterCompression(w.BigContent, w.Blocks.BlockSize, 2, s.Repetitions);
+  RegisterCompression(w.BigContent, w.ManyContent, w.Blocks.BlockSize, 2, s.Repetitions);
 }
 
 // The system calls of both extractors of the many small files, counted once each after

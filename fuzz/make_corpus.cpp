@@ -475,7 +475,7 @@ std::vector<CorpusSeed> EntrySeeds() {
 
 // Key length, key, capacity - 1 (two bytes), stored bytes as the block encoder makes them.
 CorpusSeed BlockSeed(const char* name, const std::string& key, const std::string& data) {
-  archive::BlockEncoder encoder(1024, 9, key);
+  archive::BlockEncoder encoder(1024, {9}, key);
   std::vector<uint8_t> block;
   encoder.Encode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), block);
   std::string bytes(1, static_cast<char>(key.size()));

@@ -27,14 +27,15 @@ namespace {
 const char* const kUsage =
     "Uso: quorpack build --stub EXE --out PAQUETE [--manifest ARCHIVO]\n"
     "                    [--key CLAVE | --ask-key] [--segment-size N] [--solid]\n"
-    "                    [--threads N] [--force] CARPETA\n"
+    "                    [--threads N] [--best] [--force] CARPETA\n"
     "\n"
     "Construye un paquete: el programa de instalación EXE seguido del archivo con todo el\n"
     "contenido de CARPETA (archivos y carpetas vacías, con sus fechas y atributos) y del\n"
     "tráiler que lo localiza. Cada bloque de 64 KB se comprime (un flujo zlib, escrito por\n"
-    "libdeflate al nivel 12), o se guarda tal cual cuando comprimir no lo reduce. El\n"
-    "paquete y sus segmentos se escriben con nombres temporales y reciben los suyos al\n"
-    "terminar: una construcción fallida o interrumpida deja el paquete anterior como estaba.\n"
+    "libdeflate al nivel 12, o por zopfli con --best cuando así ocupa menos), o se guarda\n"
+    "tal cual cuando comprimir no lo reduce. El paquete y sus segmentos se escriben con\n"
+    "nombres temporales y reciben los suyos al terminar: una construcción fallida o\n"
+    "interrumpida deja el paquete anterior como estaba.\n"
     "\n"
     "Para firmar el paquete: primero se construye y después se firma el paquete\n"
     "terminado (signtool, osslsigncode). La firma añade la tabla de certificados al\n"
@@ -55,6 +56,9 @@ const char* const kUsage =
     "                      2 de RURAR-1005.EXE es RURAR.001\n"
     "  --solid             paquete sólido: una sola entrada con el archivo interior completo\n"
     "  --threads N         hilos de compresión, de 1 a 16 (por omisión 2)\n"
+    "  --best              compresión más fuerte: cada bloque se comprime también con\n"
+    "                      zopfli y se guarda el flujo más corto. El paquete ocupa algo\n"
+    "                      menos y la construcción tarda decenas de veces más\n"
     "  --force             sobrescribe archivos RURAR.001... que no son segmentos del\n"
     "                      paquete que se reemplaza (de otro RURAR-nnnn.EXE)\n";
 
@@ -217,7 +221,7 @@ void CheckKey(const std::string& key) {
 // The command line, the manifest and the stub, checked before anything is written.
 BuildRequest ReadRequest(const std::vector<std::string>& args) {
   CommandArguments arguments(args, {"--stub", "--out", "--manifest", "--key", "--segment-size", "--threads"},
-                             {"--ask-key", "--solid", "--force"});
+                             {"--ask-key", "--solid", "--force", "--best"});
   const auto& positionals = arguments.Positionals();
   if (positionals.size() != 1)
     throw BadUsage{positionals.empty() ? Es("falta la carpeta") : Es("sobra: ") + positionals[1]};
@@ -241,6 +245,7 @@ BuildRequest ReadRequest(const std::vector<std::string>& args) {
     options.Workers =
         static_cast<int>(ParseCount("--threads", arguments.Value("--threads"), 1, kMaxThreads, false, Es("de 1 a 16")));
   options.Solid = arguments.Has("--solid");
+  options.Zopfli = arguments.Has("--best");
   if (arguments.Has("--manifest")) request.Manifest = ParseManifest(ReadTextFile(arguments.Value("--manifest")));
   ApplyManifest(request.Manifest, options);
   options.StubPath = stub;

@@ -46,7 +46,7 @@ inline std::vector<uint8_t> ExtendedBytes(double value) {
 inline void WriteOneBlockPackage(const std::string& path, const std::string& key, const std::vector<uint8_t>& content,
                                  const std::function<void(std::vector<uint8_t>&)>& damage = {}) {
   std::vector<uint8_t> block;
-  archive::BlockEncoder(archive::kDefaultBlockSize, 9, key).Encode(content.data(), content.size(), block);
+  archive::BlockEncoder(archive::kDefaultBlockSize, {9}, key).Encode(content.data(), content.size(), block);
   if (damage) damage(block);
   archive::TFileEntry entry;
   entry.Name = "a.txt";

@@ -37,7 +37,7 @@ std::vector<std::string> WriteSegments(const std::string& first, const std::stri
   size_t at = 0;
   double totalStored = 0;
   for (size_t i = 0; i < plans.size(); ++i) {
-    archive::BlockEncoder encoder(plans[i].BlockSize, 9, "");
+    archive::BlockEncoder encoder(plans[i].BlockSize, {9}, "");
     std::vector<uint8_t> block;
     for (const size_t end = at + plans[i].Bytes; at < end;) {
       const size_t n = std::min(static_cast<size_t>(plans[i].BlockSize), end - at);

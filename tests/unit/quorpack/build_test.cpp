@@ -1,6 +1,6 @@
 // quorpack build: a folder packed, tested and extracted again comes back byte for byte,
 // with its dates (2-second resolution), read-only attribute and empty folders, in every
-// form the writer knows (plain, split, solid, enciphered, one or two threads).
+// form the writer knows (plain, split, solid, enciphered, one or two threads, --best).
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -108,6 +108,7 @@ TEST(Build, RoundTripsInEveryForm) {
       {"split", {"--segment-size", "128K"}, {}, true},
       {"solid", {"--solid"}, {}, false},
       {"enciphered", {"--key", "clave-secreta-1"}, {"--key", "clave-secreta-1"}, false},
+      {"strongest", {"--best"}, {}, false},
   };
   for (const PackageForm& form : forms) {
     SCOPED_TRACE(form.Name);

@@ -107,7 +107,7 @@ TEST(ParallelEncoder, SourceFailureSurfacesAndTheWriterCleansUp) {
 }
 
 TEST(ParallelEncoder, HandsBlocksBackInOrderAcrossSources) {
-  archive::ParallelEncoder encoder(1024, 1, "", 2);
+  archive::ParallelEncoder encoder(1024, {1}, "", 2);
   for (uint8_t seed : {1, 2}) {
     std::vector<uint8_t> data(10 * 1024 + 7);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i / 1024 + seed * 16);
@@ -116,7 +116,7 @@ TEST(ParallelEncoder, HandsBlocksBackInOrderAcrossSources) {
     std::vector<uint8_t> block;
     size_t size = 0;
     std::vector<size_t> sizes;
-    archive::BlockEncoder reference(1024, 1, "");
+    archive::BlockEncoder reference(1024, {1}, "");
     std::vector<uint8_t> expected;
     for (size_t at = 0; encoder.Next(block, size); at += size) {
       sizes.push_back(size);
@@ -135,7 +135,7 @@ namespace {
 // The blocks Next hands out until the end of the current source, checked against the
 // single-threaded encoder over Expected; returns the data bytes they hold.
 size_t Collect(archive::ParallelEncoder& encoder, const std::string& expected, size_t limit = SIZE_MAX) {
-  archive::BlockEncoder reference(1024, 1, "");
+  archive::BlockEncoder reference(1024, {1}, "");
   std::vector<uint8_t> block, want;
   size_t size = 0, at = 0;
   for (size_t n = 0; n < limit && encoder.Next(block, size); ++n, at += size) {
@@ -146,7 +146,7 @@ size_t Collect(archive::ParallelEncoder& encoder, const std::string& expected, s
 }
 
 TEST(ParallelEncoder, ReadAheadOfAnotherSourceIsDropped) {
-  archive::ParallelEncoder encoder(1024, 1, "", 2);
+  archive::ParallelEncoder encoder(1024, {1}, "", 2);
   const std::string a(3000, 'a'), b = AsString(NoiseContent(5000, 9)), c(2000, 'c');
   // Announced but not begun: its blocks are dropped.
   StringSource sa(a), sb(b), sc(c);

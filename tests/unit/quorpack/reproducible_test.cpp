@@ -77,6 +77,7 @@ TEST_F(Reproducible, SameBytesWhateverTheThreads) {
       {"split", {"--segment-size", "200K"}, 2},
       {"solid", {"--solid"}, 1},
       {"enciphered", {"--key", "clave-de-prueba"}, 1},
+      {"strongest", {"--best"}, 1},
   };
   int32_t plainId = 0;
   for (const Case& c : cases) {
