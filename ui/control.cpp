@@ -1,11 +1,12 @@
 #include "ui/control.h"
 
-#include <commctrl.h>
-
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 
 #include "os/errors.h"
 #include "os/system.h"
+#include "os/thread.h"
 #include "os/win32/holders.h"
 #include "ui/application.h"
 #include "ui/container.h"
@@ -16,9 +17,21 @@ namespace ui {
 
 namespace {
 
-constexpr wchar_t kControlProp[] = L"Quor.Control";
 // The component name as a global atom: readable by automation in other processes.
 constexpr wchar_t kNameProp[] = L"Quor.Name";
+
+// The components by window, looked up for every message their windows get. Kept in the
+// process: a window property is asked of the window server each time (under Wine a
+// round trip to its server process), and so is the chain of comctl32's subclassing.
+struct ComponentTable {
+  os::Mutex Lock;
+  std::unordered_map<HWND, TControl*> ByWindow;
+};
+
+ComponentTable& Components() {
+  static ComponentTable table;
+  return table;
+}
 
 }  // namespace
 
@@ -32,10 +45,11 @@ TControl::~TControl() {
 }
 
 TControl* TControl::FromHandle(HWND wnd) {
-  // The property is a pointer only in the process that set it.
-  DWORD process = 0;
-  if (!wnd || !GetWindowThreadProcessId(wnd, &process) || process != GetCurrentProcessId()) return nullptr;
-  return static_cast<TControl*>(GetPropW(wnd, kControlProp));
+  if (!wnd) return nullptr;
+  ComponentTable& table = Components();
+  std::lock_guard<os::Mutex> lock(table.Lock);
+  auto found = table.ByWindow.find(wnd);
+  return found == table.ByWindow.end() ? nullptr : found->second;
 }
 
 TForm* TControl::ParentForm() const {
@@ -74,13 +88,21 @@ void TControl::CreateSystemWindow(const wchar_t* cls, DWORD style, DWORD exStyle
                              r.bottom - r.top, ParentControl->Handle(), nullptr, Application().Instance(), nullptr);
   if (!wnd) os::RaiseLastOsError();
   Attach(wnd);
-  if (!SetWindowSubclass(wnd, &SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this))) os::RaiseLastOsError();
-  Subclassed = true;
+  // Subclassed by replacing the window procedure: comctl32's subclass chain would ask the
+  // window server for its property on every message.
+  SetLastError(0);
+  SystemProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemWindowProc)));
+  if (!SystemProc) os::RaiseLastOsError();
 }
 
 void TControl::Attach(HWND wnd) {
   Wnd = wnd;
-  SetPropW(wnd, kControlProp, this);
+  {
+    ComponentTable& table = Components();
+    std::lock_guard<os::Mutex> lock(table.Lock);
+    table.ByWindow[wnd] = this;
+  }
   if (!ControlName.empty()) {
     std::wstring name = Wide(ControlName);
     NameAtom = GlobalAddAtomW(name.c_str());
@@ -90,12 +112,16 @@ void TControl::Attach(HWND wnd) {
 }
 
 void TControl::Detach() {
-  if (Subclassed) RemoveWindowSubclass(Wnd, &SubclassProc, 1);
-  RemovePropW(Wnd, kControlProp);
+  if (SystemProc) SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemProc));
+  {
+    ComponentTable& table = Components();
+    std::lock_guard<os::Mutex> lock(table.Lock);
+    table.ByWindow.erase(Wnd);
+  }
   RemovePropW(Wnd, kNameProp);
   if (NameAtom) GlobalDeleteAtom(NameAtom);
   NameAtom = 0;
-  Subclassed = false;
+  SystemProc = nullptr;
   Wnd = nullptr;
 }
 
@@ -108,10 +134,10 @@ LRESULT CALLBACK TControl::OwnWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPAR
   return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-  if (auto* control = reinterpret_cast<TControl*>(data); control && control->Wnd == wnd)
+LRESULT CALLBACK TControl::SystemWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (TControl* control = FromHandle(wnd); control && control->SystemProc)
     return control->Dispatch(msg, wParam, lParam);
-  return DefSubclassProc(wnd, msg, wParam, lParam);
+  return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
 LRESULT TControl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -127,7 +153,7 @@ LRESULT TControl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TControl::DefaultHandler(UINT msg, WPARAM wParam, LPARAM lParam) {
-  return Subclassed ? DefSubclassProc(Wnd, msg, wParam, lParam) : DefWindowProcW(Wnd, msg, wParam, lParam);
+  return SystemProc ? CallWindowProcW(SystemProc, Wnd, msg, wParam, lParam) : DefWindowProcW(Wnd, msg, wParam, lParam);
 }
 
 bool TControl::MouseDown(TMouseButton button, LPARAM lParam) {
