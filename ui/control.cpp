@@ -1,12 +1,9 @@
 #include "ui/control.h"
 
 #include <functional>
-#include <mutex>
-#include <unordered_map>
 
 #include "os/errors.h"
 #include "os/system.h"
-#include "os/thread.h"
 #include "os/win32/holders.h"
 #include "ui/application.h"
 #include "ui/container.h"
@@ -20,19 +17,6 @@ namespace {
 // The component name as a global atom: readable by automation in other processes.
 constexpr wchar_t kNameProp[] = L"Quor.Name";
 
-// The components by window, looked up for every message their windows get. Kept in the
-// process: a window property is asked of the window server each time (under Wine a
-// round trip to its server process), and so is the chain of comctl32's subclassing.
-struct ComponentTable {
-  os::Mutex Lock;
-  std::unordered_map<HWND, TControl*> ByWindow;
-};
-
-ComponentTable& Components() {
-  static ComponentTable table;
-  return table;
-}
-
 }  // namespace
 
 TControl::TControl(TContainer* parent, std::string name, const TBounds& bounds)
@@ -44,12 +28,18 @@ TControl::~TControl() {
   if (Wnd) DestroyWindow(Wnd);
 }
 
+// The components with a window, in a list through themselves, looked up for every message
+// their windows get. Kept in the process: a window property is asked of the window server
+// each time (under Wine a round trip to its server process), and so is the chain of
+// comctl32's subclassing. The components' windows live on the thread of the message loop,
+// which alone uses the list; a window has a few dozen components.
+TControl* TControl::FirstAttached = nullptr;
+
 TControl* TControl::FromHandle(HWND wnd) {
   if (!wnd) return nullptr;
-  ComponentTable& table = Components();
-  std::lock_guard<os::Mutex> lock(table.Lock);
-  auto found = table.ByWindow.find(wnd);
-  return found == table.ByWindow.end() ? nullptr : found->second;
+  for (TControl* c = FirstAttached; c; c = c->NextAttached)
+    if (c->Wnd == wnd) return c;
+  return nullptr;
 }
 
 TForm* TControl::ParentForm() const {
@@ -91,18 +81,15 @@ void TControl::CreateSystemWindow(const wchar_t* cls, DWORD style, DWORD exStyle
   // Subclassed by replacing the window procedure: comctl32's subclass chain would ask the
   // window server for its property on every message.
   SetLastError(0);
-  SystemProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemWindowProc)));
+  SystemProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemWindowProc)));
   if (!SystemProc) os::RaiseLastOsError();
 }
 
 void TControl::Attach(HWND wnd) {
   Wnd = wnd;
-  {
-    ComponentTable& table = Components();
-    std::lock_guard<os::Mutex> lock(table.Lock);
-    table.ByWindow[wnd] = this;
-  }
+  NextAttached = FirstAttached;
+  FirstAttached = this;
   if (!ControlName.empty()) {
     std::wstring name = Wide(ControlName);
     NameAtom = GlobalAddAtomW(name.c_str());
@@ -113,11 +100,12 @@ void TControl::Attach(HWND wnd) {
 
 void TControl::Detach() {
   if (SystemProc) SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemProc));
-  {
-    ComponentTable& table = Components();
-    std::lock_guard<os::Mutex> lock(table.Lock);
-    table.ByWindow.erase(Wnd);
-  }
+  for (TControl** link = &FirstAttached; *link; link = &(*link)->NextAttached)
+    if (*link == this) {
+      *link = NextAttached;
+      break;
+    }
+  NextAttached = nullptr;
   RemovePropW(Wnd, kNameProp);
   if (NameAtom) GlobalDeleteAtom(NameAtom);
   NameAtom = 0;

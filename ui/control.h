@@ -89,7 +89,9 @@ class TControl {
   bool MouseDown(TMouseButton button, LPARAM lParam);
 
   HWND Wnd = nullptr;
-  WNDPROC SystemProc = nullptr;  // the system class's own procedure, for a subclassed window
+  WNDPROC SystemProc = nullptr;      // the system class's own procedure, for a subclassed window
+  TControl* NextAttached = nullptr;  // the list of components with a window (FromHandle)
+  static TControl* FirstAttached;
   TContainer* ParentControl;
   std::string ControlName;
   TBounds LayoutBounds;
