@@ -22,6 +22,9 @@ constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE + HTCAPTION: the window fo
 
 constexpr int kShownSourceWidth = 219;      // stDe shows the package's path in this many pixels
 constexpr uint32_t kFeedbackInterval = 40;  // milliseconds between two files shown while installing
+// Milliseconds between two positions of the bar: about one frame of a display, which shows
+// no more positions than that. Each position repaints the bar at once.
+constexpr uint32_t kBarInterval = 16;
 const char kDialogCaption[] = "Instalador Rurar";
 
 ui::TFont AnnouncementFont(bool bold, ui::TColor color) {
@@ -92,7 +95,8 @@ TForm2::TForm2(const std::string& ownPath, const std::string& folder)
       GivenFolder(folder),
       Environment(app::WindowsEnvironment()),
       Installation(Extractor1, Environment),
-      Pace(kFeedbackInterval) {
+      Pace(kFeedbackInterval),
+      BarPace(kBarInterval) {
   SetAlphaBlendValue(0);  // fully transparent until the fade-in
   Image1.SetPicture(ui::LoadJpegResource(ui::Application().Instance(), L"BACKGROUND"));
   LabelFecha.SetFont(AnnouncementFont(true, ui::clWhite));
@@ -322,6 +326,7 @@ void TForm2::ShowInstalling(const std::string& packagePath) {
   ui::TLabel& stDe = FrameInstalar().stDe;
   stDe.SetCaption(Es("Extrayendo de: ") + PathForLabel(stDe, packagePath, ui::Scale(kShownSourceWidth)));
   Pace.Restart();
+  BarPace.Restart();
   HeldBackFile.reset();
   ShownProgress = -1;
   ui::Application().ProcessMessages();
@@ -350,7 +355,7 @@ void TForm2::Extractor1ExtractFile(archive::TObject*, const archive::TFileEntry&
     throw;
   } catch (const Exception& e) {
     // A file that must not be written ends the extraction as one that cannot be.
-    ShowHeldBackFile();
+    ShowHeldBackFeedback();
     ShowFileError(e.Message);
     Abort();
   }
@@ -371,21 +376,34 @@ void TForm2::ShowHeldBackFile() {
   HeldBackFile.reset();
 }
 
-// The bar moves when its percentage does: a step per file would repaint it for nothing.
-void TForm2::Extractor1FileProgress(archive::TObject*, int) {
+// The bar at the operation's percentage, unless it is there already.
+void TForm2::ShowProgress() {
   if (Extractor1.Progress() == ShownProgress) return;
   ShownProgress = Extractor1.Progress();
   FrameInstalar().ProgressBar1.SetPosition(ShownProgress);
 }
 
+// What the paces held back, shown before a message or at an operation's end.
+void TForm2::ShowHeldBackFeedback() {
+  ShowHeldBackFile();
+  ShowProgress();
+}
+
+// The bar moves when its percentage does (a step per file would repaint it for nothing),
+// at the bar's pace; a percentage held back is shown by the next step due or at the end.
+void TForm2::Extractor1FileProgress(archive::TObject*, int) {
+  if (Extractor1.Progress() != ShownProgress && BarPace.Due(os::TickCount())) ShowProgress();
+}
+
 void TForm2::Extractor1Error(archive::TObject*, const Exception& E, const archive::TFileEntry&,
                              archive::TErrorAction& ErrorAction) {
   ErrorAction = archive::eaAbort;
-  ShowHeldBackFile();
+  ShowHeldBackFeedback();
   ShowFileError(E.Message);
 }
 
 void TForm2::Extractor1FinishOperation(archive::TObject*) {
+  ShowProgress();  // every operation ends with the bar where it stopped
   // Opening a solid package unpacks it in an operation of its own, before the extraction:
   // the installation goes on after it, so the flag stays set and a cancel still aborts.
   if (!Installation.Extracting()) return;

@@ -90,6 +90,8 @@ class TForm2 : public ui::TForm {
   void SetUpExtractor();
   void ShowInstalling(const std::string& packagePath);
   void ShowHeldBackFile();
+  void ShowProgress();
+  void ShowHeldBackFeedback();
   void Install();
   // A message dialog captioned "Instalador Rurar" and owned by the window.
   int Ask(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons);
@@ -108,6 +110,8 @@ class TForm2 : public ui::TForm {
   app::InstallationLogic Installation;
   // The file being written is shown at this pace; one not yet shown is held back.
   app::FeedbackPace Pace;
+  // The bar's position is set at this pace; one not yet set waits for the next.
+  app::FeedbackPace BarPace;
   std::optional<std::string> HeldBackFile;
   int ShownProgress = -1;  // the bar's position as last set during this installation
   std::unique_ptr<TFFramePrograma> Programa;

@@ -11,7 +11,7 @@ window. Per round, in a rotating order:
   window    `PACKAGE /D=DEST` driven as a person would: "Instalar" pressed as soon as the
             window is on the screen (the fade-in goes on during the installation), timed
             from the start to the moment "Instalación Finalizada" is up (the driver looks
-            for it every 20 ms). Its whole life is timed too: the dialog answered, "Salir"
+            for it every 5 ms). Its whole life is timed too: the dialog answered, "Salir"
             pressed and the exit confirmed at once, the fade-out included.
   silent    `PACKAGE /S /D=DEST`: from the start to the process's end.
 

@@ -1,7 +1,5 @@
 #include "ui/control.h"
 
-#include <commctrl.h>
-
 #include <functional>
 
 #include "os/errors.h"
@@ -16,7 +14,6 @@ namespace ui {
 
 namespace {
 
-constexpr wchar_t kControlProp[] = L"Quor.Control";
 // The component name as a global atom: readable by automation in other processes.
 constexpr wchar_t kNameProp[] = L"Quor.Name";
 
@@ -31,11 +28,18 @@ TControl::~TControl() {
   if (Wnd) DestroyWindow(Wnd);
 }
 
+// The components with a window, in a list through themselves, looked up for every message
+// their windows get. Kept in the process: a window property is asked of the window server
+// each time (under Wine a round trip to its server process), and so is the chain of
+// comctl32's subclassing. The components' windows live on the thread of the message loop,
+// which alone uses the list; a window has a few dozen components.
+TControl* TControl::FirstAttached = nullptr;
+
 TControl* TControl::FromHandle(HWND wnd) {
-  // The property is a pointer only in the process that set it.
-  DWORD process = 0;
-  if (!wnd || !GetWindowThreadProcessId(wnd, &process) || process != GetCurrentProcessId()) return nullptr;
-  return static_cast<TControl*>(GetPropW(wnd, kControlProp));
+  if (!wnd) return nullptr;
+  for (TControl* c = FirstAttached; c; c = c->NextAttached)
+    if (c->Wnd == wnd) return c;
+  return nullptr;
 }
 
 TForm* TControl::ParentForm() const {
@@ -74,13 +78,18 @@ void TControl::CreateSystemWindow(const wchar_t* cls, DWORD style, DWORD exStyle
                              r.bottom - r.top, ParentControl->Handle(), nullptr, Application().Instance(), nullptr);
   if (!wnd) os::RaiseLastOsError();
   Attach(wnd);
-  if (!SetWindowSubclass(wnd, &SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this))) os::RaiseLastOsError();
-  Subclassed = true;
+  // Subclassed by replacing the window procedure: comctl32's subclass chain would ask the
+  // window server for its property on every message.
+  SetLastError(0);
+  SystemProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemWindowProc)));
+  if (!SystemProc) os::RaiseLastOsError();
 }
 
 void TControl::Attach(HWND wnd) {
   Wnd = wnd;
-  SetPropW(wnd, kControlProp, this);
+  NextAttached = FirstAttached;
+  FirstAttached = this;
   if (!ControlName.empty()) {
     std::wstring name = Wide(ControlName);
     NameAtom = GlobalAddAtomW(name.c_str());
@@ -90,12 +99,17 @@ void TControl::Attach(HWND wnd) {
 }
 
 void TControl::Detach() {
-  if (Subclassed) RemoveWindowSubclass(Wnd, &SubclassProc, 1);
-  RemovePropW(Wnd, kControlProp);
+  if (SystemProc) SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemProc));
+  for (TControl** link = &FirstAttached; *link; link = &(*link)->NextAttached)
+    if (*link == this) {
+      *link = NextAttached;
+      break;
+    }
+  NextAttached = nullptr;
   RemovePropW(Wnd, kNameProp);
   if (NameAtom) GlobalDeleteAtom(NameAtom);
   NameAtom = 0;
-  Subclassed = false;
+  SystemProc = nullptr;
   Wnd = nullptr;
 }
 
@@ -108,10 +122,10 @@ LRESULT CALLBACK TControl::OwnWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPAR
   return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-  if (auto* control = reinterpret_cast<TControl*>(data); control && control->Wnd == wnd)
+LRESULT CALLBACK TControl::SystemWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (TControl* control = FromHandle(wnd); control && control->SystemProc)
     return control->Dispatch(msg, wParam, lParam);
-  return DefSubclassProc(wnd, msg, wParam, lParam);
+  return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
 LRESULT TControl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -127,7 +141,7 @@ LRESULT TControl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TControl::DefaultHandler(UINT msg, WPARAM wParam, LPARAM lParam) {
-  return Subclassed ? DefSubclassProc(Wnd, msg, wParam, lParam) : DefWindowProcW(Wnd, msg, wParam, lParam);
+  return SystemProc ? CallWindowProcW(SystemProc, Wnd, msg, wParam, lParam) : DefWindowProcW(Wnd, msg, wParam, lParam);
 }
 
 bool TControl::MouseDown(TMouseButton button, LPARAM lParam) {

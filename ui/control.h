@@ -82,14 +82,16 @@ class TControl {
 
  private:
   static LRESULT CALLBACK OwnWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK SystemWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
   void Attach(HWND wnd);
   void Detach();
   bool MouseDown(TMouseButton button, LPARAM lParam);
 
   HWND Wnd = nullptr;
-  bool Subclassed = false;
+  WNDPROC SystemProc = nullptr;      // the system class's own procedure, for a subclassed window
+  TControl* NextAttached = nullptr;  // the list of components with a window (FromHandle)
+  static TControl* FirstAttached;
   TContainer* ParentControl;
   std::string ControlName;
   TBounds LayoutBounds;

@@ -104,14 +104,19 @@ DWORD ProcessOf(HWND w) {
 }
 
 template <class Predicate>
-bool WaitFor(DWORD timeoutMs, Predicate done) {
+bool WaitFor(DWORD timeoutMs, Predicate done, DWORD periodMs = 20) {
   DWORD start = GetTickCount();
   for (;;) {
     if (done()) return true;
     if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(20);
+    Sleep(periodMs);
   }
 }
+
+// A find answers as soon as the window is up (the benchmark times programs up to their
+// windows): it looks every 5 ms, and a look for a class is one question to the window
+// server, not one per top-level window.
+constexpr DWORD kFindPeriodMs = 5;
 
 struct FindRequest {
   std::wstring Class, Title;
@@ -173,11 +178,20 @@ std::string Start(const std::vector<std::string>& args) {
 
 std::string Find(const std::vector<std::string>& args) {
   FindRequest request{Wide(args[1]), Wide(args[2]), static_cast<DWORD>(std::stoul(args[3]))};
-  bool found = WaitFor(static_cast<DWORD>(std::stoul(args[4])), [&] {
-    request.Found = nullptr;
-    EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&request));
-    return request.Found != nullptr;
-  });
+  const wchar_t* cls = request.Class.empty() ? nullptr : request.Class.c_str();
+  bool found = WaitFor(
+      static_cast<DWORD>(std::stoul(args[4])),
+      [&] {
+        request.Found = nullptr;
+        if (!cls)
+          EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&request));
+        else
+          for (HWND w = FindWindowExW(nullptr, nullptr, cls, nullptr);
+               w && FindTop(w, reinterpret_cast<LPARAM>(&request)); w = FindWindowExW(nullptr, w, cls, nullptr)) {
+          }
+        return request.Found != nullptr;
+      },
+      kFindPeriodMs);
   if (!found) return Error("timeout");
   return std::string("{\"hwnd\":") + Number(HandleValue(request.Found)) + "}";
 }
