@@ -278,9 +278,9 @@ size_t TExtractor::BufferSize() const { return static_cast<size_t>(BlockCapacity
 
 size_t TExtractor::UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {
   if (OnUncompressBlock) return TCustomExtractor::UncompressBlock(source, sourceSize, dest, capacity);
-  size_t produced = 0;
-  if (!InflateBlock(source, sourceSize, dest, capacity, produced))
-    throw EArchiverUncompress(Messages().CouldNotUncompressBlock);
+  // InflateBlock's halves, one after the other.
+  const size_t produced = DecodeBlock(source, sourceSize, dest, capacity);
+  if (!ZlibAcceptsBlock(source, sourceSize)) throw EArchiverUncompress(Messages().CouldNotUncompressBlock);
   return produced;
 }
 
