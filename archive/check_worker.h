@@ -19,8 +19,12 @@
 namespace archive {
 
 // Below this many stored bytes a block is checked and then inflated on the calling
-// thread: handing it over would cost about what it saves.
-constexpr size_t kCheckAlongsideMinimum = 4096;
+// thread. A hand-over costs two wake-ups, and on two cores the second one is also wanted
+// by the system's own work on the files being written: on a package of 5,000 small files
+// every threshold below 64 KB made extraction and test slower (at 4 KB by about an
+// eighth), so a block of the usual 64 KB stays on the calling thread and only the blocks
+// of larger block sizes go to the worker.
+constexpr size_t kCheckAlongsideMinimum = 65536;
 
 // The worker's verdict on a block, the checksum's first.
 enum class BlockVerdict { Sound, BadChecksum, Refused };

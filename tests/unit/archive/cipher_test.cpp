@@ -181,13 +181,14 @@ TEST_F(Cipher, PaddingByte) {
 }
 
 // One block's content that compresses, though not below the size from which a block is
-// checked while it is inflated.
+// checked while it is inflated, in blocks of kLargeBlockSize.
 std::vector<uint8_t> LargeBlockContent() {
-  std::vector<uint8_t> content = NoiseContent(6000, 1);
-  const std::vector<uint8_t> text = TextContent(50000, 2);
+  std::vector<uint8_t> content = NoiseContent(70000, 1);
+  const std::vector<uint8_t> text = TextContent(100000, 2);
   content.insert(content.end(), text.begin(), text.end());
   return content;
 }
+constexpr int32_t kLargeBlockSize = 256 * 1024;
 
 // A compressed block large enough to be checked on the worker while it is inflated gives
 // the checksum's verdict, never the inflate's: bad CRC, or bad key for an enciphered
@@ -216,12 +217,15 @@ TEST_F(Cipher, ChecksumVerdictOfALargeBlockBeforeItsInflate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     x_.Close();  // Windows refuses to rewrite a package that is still open
-    WriteOneBlockPackage(path, c.key, content, [&](std::vector<uint8_t>& block) {
-      // Compressed, and past the size below which the block is checked first.
-      EXPECT_GT(archive::ParseBlockHeader(block.data()).BlockLength, 0);
-      EXPECT_GE(block.size() - archive::kBlockHeaderSize, archive::kCheckAlongsideMinimum);
-      if (c.damage) c.damage(block);
-    });
+    WriteOneBlockPackage(
+        path, c.key, content,
+        [&](std::vector<uint8_t>& block) {
+          // Compressed, and past the size below which the block is checked first.
+          EXPECT_GT(archive::ParseBlockHeader(block.data()).BlockLength, 0);
+          EXPECT_GE(block.size() - archive::kBlockHeaderSize, archive::kCheckAlongsideMinimum);
+          if (c.damage) c.damage(block);
+        },
+        kLargeBlockSize);
     answer_ = c.answer;
     EXPECT_EQ(Extract(path), c.failure);
     if (c.failure.empty()) {
@@ -246,16 +250,19 @@ TEST_F(Cipher, ZlibsRulesHoldOnTheWorkerToo) {
     for (const size_t padding : {size_t{0}, archive::kCheckAlongsideMinimum}) {
       SCOPED_TRACE(name + (padding ? " beside the worker" : " checked first"));
       x_.Close();  // Windows refuses to rewrite a package that is still open
-      WriteOneBlockPackage(path, "", sound, [&](std::vector<uint8_t>& block) {
-        std::vector<uint8_t> stored(stream.begin(), stream.end());
-        stored.resize(stored.size() + padding, 0);
-        archive::BlockHeader head;
-        head.BlockCheck = archive::BlockChecksum(stored.data(), stored.size());
-        head.BlockLength = static_cast<int32_t>(stored.size());
-        block.assign(archive::kBlockHeaderSize, 0);
-        archive::SerializeBlockHeader(head, block.data());
-        block.insert(block.end(), stored.begin(), stored.end());
-      });
+      WriteOneBlockPackage(
+          path, "", sound,
+          [&](std::vector<uint8_t>& block) {
+            std::vector<uint8_t> stored(stream.begin(), stream.end());
+            stored.resize(stored.size() + padding, 0);
+            archive::BlockHeader head;
+            head.BlockCheck = archive::BlockChecksum(stored.data(), stored.size());
+            head.BlockLength = static_cast<int32_t>(stored.size());
+            block.assign(archive::kBlockHeaderSize, 0);
+            archive::SerializeBlockHeader(head, block.data());
+            block.insert(block.end(), stored.begin(), stored.end());
+          },
+          kLargeBlockSize);
       const std::string expected = name == "sound" ? "" : kCannotInflate;
       EXPECT_EQ(Extract(path), expected);
       EXPECT_EQ(FailureText([this] { x_.VerifyAll(); }), expected);
@@ -284,11 +291,12 @@ TEST_F(Cipher, OwnInflateNeverSeesUncheckedBytes) {
     answer_ = key;
     calls = 0;
     x_.Close();  // Windows refuses to rewrite a package that is still open
-    WriteOneBlockPackage(path, key, content, [](std::vector<uint8_t>& block) { block[4] ^= 1; });
+    WriteOneBlockPackage(
+        path, key, content, [](std::vector<uint8_t>& block) { block[4] ^= 1; }, kLargeBlockSize);
     EXPECT_EQ(Extract(path), key.empty() ? kBadCRC : kBadKey);
     EXPECT_EQ(calls, 0);
     x_.Close();
-    WriteOneBlockPackage(path, key, content);
+    WriteOneBlockPackage(path, key, content, {}, kLargeBlockSize);
     EXPECT_EQ(Extract(path), "");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), std::string(content.begin(), content.end()));

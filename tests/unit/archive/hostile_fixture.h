@@ -44,9 +44,10 @@ inline std::vector<uint8_t> ExtendedBytes(double value) {
 // block open to damage; enciphered with any key that is not empty (the writer refuses
 // keys the cipher would drop).
 inline void WriteOneBlockPackage(const std::string& path, const std::string& key, const std::vector<uint8_t>& content,
-                                 const std::function<void(std::vector<uint8_t>&)>& damage = {}) {
+                                 const std::function<void(std::vector<uint8_t>&)>& damage = {},
+                                 int32_t blockSize = archive::kDefaultBlockSize) {
   std::vector<uint8_t> block;
-  archive::BlockEncoder(archive::kDefaultBlockSize, {9}, key).Encode(content.data(), content.size(), block);
+  archive::BlockEncoder(blockSize, {9}, key).Encode(content.data(), content.size(), block);
   if (damage) damage(block);
   archive::TFileEntry entry;
   entry.Name = "a.txt";
@@ -60,7 +61,7 @@ inline void WriteOneBlockPackage(const std::string& path, const std::string& key
   archive::TArchiveHeader header;
   header.Signature = archive::kSignature;
   header.Version = 1;
-  header.BlockSize = archive::kDefaultBlockSize;
+  header.BlockSize = blockSize;
   header.SegmentNumber = 1;
   header.HeaderFlags = archive::hfOwnArchive | archive::hfLastSegment;
   header.SegmentSize = static_cast<int32_t>(archive::kHeaderFixedSize + entry.DiskSize() + block.size());
