@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The installer against `quorpack.exe extract` under Wine, for bench/wine_files.
 
-    wine_window.py PACKAGE DEST FILES REPETITIONS [XVFB_PID]   (0: the X server is not counted)
+    wine_window.py PACKAGE DEST FILES REPETITIONS [XVFB_PID [SMALL_PACKAGE SMALL_FILES]]
+                   (XVFB_PID 0: the X server is not counted)
 
 Every program is started the same way, by `wine` as a child of this script (standard
 output to a regular file); the end-to-end tests' window driver (quordrv.exe) drives the
@@ -19,7 +20,13 @@ Beside the wall-clock time each run's processor time is taken over the same span
 program's own (all its threads) plus what Wine's server and, when its process is given,
 the X server spent meanwhile (they serve the window's messages and drawing). On a machine
 shared with other work the wall clock moves with the load; the processor time much less.
-Prints the median of the rounds' ratios to quorpack, their spread and the goal."""
+Prints the median of the rounds' ratios to quorpack, their spread and the goal.
+
+With SMALL_PACKAGE (the first SMALL_FILES files of PACKAGE) every round also runs the three on
+it, and the cost per file is printed: the window's time for PACKAGE less its time for
+SMALL_PACKAGE, against the same difference for quorpack. The fixed cost of a window program
+under Wine (its start, the first paint, the final dialog) leaves that difference, so it says
+what the window's updates add to every file."""
 import os
 import shutil
 import statistics
@@ -63,7 +70,8 @@ def wineserver_of(prefix):
 
 class Runs:
     def __init__(self, package, dest, files, xvfb):
-        self.package, self.dest, self.files = package, dest, files
+        self.dest = dest
+        self.use(package, files)
         self.output = os.path.join(os.path.dirname(dest), "output.txt")
         self.quorpack = os.path.join(quor_e2e.BUILD_DIR, "bin", "quorpack.exe")
         self.driver = quor_e2e.Driver()  # keeps the Wine server up for the whole measure
@@ -71,6 +79,10 @@ class Runs:
         self.env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d")
         self.driver.try_find("", "", 0, 0)  # answers once the driver runs, and its server
         self.servers = [wineserver_of(self.env["WINEPREFIX"])] + ([xvfb] if xvfb else [])
+
+    def use(self, package, files):
+        """The package the next runs install, and the number of files it holds."""
+        self.package, self.files = package, files
 
     def fresh(self):
         shutil.rmtree(self.dest, ignore_errors=True)
@@ -157,35 +169,58 @@ def report(title, series, quorpack, goal=None):
               f"{min(ratios):.3f}x .. {max(ratios):.3f}x")
 
 
+def report_per_file(big, small, quorpack_big, quorpack_small, goal):
+    """The rounds' ratios of the differences big - small, window against quorpack."""
+    for which, name in ((0, "wall clock"), (1, "processor")):
+        ratios = [(b[which] - s[which]) / (qb[which] - qs[which])
+                  for b, s, qb, qs in zip(big, small, quorpack_big, quorpack_small) if qb[which] > qs[which]]
+        if not ratios:
+            print(f"  per file, {name}: quorpack took no longer with the larger package in any round")
+            continue
+        ratio = statistics.median(ratios)
+        print(f"  instalar.exe window per file / quorpack per file, {name:10s} {ratio:6.3f}x"
+              f"   <= {goal:.2f}x  {'met' if ratio <= goal else 'MISSED'}")
+        print(f"      from {len(ratios)} rounds; the rounds' ratios {min(ratios):.3f}x .. {max(ratios):.3f}x")
+
+
 def main():
     package, dest, files, repetitions = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
     xvfb = int(sys.argv[5]) if len(sys.argv) > 5 else 0
+    small = (sys.argv[6], int(sys.argv[7])) if len(sys.argv) > 7 else None
     quor_e2e.require_display()
     runs = Runs(package, dest, files, xvfb)
+    packages = [(package, files)] + ([small] if small else [])
     try:
         kinds = {"quorpack": runs.quorpack_extract, "window": runs.window, "silent": runs.silent}
         for run in kinds.values():  # each once before the measures
             run()
             runs.check()
-        times = {kind: [] for kind in kinds}
+        times = {(p, kind): [] for p, _ in packages for kind in kinds}
         order = list(kinds)
         load_before = os.getloadavg()[0]
         for r in range(repetitions):
-            for kind in order[r % 3:] + order[:r % 3]:
-                times[kind].append(kinds[kind]())
-                runs.check()
+            for p, n in packages:
+                runs.use(p, n)
+                for kind in order[r % 3:] + order[:r % 3]:
+                    times[(p, kind)].append(kinds[kind]())
+                    runs.check()
         runs.fresh()
     finally:
         runs.driver.close()
     load_after = os.getloadavg()[0]
-    quorpack = times["quorpack"]
+    quorpack = times[(package, "quorpack")]
     print(f"\nThe installer against quorpack.exe extract under Wine ({files} files of 2 to 4 KB, {repetitions} "
           "rounds; processor time: the program's, Wine's server's"
           f"{' and the X server' + chr(39) + 's' if xvfb else ''})")
-    report(f"instalar.exe window, start to \"{FINISHED}\" / quorpack", [f for f, _ in times["window"]], quorpack,
-           GOAL)
-    report("instalar.exe window, whole life (closed at once) / quorpack", [w for _, w in times["window"]], quorpack)
-    report("instalar.exe /S / quorpack", times["silent"], quorpack)
+    window = times[(package, "window")]
+    report(f"instalar.exe window, start to \"{FINISHED}\" / quorpack", [f for f, _ in window], quorpack, GOAL)
+    report("instalar.exe window, whole life (closed at once) / quorpack", [w for _, w in window], quorpack)
+    report("instalar.exe /S / quorpack", times[(package, "silent")], quorpack)
+    if small:
+        print(f"  The cost per file: the runs of {files} files less those of the first {small[1]}, "
+              f"start to \"{FINISHED}\"")
+        report_per_file([f for f, _ in window], [f for f, _ in times[(small[0], "window")]], quorpack,
+                        times[(small[0], "quorpack")], GOAL)
     print(f"  load average of the machine: {load_before:.2f} at the first round, {load_after:.2f} at the end "
           "(1 minute)")
 
