@@ -25,6 +25,12 @@ constexpr uint32_t kFeedbackInterval = 40;  // milliseconds between two files sh
 // Milliseconds between two positions of the bar: about one frame of a display, which shows
 // no more positions than that. Each position repaints the bar at once.
 constexpr uint32_t kBarInterval = 16;
+// Milliseconds between two runs of the window's messages while files are written. Looking
+// for them costs a call to the system even when there are none (under Wine a request to
+// its server, more than the writing of a small file costs it); a click, a repaint or
+// another program's question waits this long at most (a tick of the system's clock where
+// that is longer, about 16 ms on Windows).
+constexpr uint32_t kMessagesInterval = 5;
 const char kDialogCaption[] = "Instalador Rurar";
 
 ui::TFont AnnouncementFont(bool bold, ui::TColor color) {
@@ -96,7 +102,8 @@ TForm2::TForm2(const std::string& ownPath, const std::string& folder)
       Environment(app::WindowsEnvironment()),
       Installation(Extractor1, Environment),
       Pace(kFeedbackInterval),
-      BarPace(kBarInterval) {
+      BarPace(kBarInterval),
+      MessagesPace(kMessagesInterval) {
   SetAlphaBlendValue(0);  // fully transparent until the fade-in
   Image1.SetPicture(ui::LoadJpegResource(ui::Application().Instance(), L"BACKGROUND"));
   LabelFecha.SetFont(AnnouncementFont(true, ui::clWhite));
@@ -327,6 +334,7 @@ void TForm2::ShowInstalling(const std::string& packagePath) {
   stDe.SetCaption(Es("Extrayendo de: ") + PathForLabel(stDe, packagePath, ui::Scale(kShownSourceWidth)));
   Pace.Restart();
   BarPace.Restart();
+  MessagesPace.Restart();
   HeldBackFile.reset();
   ShownProgress = -1;
   ui::Application().ProcessMessages();
@@ -362,10 +370,11 @@ void TForm2::Extractor1ExtractFile(archive::TObject*, const archive::TFileEntry&
   DestPath = routed.DestPath;
   Accept = routed.Accept;
   HeldBackFile = routed.ShownPath;
-  if (Pace.Due(os::TickCount())) ShowHeldBackFile();
-  // The messages still run for every file: "Cancelar", the painting, and what other
-  // programs ask the window (they wait until its messages run).
-  ui::Application().ProcessMessages();
+  const uint32_t now = os::TickCount();
+  if (Pace.Due(now)) ShowHeldBackFile();
+  // The messages run at their own pace: "Cancelar", the painting, and what other programs
+  // ask the window (they wait until its messages run).
+  if (MessagesPace.Due(now)) ui::Application().ProcessMessages();
 }
 
 // The file held back, if any, in the label (painted with the next messages that run).

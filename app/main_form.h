@@ -112,6 +112,8 @@ class TForm2 : public ui::TForm {
   app::FeedbackPace Pace;
   // The bar's position is set at this pace; one not yet set waits for the next.
   app::FeedbackPace BarPace;
+  // The window's messages run at this pace while files are written.
+  app::FeedbackPace MessagesPace;
   std::optional<std::string> HeldBackFile;
   int ShownProgress = -1;  // the bar's position as last set during this installation
   std::unique_ptr<TFFramePrograma> Programa;
