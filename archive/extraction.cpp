@@ -273,14 +273,20 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   std::optional<int64_t> date;
   if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) date = fileTime;
   out.SetLastWriteTimeAndAttributes(date, static_cast<uint32_t>(entry.Attributes));
-  out.Close();
 
   // A read-only file is overwritten, as always: its attribute is cleared for the rename
-  // (and given back when the rename fails).
+  // (and given back when the rename or the close fails).
   const uint32_t attributes = exists ? folder.GetAttributes(name) : os::kInvalidAttributes;
   const bool readOnly = attributes != os::kInvalidAttributes && (attributes & os::faReadOnly);
   if (readOnly && !folder.SetAttributes(name, attributes & ~os::faReadOnly)) os::RaiseLastOsError(target);
-  if (!folder.Replace(pending.Name(), name)) {
+  bool replaced = false;
+  try {
+    replaced = folder.CloseAndReplace(out, pending.Name(), name);
+  } catch (...) {
+    if (readOnly) folder.SetAttributes(name, attributes);
+    throw;
+  }
+  if (!replaced) {
     if (readOnly) folder.SetAttributes(name, attributes);
     throw refusal;
   }

@@ -84,6 +84,12 @@ class Folder {
   // Renames From over To (both in this folder), replacing a file To atomically; a
   // read-only or in-use To fails (5 or 32) as on Windows, and so does a folder.
   bool Replace(const std::string& from, const std::string& to) const;
+  // Replace for a file still open: File holds From, as CreateNew opened it. File is
+  // closed when this returns, renamed or not, and a failed close throws as File::Close
+  // does. Windows renames through File's own handle and closes it after: its close says
+  // nothing of the data, and the name is not opened again. POSIX closes it first: a close
+  // there may report written data lost, which must never reach To.
+  bool CloseAndReplace(File& file, const std::string& from, const std::string& to) const;
   // Deletes the file Name; a read-only file fails (5) as on Windows.
   bool Delete(const std::string& name) const;
   // Attributes of the file Name, never through a link (see os/fs.h for their POSIX form).

@@ -160,6 +160,11 @@ bool Folder::Replace(const std::string& from, const std::string& to) const {
   return true;
 }
 
+bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
+  file.Close();
+  return Replace(from, to);
+}
+
 bool Folder::Delete(const std::string& name) const {
   std::string native;
   if (!IsOpen() || !LevelName(name, native)) return false;

@@ -5,6 +5,9 @@
 // to folders only in the former.
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 #include "os/folder.h"
 #include "os/fs.h"
 #include "os/path.h"
@@ -41,6 +44,26 @@ bool InspectEntry(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+
+// Windows refuses to replace a read-only file; Wine running as root does not.
+bool RefusedAsReadOnly(const std::wstring& target) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return true;
+}
+
+// Renames the file open as H (with delete access) to the full path Target.
+bool RenameOpenFile(HANDLE h, const std::wstring& target, bool replace) {
+  const size_t bytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + bytes);  // the name's null included
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = replace;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(bytes);
+  std::memcpy(info->FileName, target.c_str(), bytes + sizeof(wchar_t));
+  return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
+}
 
 }  // namespace
 
@@ -142,8 +165,10 @@ EntryKind Folder::Kind(const std::string& name, FileIdentity* identity) const {
 
 bool Folder::CreateNew(const std::string& name, File& file, const std::string& shownPath) const {
   if (!IsOpen() || !LevelName(name)) return false;
-  // CREATE_NEW fails on any existing name, a link included, without following it.
-  HANDLE h = CreateFileW(win32::Wide(path_ + name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  // CREATE_NEW fails on any existing name, a link included, without following it. Delete
+  // access lets CloseAndReplace rename it through this handle.
+  HANDLE h = CreateFileW(win32::Wide(path_ + name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                         nullptr,
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   file.Adopt(reinterpret_cast<intptr_t>(h), shownPath);
@@ -168,13 +193,24 @@ bool Folder::Replace(const std::string& from, const std::string& to) const {
   const std::wstring source = win32::Wide(path_ + from), target = win32::Wide(path_ + to);
   // A free name takes the file at once; an existing one is looked at first.
   if (MoveFileExW(source.c_str(), target.c_str(), 0)) return true;
-  // Windows refuses to replace a read-only file; Wine running as root does not.
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
+  if (RefusedAsReadOnly(target)) return false;
   return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
+  bool renamed = false;
+  if (!file.IsOpen()) {
+    SetLastError(kErrorInvalidHandle);
+  } else if (IsOpen() && LevelName(from) && LevelName(to)) {
+    // A free name takes the file at once; an existing one is looked at first.
+    const std::wstring target = win32::Wide(path_ + to);
+    const HANDLE h = H(file.handle_);
+    renamed = RenameOpenFile(h, target, false) || (!RefusedAsReadOnly(target) && RenameOpenFile(h, target, true));
+  }
+  const DWORD error = GetLastError();
+  file.Close();
+  SetLastError(error);
+  return renamed;
 }
 
 bool Folder::Delete(const std::string& name) const {

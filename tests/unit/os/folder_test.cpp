@@ -101,6 +101,48 @@ TEST(Folder, WalksCreatesAndRefusesWithItsCodes) {
   EXPECT_EQ(os::LastError(), os::kErrorFileNotFound);
 }
 
+// The extractor's last step: the new file, still open, renamed over its target.
+// Read-only here is the Windows attribute (the tests run as root, whom modes never stop).
+TEST(Folder, CloseAndReplaceRenamesTheOpenFileOrLeavesItWhereItWas) {
+  struct Case {
+    const char* what;
+    const char* target;
+    bool ok;
+    uint32_t code;
+  };
+  const Case cases[] = {{"a free name", "libre.txt", true, 0},
+                        {"a file", "fichero.txt", true, 0},
+                        {"a read-only file", "solo.txt", false, os::kErrorAccessDenied},
+                        {"a folder", "carpeta", false, 0}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "fichero.txt", "antes");
+    WriteFile(dir / "solo.txt", "antes");
+    ASSERT_TRUE(os::SetAttributes(dir / "solo.txt", os::faReadOnly));
+    ASSERT_TRUE(os::CreateDir(dir / "carpeta"));
+    os::Folder folder = Hold(dir.Path());
+    os::File file;
+    ASSERT_TRUE(folder.CreateNew("nuevo.tmp", file, dir / c.target));
+    file.Write("despues", 7);
+    file.SetLastWriteTimeAndAttributes(130000000000000000, os::faReadOnly);
+
+    EXPECT_EQ(folder.CloseAndReplace(file, "nuevo.tmp", c.target), c.ok) << c.what;
+    if (c.code != 0) {
+      EXPECT_EQ(os::LastError(), c.code) << c.what;
+    }
+    EXPECT_FALSE(file.IsOpen()) << c.what;
+    const std::string kept = c.ok ? c.target : "nuevo.tmp";
+    EXPECT_EQ(ReadFile(dir / kept), "despues") << c.what;
+    EXPECT_NE(os::GetAttributes(dir / kept) & os::faReadOnly, 0u) << c.what << ": the attributes set while open";
+    EXPECT_EQ(os::EntryExists(dir / "nuevo.tmp"), !c.ok) << c.what;
+    if (!c.ok && std::string(c.target) != "carpeta") {
+      EXPECT_EQ(ReadFile(dir / c.target), "antes") << c.what;
+    }
+    EXPECT_TRUE(os::DirectoryExists(dir / "carpeta")) << c.what << ": a folder is never replaced";
+    for (const char* name : {"nuevo.tmp", "solo.txt", c.target}) os::SetAttributes(dir / name, os::faNormal);
+  }
+}
+
 TEST(Folder, LinksAreRefusedOrFollowedAsAsked) {
 #ifdef _WIN32
   GTEST_SKIP() << "Wine cannot make links; win_archive_planted_links plants them from outside";
