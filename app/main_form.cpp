@@ -21,10 +21,12 @@ constexpr unsigned kFadeInterval = 80;     // milliseconds per step, in and out
 constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE + HTCAPTION: the window follows the mouse
 
 constexpr int kShownSourceWidth = 219;      // stDe shows the package's path in this many pixels
-constexpr uint32_t kFeedbackInterval = 40;  // milliseconds between two files shown while installing
-// Milliseconds between two positions of the bar: about one frame of a display, which shows
-// no more positions than that. Each position repaints the bar at once.
-constexpr uint32_t kBarInterval = 16;
+// Milliseconds between two files shown while installing, and between two positions of the
+// bar. Each shown file redraws the label and the picture beneath it, each position the bar,
+// and under Wine either costs more than writing a small file: ten names a second are as
+// many as anyone reads, twenty positions a second move the bar smoothly.
+constexpr uint32_t kFeedbackInterval = 100;
+constexpr uint32_t kBarInterval = 50;
 // Milliseconds between two runs of the window's messages while files are written. Looking
 // for them costs a call to the system even when there are none (under Wine a request to
 // its server, more than the writing of a small file costs it); a click, a repaint or
