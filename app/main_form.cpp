@@ -20,7 +20,7 @@ constexpr int kAlphaStep = 40;
 constexpr unsigned kFadeInterval = 80;     // milliseconds per step, in and out
 constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE + HTCAPTION: the window follows the mouse
 
-constexpr int kShownSourceWidth = 219;      // stDe shows the package's path in this many pixels
+constexpr int kShownSourceWidth = 219;  // stDe shows the package's path in this many pixels
 // Milliseconds between two files shown while installing, and between two positions of the
 // bar. Each shown file redraws the label and the picture beneath it, each position the bar,
 // and under Wine either costs more than writing a small file: ten names a second are as

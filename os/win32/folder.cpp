@@ -168,8 +168,7 @@ bool Folder::CreateNew(const std::string& name, File& file, const std::string& s
   // CREATE_NEW fails on any existing name, a link included, without following it. Delete
   // access lets CloseAndReplace rename it through this handle.
   HANDLE h = CreateFileW(win32::Wide(path_ + name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                         nullptr,
-                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   file.Adopt(reinterpret_cast<intptr_t>(h), shownPath);
   return true;
