@@ -1,6 +1,8 @@
 #include "ui/control.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "os/errors.h"
 #include "os/system.h"
@@ -153,16 +155,61 @@ void TControl::Paint(HDC) {}
 
 namespace {
 
-// Paints through a bitmap the size of the client area, then copies what needs painting.
+// The off-screen bitmap of the buffered paints, kept from one paint to the next: under Wine
+// creating the bitmap costs more than most controls' paints. It grows to the largest client
+// area painted.
+class PaintBuffer {
+ public:
+  // Runs draw on the buffer's DC, at least width x height, in the DC's first state; false,
+  // without drawing, while the buffer is in use (a paint within a paint).
+  bool Draw(HDC target, int width, int height, const std::function<void(HDC)>& draw) {
+    if (inUse_) return false;
+    if (!memory_) memory_.emplace(target);
+    if (width > width_ || height > height_) {
+      selected_.reset();
+      width_ = std::max(width, width_);
+      height_ = std::max(height, height_);
+      bitmap_ = os::win32::GdiObject<HBITMAP>(CreateCompatibleBitmap(target, width_, height_));
+      selected_.emplace(memory_->Get(), bitmap_.Get());
+    }
+    inUse_ = true;
+    const int saved = SaveDC(memory_->Get());
+    struct Release {
+      PaintBuffer& buffer;
+      int saved;
+      ~Release() {
+        RestoreDC(buffer.memory_->Get(), saved);
+        buffer.inUse_ = false;
+      }
+    } release{*this, saved};
+    draw(memory_->Get());
+    return true;
+  }
+
+ private:
+  std::optional<os::win32::MemoryDC> memory_;
+  os::win32::GdiObject<HBITMAP> bitmap_;
+  std::optional<os::win32::SelectedObject> selected_;
+  int width_ = 0, height_ = 0;
+  bool inUse_ = false;
+};
+
+// Paints through a bitmap at least the size of the client area, then copies what needs
+// painting.
 void PaintBuffered(HWND wnd, HDC target, const RECT& update, const std::function<void(HDC)>& paint) {
+  static PaintBuffer shared;
   RECT client;
   GetClientRect(wnd, &client);
+  auto paintAndCopy = [&](HDC memory) {
+    paint(memory);
+    BitBlt(target, update.left, update.top, update.right - update.left, update.bottom - update.top, memory, update.left,
+           update.top, SRCCOPY);
+  };
+  if (shared.Draw(target, client.right, client.bottom, paintAndCopy)) return;
   os::win32::MemoryDC memory(target);
   os::win32::GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, client.right, client.bottom));
   os::win32::SelectedObject selected(memory.Get(), bitmap.Get());
-  paint(memory.Get());
-  BitBlt(target, update.left, update.top, update.right - update.left, update.bottom - update.top, memory.Get(),
-         update.left, update.top, SRCCOPY);
+  paintAndCopy(memory.Get());
 }
 
 }  // namespace
