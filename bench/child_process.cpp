@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace bench {
+
 extern char** environ;
 
 ChildRun RunChild(const std::vector<std::string>& argv, const std::string& errorLog) {
@@ -47,3 +49,5 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& error
   }
   return run;
 }
+
+}  // namespace bench

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace bench {
+
 struct ChildRun {
   double Seconds = 0;     // wall time
   double CpuSeconds = 0;  // user + system time of the child
@@ -16,3 +18,5 @@ struct ChildRun {
 
 // ErrorLog and ErrorLog + ".peak" are the scratch files of one run.
 ChildRun RunChild(const std::vector<std::string>& argv, const std::string& errorLog);
+
+}  // namespace bench

@@ -22,6 +22,8 @@
 
 namespace fs = std::filesystem;
 
+namespace bench {
+
 namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -186,3 +188,5 @@ void PrintCompression(const FigureLookup& figure, int threads) {
     PrintLine(figure, set, kBest, "  --best (zopfli or libdeflate 12) / zlib level 9", true);
   }
 }
+
+}  // namespace bench

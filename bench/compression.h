@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace bench {
+
 // --best takes about fifty times zlib's time: it is measured on every kSampleEvery-th block
 // of each content (counted over the files in name order), beside zlib 9 and libdeflate 12
 // on the same blocks, and run once.
@@ -27,3 +29,5 @@ void RegisterCompression(const std::string& bigFolder, const std::string& manyFo
 // or nothing when the benchmark did not run (a filter left it out).
 using FigureLookup = std::function<std::optional<double>(const std::string&, const std::string&)>;
 void PrintCompression(const FigureLookup& figure, int threads);
+
+}  // namespace bench

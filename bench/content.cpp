@@ -11,6 +11,8 @@
 
 namespace fs = std::filesystem;
 
+namespace bench {
+
 namespace {
 
 class Random {
@@ -297,3 +299,5 @@ ContentSummary WriteManyFiles(const std::string& folder, int files, uint64_t see
   }
   return summary;
 }
+
+}  // namespace bench

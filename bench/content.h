@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace bench {
+
 struct ContentSummary {
   int Files = 0;
   int64_t Bytes = 0;
@@ -19,3 +21,5 @@ ContentSummary WriteContent(const std::string& folder, int64_t totalBytes, uint6
 // the program and its modules, help pages by topic, report models, and each company's
 // data by year. The same Seed gives the same files, names and dates.
 ContentSummary WriteManyFiles(const std::string& folder, int files, uint64_t seed);
+
+}  // namespace bench

@@ -9,6 +9,8 @@
 #include "archive/checksum.h"
 #include "archive/inflate.h"
 
+namespace bench {
+
 namespace {
 
 void EngineFloor(benchmark::State& state, const PackageBlocks& package) {
@@ -44,3 +46,5 @@ void RegisterEngineInflate(const PackageBlocks& package, int repetitions) {
       ->Repetitions(repetitions)
       ->Unit(benchmark::kMillisecond);
 }
+
+}  // namespace bench

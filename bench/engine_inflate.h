@@ -4,5 +4,9 @@
 #pragma once
 #include "bench/package_blocks.h"
 
+namespace bench {
+
 // Registers floor_engine, Repetitions runs; Package must outlive the run.
 void RegisterEngineInflate(const PackageBlocks& package, int repetitions);
+
+}  // namespace bench

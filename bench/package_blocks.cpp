@@ -8,6 +8,8 @@
 #include "archive/format.h"
 #include "archive/trailer.h"
 
+namespace bench {
+
 PackageBlocks LoadPackageBlocks(const std::string& path) {
   PackageBlocks package;
   std::ifstream in(path, std::ios::binary);
@@ -38,3 +40,5 @@ PackageBlocks LoadPackageBlocks(const std::string& path) {
   }
   return package;
 }
+
+}  // namespace bench

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace bench {
+
 struct StoredBlock {
   const uint8_t* Data;
   size_t Size;
@@ -20,3 +22,5 @@ struct PackageBlocks {
 };
 
 PackageBlocks LoadPackageBlocks(const std::string& path);
+
+}  // namespace bench

@@ -48,6 +48,7 @@
 
 namespace fs = std::filesystem;
 
+namespace bench {
 namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -484,7 +485,7 @@ std::string LoadAverage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   try {
     Settings settings = ParseSettings(argc, argv);
     // The repetitions of the measures are interleaved at random, so that a change in the
@@ -512,3 +513,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace bench
+
+int main(int argc, char** argv) { return bench::Run(argc, argv); }

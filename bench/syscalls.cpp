@@ -7,6 +7,8 @@
 
 #include "bench/child_process.h"
 
+namespace bench {
+
 SyscallCount CountSyscalls(const std::vector<std::string>& argv, const std::string& scratch) {
   const std::string table = scratch + ".strace";
   std::vector<std::string> traced = {"strace", "-f", "-c", "-U", "name,calls", "-o", table};
@@ -60,3 +62,5 @@ void PrintSyscallsPerFile(const std::string& nameA, const SyscallCount& a, const
   for (const auto& [most, call] : frequent)
     std::printf("  %-52s %9.2f %9.2f\n", ("  " + call).c_str(), per(a, call), per(b, call));
 }
+
+}  // namespace bench

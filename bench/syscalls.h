@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace bench {
+
 struct SyscallCount {
   std::map<std::string, long> Calls;  // by call name
   long Total = 0;
@@ -19,3 +21,5 @@ SyscallCount CountSyscalls(const std::vector<std::string>& argv, const std::stri
 // of them makes at least once per ten files, the most frequent first.
 void PrintSyscallsPerFile(const std::string& nameA, const SyscallCount& a, const std::string& nameB,
                           const SyscallCount& b, int files);
+
+}  // namespace bench

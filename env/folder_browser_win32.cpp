@@ -12,22 +12,6 @@ namespace {
 constexpr UINT kFlagsNewStyle = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;            // 0x41
 constexpr UINT kFlagsClassic = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_VALIDATE;  // 0x25
 
-// Holds a shell item list or a buffer from the shell's allocator and frees it on every path.
-class ShellMemory {
- public:
-  ShellMemory(IMalloc* malloc, void* block) : Malloc(malloc), Block(block) {}
-  ~ShellMemory() {
-    if (Block) Malloc->Free(Block);
-  }
-  ShellMemory(const ShellMemory&) = delete;
-  ShellMemory& operator=(const ShellMemory&) = delete;
-  void* Get() const { return Block; }
-
- private:
-  IMalloc* Malloc;
-  void* Block;
-};
-
 }  // namespace
 
 int CALLBACK BrowseCallback(HWND Wnd, UINT Msg, LPARAM Param, LPARAM Data) {
@@ -45,7 +29,8 @@ bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, 
                      const std::string& Root) {
   os::win32::ComPtr<IMalloc> malloc;
   if (FAILED(SHGetMalloc(malloc.Receive())) || !malloc) return false;
-  ShellMemory displayName(malloc.Get(), malloc->Alloc(MAX_PATH * sizeof(wchar_t)));
+  // The shell's allocator is the COM task allocator: TaskMemory frees its blocks.
+  os::win32::TaskMemory<void*> displayName(malloc->Alloc(MAX_PATH * sizeof(wchar_t)));
   if (!displayName.Get()) return false;
 
   PIDLIST_ABSOLUTE rootList = nullptr;
@@ -58,7 +43,7 @@ bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, 
         rootList = reinterpret_cast<PIDLIST_ABSOLUTE>(parsed);
     }
   }
-  ShellMemory rootMemory(malloc.Get(), rootList);
+  os::win32::TaskMemory<PIDLIST_ABSOLUTE> rootMemory(rootList);
 
   std::wstring title = os::win32::Wide(Title);
   std::wstring start = os::win32::Wide(Folder);
@@ -75,7 +60,7 @@ bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, 
 
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
   if (!chosen) return false;
-  ShellMemory chosenMemory(malloc.Get(), chosen);
+  os::win32::TaskMemory<PIDLIST_ABSOLUTE> chosenMemory(chosen);
   wchar_t* path = static_cast<wchar_t*>(displayName.Get());
   if (!SHGetPathFromIDListW(chosen, path)) return false;
   std::string text;

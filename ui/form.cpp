@@ -9,7 +9,7 @@
 
 namespace ui {
 
-TForm::TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, const TFormStyle& Style)
+TForm::TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, const FormStyle& Style)
     : TContainer(nullptr, std::move(Name), {0, 0, Style.ClientWidth, Style.ClientHeight}), Layered(Style.AlphaBlend) {
   HICON icon = LoadIconW(Application().Instance(), MAKEINTRESOURCEW(1));
   RegisterOwnClass(ClassName, icon);

@@ -12,7 +12,7 @@ class TButton;
 class TTimer;
 
 // A form's size and frame, named at the call: {.ClientWidth = 553, .ClientHeight = 401, ...}.
-struct TFormStyle {
+struct FormStyle {
   int ClientWidth = 0;  // the client area, in the 96-DPI layout
   int ClientHeight = 0;
   bool Borderless = false;
@@ -22,7 +22,7 @@ struct TFormStyle {
 class TForm : public TContainer {
  public:
   // ClassName is the form's window class.
-  TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, const TFormStyle& Style);
+  TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, const FormStyle& Style);
   ~TForm() override;
 
   void Show();

@@ -12,4 +12,11 @@ void File::ReadExact(void* buffer, size_t count) {
   }
 }
 
+void File::Adopt(intptr_t handle, const std::string& path) {
+  Close();
+  handle_ = handle;
+  written_ = false;
+  path_ = path;
+}
+
 }  // namespace os

@@ -119,13 +119,6 @@ bool File::Open(const std::string& path, Access access, Share, Disposition dispo
   return true;
 }
 
-void File::Adopt(intptr_t handle, const std::string& path) {
-  Close();
-  handle_ = handle;
-  written_ = false;
-  path_ = path;
-}
-
 void File::Close() {
   if (handle_ == -1) return;
   const int fd = static_cast<int>(std::exchange(handle_, -1));
