@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "archive/exceptions.h"
-#include "archive/scope_guards.h"
 #include "os/fs.h"
 #include "os/path.h"
+#include "os/scope_guards.h"
 
 namespace archive {
 
@@ -171,7 +171,7 @@ void TArchiverRoot::AdoptArchiveStream(os::File file) {
 }
 
 void TArchiverRoot::ReadOpenedHeader() {
-  OnFailure closeStream([this] { archive_.Stream.Close(); });
+  os::OnFailure closeStream([this] { archive_.Stream.Close(); });
   ReadCurrentHeader();
 }
 
@@ -186,7 +186,7 @@ void TArchiverRoot::Open() {
     OpenArchiveStream();
     return;
   }
-  FlagScope opening(archive_.Opening);
+  os::FlagScope opening(archive_.Opening);
   archive_.CurrentSegment = 1;
   BeforeOpen();
   if (archive_.FileName.empty()) throw EArchiver(messages_->FileNameNeeded);
@@ -221,7 +221,7 @@ void TArchiverRoot::AfterOpen() {
 
 void TArchiverRoot::Close() {
   if (RefuseWhenBusy()) return;
-  FlagScope closing(archive_.Closing);
+  os::FlagScope closing(archive_.Closing);
   if (!archive_.Open) {
     CloseStream();
     return;
@@ -314,7 +314,7 @@ void TArchiverRoot::EndOperation() {
   if (--operation_.Depth > 0) return;
   buffers_.Free();
   // The operation is over whatever OnFinishOperation does.
-  ScopeExit finish([this] {
+  os::ScopeExit finish([this] {
     operation_.BytesToProcess = 0;
     operation_.Kind = OperationKind::None;
     if (!(archive_.Header.HeaderFlags & hfKeepKey)) cryptKey_.Forget();

@@ -43,14 +43,8 @@ bool IsWritableEntryName(const std::string& name) {
   for (unsigned char c : name)
     if (IsForbiddenCharacter(c)) return false;
   if (!ColonsAllowed(name)) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('\\', start);
-    if (end == std::string::npos) end = name.size();
-    const std::string component = name.substr(start, end - start);
-    if (!component.empty() && (os::IsDotsAndBlanksOnly(component) || IsDeviceName(component))) return false;
-    start = end + 1;
-  }
+  for (const std::string& component : os::PathComponents(name))
+    if (os::IsDotsAndBlanksOnly(component) || IsDeviceName(component)) return false;
   return true;
 }
 

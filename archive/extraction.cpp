@@ -10,11 +10,11 @@
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
 #include "archive/pending_file.h"
-#include "archive/scope_guards.h"
 #include "os/datetime.h"
 #include "os/folder.h"
 #include "os/fs.h"
 #include "os/path.h"
+#include "os/scope_guards.h"
 #include "os/system.h"
 
 namespace archive {
@@ -24,16 +24,6 @@ namespace {
 bool IsDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 bool StartsWithDrive(const std::string& path) { return path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0]); }
-
-// \\server\share with both names present.
-bool NamesServerAndShare(const std::string& path, std::string& root) {
-  size_t server = path.find('\\', 2);
-  if (server == std::string::npos || server == 2) return false;
-  size_t share = path.find('\\', server + 1);
-  if (share == server + 1) return false;
-  root = path.substr(0, share);
-  return root.size() > server + 1;
-}
 
 bool StartsWithNetworkPrefix(const std::string& path) { return path.size() >= 2 && path[0] == '\\' && path[1] == '\\'; }
 
@@ -69,8 +59,8 @@ std::string TCustomExtractor::DestinationFolder(const std::string& entryName) co
   std::string p = os::ExtractFilePath(entryName);
   if (!NamesItsOwnPlace(p)) return os::AddBackslash(extractPath_) + p;
   if (StartsWithNetworkPrefix(p)) {
-    std::string root;
-    if (NamesServerAndShare(p, root) && os::DirectoryExists(root)) return p;
+    const std::string root = os::ShareRoot(p);
+    if (!root.empty() && os::DirectoryExists(root)) return p;
     return os::AddBackslash(extractPath_) + p.substr(2);
   }
   if (StartsWithDrive(p) && os::DirectoryExists(p.substr(0, 2) + "\\")) return p;
@@ -86,7 +76,7 @@ void TCustomExtractor::ExtractAll() {
   if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
   int index = 0;
   // The folder of the files is held from one file to the next, and only while extracting.
-  ScopeExit releaseFolder([this] { heldFolder_.Release(); });
+  os::ScopeExit releaseFolder([this] { heldFolder_.Release(); });
   WalkCatalogue(OperationKind::Extracting, [&] {
     const std::string proposal = ProposedFolder(cursor_.Entry.Name);
     std::string destPath = proposal;
@@ -311,7 +301,7 @@ bool TCustomExtractor::IsPackageFile(const os::FileIdentity& identity) {
 
 void TCustomExtractor::CopyBlocks(os::File* out) {
   if (cursor_.Entry.Size == 0) return;
-  FlagScope copying(cursor_.Copying);
+  os::FlagScope copying(cursor_.Copying);
   // The parts follow each other from the file's start (a part read alone, with
   // oOpenSingleSegment, may begin further on) and their data fills exactly Size bytes:
   // anything else is damage, never a file of another size reported as extracted.

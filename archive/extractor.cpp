@@ -6,7 +6,7 @@
 #include "archive/checksum.h"
 #include "archive/exceptions.h"
 #include "archive/inflate.h"
-#include "archive/scope_guards.h"
+#include "os/scope_guards.h"
 
 namespace archive {
 
@@ -226,7 +226,7 @@ void TCustomExtractor::SkipEntry() {
   ReadEntry(cursor_.Entry);
   const TFileEntry first = cursor_.Entry;
   {
-    FlagScope skipping(cursor_.Skipping);
+    os::FlagScope skipping(cursor_.Skipping);
     for (;;) {
       Archive().Stream.Skip(cursor_.Entry.PartStoredSize);
       Operation().BytesProcessed += cursor_.Entry.PartStoredSize;

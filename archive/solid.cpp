@@ -4,8 +4,8 @@
 
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
-#include "archive/scope_guards.h"
 #include "os/fs.h"
+#include "os/scope_guards.h"
 #include "os/system.h"
 
 namespace archive {
@@ -41,9 +41,9 @@ void TCustomExtractor::SolidAfterOpen() {
   Operation().BytesProcessed = 0;
   os::File temp;
   {
-    FlagScope unpacking(Operation().Unpacking);
+    os::FlagScope unpacking(Operation().Unpacking);
     // A failed unpack leaves no temporary file and no solid archive behind.
-    OnFailure discard([&] {
+    os::OnFailure discard([&] {
       temp = os::File();  // closed before it is deleted
       if (!Archive().TempFileName.empty()) os::DeleteFile(Archive().TempFileName);
       Archive().TempFileName.clear();

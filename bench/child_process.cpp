@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-namespace bench {
-
 extern char** environ;
+
+namespace bench {
 
 ChildRun RunChild(const std::vector<std::string>& argv, const std::string& errorLog) {
   const std::string peakFile = errorLog + ".peak";

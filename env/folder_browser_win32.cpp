@@ -14,19 +14,19 @@ constexpr UINT kFlagsClassic = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_VALID
 
 }  // namespace
 
-int CALLBACK BrowseCallback(HWND Wnd, UINT Msg, LPARAM Param, LPARAM Data) {
+int CALLBACK BrowseCallback(HWND wnd, UINT Msg, LPARAM param, LPARAM data) {
   if (Msg == BFFM_INITIALIZED) {
-    SendMessageW(Wnd, BFFM_SETSELECTIONW, TRUE, Data);
+    SendMessageW(wnd, BFFM_SETSELECTIONW, TRUE, data);
   } else if (Msg == BFFM_SELCHANGED) {
     wchar_t path[MAX_PATH] = L"";
-    if (!SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(Param), path)) path[0] = 0;
-    SendMessageW(Wnd, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+    if (!SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(param), path)) path[0] = 0;
+    SendMessageW(wnd, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
   }
   return 0;
 }
 
-bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, bool NewStyle,
-                     const std::string& Root) {
+bool BrowseForFolder(HWND owner, std::string& folder, const std::string& title, bool newStyle,
+                     const std::string& root) {
   os::win32::ComPtr<IMalloc> malloc;
   if (FAILED(SHGetMalloc(malloc.Receive())) || !malloc) return false;
   // The shell's allocator is the COM task allocator: TaskMemory frees its blocks.
@@ -34,29 +34,29 @@ bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, 
   if (!displayName.Get()) return false;
 
   PIDLIST_ABSOLUTE rootList = nullptr;
-  if (!Root.empty()) {
+  if (!root.empty()) {
     os::win32::ComPtr<IShellFolder> desktop;
     if (SUCCEEDED(SHGetDesktopFolder(desktop.Receive())) && desktop) {
-      std::wstring root = os::win32::Wide(Root);
+      std::wstring wideRoot = os::win32::Wide(root);
       PIDLIST_RELATIVE parsed = nullptr;
-      if (SUCCEEDED(desktop->ParseDisplayName(Owner, nullptr, root.data(), nullptr, &parsed, nullptr)))
+      if (SUCCEEDED(desktop->ParseDisplayName(owner, nullptr, wideRoot.data(), nullptr, &parsed, nullptr)))
         rootList = reinterpret_cast<PIDLIST_ABSOLUTE>(parsed);
     }
   }
   os::win32::TaskMemory<PIDLIST_ABSOLUTE> rootMemory(rootList);
 
-  std::wstring title = os::win32::Wide(Title);
-  std::wstring start = os::win32::Wide(Folder);
+  std::wstring wideTitle = os::win32::Wide(title);
+  std::wstring start = os::win32::Wide(folder);
   BROWSEINFOW info{};
-  info.hwndOwner = Owner;
+  info.hwndOwner = owner;
   info.pidlRoot = rootList;
   info.pszDisplayName = static_cast<wchar_t*>(displayName.Get());
-  info.lpszTitle = title.c_str();
-  info.ulFlags = NewStyle ? kFlagsNewStyle : kFlagsClassic;
+  info.lpszTitle = wideTitle.c_str();
+  info.ulFlags = newStyle ? kFlagsNewStyle : kFlagsClassic;
   info.lpfn = &BrowseCallback;
   info.lParam = reinterpret_cast<LPARAM>(start.c_str());
   // The resizable browser needs COM on this thread; the program keeps it for its whole run.
-  if (NewStyle) CoInitialize(nullptr);
+  if (newStyle) CoInitialize(nullptr);
 
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
   if (!chosen) return false;
@@ -66,6 +66,6 @@ bool BrowseForFolder(HWND Owner, std::string& Folder, const std::string& Title, 
   std::string text;
   if (!os::win32::PathText(path, text))
     throw Exception(os::win32::UnrepresentablePathMessage(Es("La carpeta elegida"), path));
-  Folder = text;
+  folder = text;
   return true;
 }

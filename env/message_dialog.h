@@ -28,11 +28,11 @@ struct MessageDialogOptions {
 
 // Shows the dialog modally and returns the modal result of the button that closed it, or
 // mrCancel (2) when it was closed by its close box.
-int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
-                      const MessageDialogOptions& Options = {});
+int ShowMessageDialog(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
+                      const MessageDialogOptions& options = {});
 // The same with every option in its historical place.
-int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons, int HelpContext, HWND Owner,
-                      bool F10MeansYes, const std::string& Caption, int DefaultIndex);
+int ShowMessageDialog(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext, HWND owner,
+                      bool f10MeansYes, const std::string& caption, int defaultIndex);
 
 // The standard error box: the text with the error icon and OK, titled with the application
 // title, modal to the active window.

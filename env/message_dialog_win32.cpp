@@ -64,12 +64,12 @@ bool NoShiftKeys() { return !KeyIsDown(VK_SHIFT) && !KeyIsDown(VK_CONTROL) && !K
 // enables them again on every path.
 class ThreadWindowsDisabled {
  public:
-  explicit ThreadWindowsDisabled(HWND modal) : Modal(modal) {
+  explicit ThreadWindowsDisabled(HWND modal) : modal_(modal) {
     EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(this));
-    for (HWND w : Disabled) EnableWindow(w, FALSE);
+    for (HWND w : disabled_) EnableWindow(w, FALSE);
   }
   ~ThreadWindowsDisabled() {
-    for (HWND w : Disabled)
+    for (HWND w : disabled_)
       if (IsWindow(w)) EnableWindow(w, TRUE);
   }
   ThreadWindowsDisabled(const ThreadWindowsDisabled&) = delete;
@@ -78,11 +78,11 @@ class ThreadWindowsDisabled {
  private:
   static BOOL CALLBACK Collect(HWND w, LPARAM self) {
     auto* me = reinterpret_cast<ThreadWindowsDisabled*>(self);
-    if (w != me->Modal && IsWindowVisible(w) && IsWindowEnabled(w)) me->Disabled.push_back(w);
+    if (w != me->modal_ && IsWindowVisible(w) && IsWindowEnabled(w)) me->disabled_.push_back(w);
     return TRUE;
   }
-  HWND Modal;
-  std::vector<HWND> Disabled;
+  HWND modal_;
+  std::vector<HWND> disabled_;
 };
 
 // A topmost owner steps down while the dialog is up, so that the dialog is never hidden
@@ -90,25 +90,25 @@ class ThreadWindowsDisabled {
 class OwnerTopmostLowered {
  public:
   explicit OwnerTopmostLowered(HWND owner)
-      : Owner(owner && (GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) ? owner : nullptr) {
-    if (Owner) SetWindowPos(Owner, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      : owner_(owner && (GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) ? owner : nullptr) {
+    if (owner_) SetWindowPos(owner_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   ~OwnerTopmostLowered() {
-    if (Owner && IsWindow(Owner))
-      SetWindowPos(Owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (owner_ && IsWindow(owner_))
+      SetWindowPos(owner_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   OwnerTopmostLowered(const OwnerTopmostLowered&) = delete;
   OwnerTopmostLowered& operator=(const OwnerTopmostLowered&) = delete;
 
  private:
-  HWND Owner;
+  HWND owner_;
 };
 
 class TMessageForm {
  public:
   TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, const MessageDialogOptions& options);
   ~TMessageForm() {
-    if (Handle) DestroyWindow(Handle);
+    if (handle_) DestroyWindow(handle_);
   }
   TMessageForm(const TMessageForm&) = delete;
   TMessageForm& operator=(const TMessageForm&) = delete;
@@ -132,13 +132,13 @@ class TMessageForm {
   const ButtonDialog* FindButton(HWND wnd) const;
   void CenterOnOwner();
 
-  HWND Owner;
-  HWND Handle = nullptr;
-  FontHandle Font;
-  std::vector<ButtonDialog> Buttons;
-  int HelpContext;
-  bool F10MeansYes;
-  int ModalResult = mrNone;
+  HWND owner_;
+  HWND handle_ = nullptr;
+  FontHandle font_;
+  std::vector<ButtonDialog> buttons_;
+  int helpContext_;
+  bool f10MeansYes_;
+  int modalResult_ = mrNone;
 };
 
 void TMessageForm::RegisterClassOnce() {
@@ -160,10 +160,10 @@ void TMessageForm::RegisterClassOnce() {
 
 TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
                            const MessageDialogOptions& options)
-    : Owner(options.Owner ? GetAncestor(options.Owner, GA_ROOT) : nullptr),
-      Font(CreateMessageFont()),
-      HelpContext(options.HelpContext),
-      F10MeansYes(options.F10MeansYes) {
+    : owner_(options.Owner ? GetAncestor(options.Owner, GA_ROOT) : nullptr),
+      font_(CreateMessageFont()),
+      helpContext_(options.HelpContext),
+      f10MeansYes_(options.F10MeansYes) {
   RegisterClassOnce();
 
   MessageDialogMetrics m;
@@ -174,7 +174,7 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
   {
     os::win32::MemoryDC dc(nullptr);
     if (!dc) os::RaiseLastOsError();
-    os::win32::SelectedObject measuringFont(dc.Get(), Font.Get());
+    os::win32::SelectedObject measuringFont(dc.Get(), font_.Get());
     SIZE average{};
     const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     GetTextExtentPoint32W(dc.Get(), letters, 52, &average);
@@ -197,11 +197,11 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
   RECT frame{0, 0, layout.ClientWidth, layout.ClientHeight};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   std::wstring title = Wide(options.Caption.empty() ? ApplicationTitle() : options.Caption);
-  Handle = CreateWindowExW(exStyle, kClassName, title.c_str(), style, 0, 0, frame.right - frame.left,
-                           frame.bottom - frame.top, Owner, nullptr, GetModuleHandleW(nullptr), this);
-  if (!Handle) os::RaiseLastOsError();
-  SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font.Get()), FALSE);
-  SetWindowContextHelpId(Handle, static_cast<DWORD>(HelpContext));
+  handle_ = CreateWindowExW(exStyle, kClassName, title.c_str(), style, 0, 0, frame.right - frame.left,
+                            frame.bottom - frame.top, owner_, nullptr, GetModuleHandleW(nullptr), this);
+  if (!handle_) os::RaiseLastOsError();
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  SetWindowContextHelpId(handle_, static_cast<DWORD>(helpContext_));
 
   if (m.HasIcon) {
     HWND image = CreateChild(L"STATIC", L"", SS_ICON, layout.Icon, 0);
@@ -217,37 +217,37 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType kind, TMsgDlgBut
     const TMsgDlgButtonInfo& info = MsgDlgButtonInfo(place.Button);
     DWORD buttonStyle = WS_TABSTOP | (place.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     HWND button = CreateChild(L"BUTTON", Wide(info.Caption), buttonStyle, place.Bounds, kFirstButtonId + place.Button);
-    Buttons.push_back({button, place.Button, place.Default, place.Cancel});
+    buttons_.push_back({button, place.Button, place.Default, place.Cancel});
   }
   // The default button takes tab position 0: first in the tab order, and focused first.
-  for (const ButtonDialog& b : Buttons)
+  for (const ButtonDialog& b : buttons_)
     if (b.Default) {
       SetWindowPos(b.Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       break;
     }
-  HMENU menu = GetSystemMenu(Handle, FALSE);
+  HMENU menu = GetSystemMenu(handle_, FALSE);
   for (UINT item : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) DeleteMenu(menu, item, MF_BYCOMMAND);
 }
 
 HWND TMessageForm::CreateChild(const wchar_t* cls, const std::wstring& text, DWORD style, const DlgRect& r, int id) {
   HWND child =
-      CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width, r.Height, Handle,
+      CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width, r.Height, handle_,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (!child) os::RaiseLastOsError();
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(Font.Get()), FALSE);
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   return child;
 }
 
 void TMessageForm::CenterOnOwner() {
   RECT own;
   RECT self;
-  GetWindowRect(Handle, &self);
+  GetWindowRect(handle_, &self);
   int width = self.right - self.left;
   int height = self.bottom - self.top;
   HMONITOR monitor;
-  if (Owner && IsWindowVisible(Owner) && !IsIconic(Owner)) {
-    GetWindowRect(Owner, &own);
-    monitor = MonitorFromWindow(Owner, MONITOR_DEFAULTTONEAREST);
+  if (owner_ && IsWindowVisible(owner_) && !IsIconic(owner_)) {
+    GetWindowRect(owner_, &own);
+    monitor = MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST);
   } else {
     own = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     monitor = MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY);
@@ -261,37 +261,37 @@ void TMessageForm::CenterOnOwner() {
     x = std::max(std::min(x, static_cast<int>(info.rcWork.right) - width), static_cast<int>(info.rcWork.left));
     y = std::max(std::min(y, static_cast<int>(info.rcWork.bottom) - height), static_cast<int>(info.rcWork.top));
   }
-  SetWindowPos(Handle, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(handle_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 const TMessageForm::ButtonDialog* TMessageForm::FindButton(HWND wnd) const {
-  for (const ButtonDialog& b : Buttons)
+  for (const ButtonDialog& b : buttons_)
     if (b.Handle == wnd) return &b;
   return nullptr;
 }
 
-void TMessageForm::ButtonClicked(const ButtonDialog& b) { ModalResult = MsgDlgButtonInfo(b.Button).ModalResult; }
+void TMessageForm::ButtonClicked(const ButtonDialog& b) { modalResult_ = MsgDlgButtonInfo(b.Button).ModalResult; }
 
 // Keys are seen by the dialog before its controls: F10, Enter and Escape.
 bool TMessageForm::PreviewKey(const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
-  if (msg.hwnd != Handle && !IsChild(Handle, msg.hwnd)) return false;
+  if (msg.hwnd != handle_ && !IsChild(handle_, msg.hwnd)) return false;
   switch (msg.wParam) {
     case VK_F10:
       if (!NoShiftKeys()) return false;
-      if (F10MeansYes) ModalResult = mrYes;
+      if (f10MeansYes_) modalResult_ = mrYes;
       return true;
     case VK_RETURN: {
       if (!NoShiftKeys()) return false;
       const ButtonDialog* target = FindButton(GetFocus());
-      for (size_t i = 0; !target && i < Buttons.size(); ++i)
-        if (Buttons[i].Default) target = &Buttons[i];
+      for (size_t i = 0; !target && i < buttons_.size(); ++i)
+        if (buttons_[i].Default) target = &buttons_[i];
       if (target) SendMessageW(target->Handle, BM_CLICK, 0, 0);
       return true;
     }
     case VK_ESCAPE:
       if (!NoShiftKeys()) return false;
-      for (const ButtonDialog& b : Buttons)
+      for (const ButtonDialog& b : buttons_)
         if (b.Cancel) {
           SendMessageW(b.Handle, BM_CLICK, 0, 0);
           break;
@@ -304,40 +304,40 @@ bool TMessageForm::PreviewKey(const MSG& msg) {
 int TMessageForm::ShowModal() {
   CenterOnOwner();
   {
-    ThreadWindowsDisabled disabled(Handle);
-    ShowWindow(Handle, SW_SHOW);
-    SetForegroundWindow(Handle);
-    HWND first = GetNextDlgTabItem(Handle, nullptr, FALSE);
-    SetFocus(first ? first : Handle);
-    while (ModalResult == mrNone) {
+    ThreadWindowsDisabled disabled(handle_);
+    ShowWindow(handle_, SW_SHOW);
+    SetForegroundWindow(handle_);
+    HWND first = GetNextDlgTabItem(handle_, nullptr, FALSE);
+    SetFocus(first ? first : handle_);
+    while (modalResult_ == mrNone) {
       MSG msg;
       BOOL got = GetMessageW(&msg, nullptr, 0, 0);
       if (got == 0) {
         // The program is ending: hand the quit on to the outer loop and close as cancelled.
         PostQuitMessage(static_cast<int>(msg.wParam));
-        ModalResult = mrCancel;
+        modalResult_ = mrCancel;
         break;
       }
       if (got < 0) {
-        ModalResult = mrCancel;
+        modalResult_ = mrCancel;
         break;
       }
-      if (PreviewKey(msg) || IsDialogMessageW(Handle, &msg)) continue;
+      if (PreviewKey(msg) || IsDialogMessageW(handle_, &msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
     // The owner is enabled again before the dialog goes, so that it gets the activation back.
   }
-  ShowWindow(Handle, SW_HIDE);
-  if (Owner && IsWindow(Owner)) SetActiveWindow(Owner);
-  return ModalResult;
+  ShowWindow(handle_, SW_HIDE);
+  if (owner_ && IsWindow(owner_)) SetActiveWindow(owner_);
+  return modalResult_;
 }
 
 LRESULT CALLBACK TMessageForm::WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    static_cast<TMessageForm*>(create->lpCreateParams)->Handle = wnd;
+    static_cast<TMessageForm*>(create->lpCreateParams)->handle_ = wnd;
   }
   auto* form = reinterpret_cast<TMessageForm*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
   if (!form) return DefWindowProcW(wnd, msg, wParam, lParam);
@@ -358,7 +358,7 @@ LRESULT TMessageForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (const ButtonDialog* b = FindButton(reinterpret_cast<HWND>(lParam))) ButtonClicked(*b);
       return 0;
     case WM_CLOSE:  // the close box, Alt+F4
-      ModalResult = mrCancel;
+      modalResult_ = mrCancel;
       return 0;
     case WM_SETCURSOR:
       // The arrow over the dialog and its buttons, whatever cursor the program has set.
@@ -368,13 +368,13 @@ LRESULT TMessageForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_NCDESTROY: {
-      HWND wnd = Handle;
+      HWND wnd = handle_;
       SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
-      Handle = nullptr;
+      handle_ = nullptr;
       return DefWindowProcW(wnd, msg, wParam, lParam);
     }
   }
-  return DefWindowProcW(Handle, msg, wParam, lParam);
+  return DefWindowProcW(handle_, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -383,25 +383,25 @@ void SetApplicationTitle(const std::string& title) { TitleStore() = title; }
 
 std::string ApplicationTitle() { return TitleStore(); }
 
-int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons,
-                      const MessageDialogOptions& Options) {
+int ShowMessageDialog(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
+                      const MessageDialogOptions& options) {
   // Declared first, so that the owner is topmost again only after the dialog is destroyed.
-  OwnerTopmostLowered lowered(Options.Owner ? GetAncestor(Options.Owner, GA_ROOT) : nullptr);
+  OwnerTopmostLowered lowered(options.Owner ? GetAncestor(options.Owner, GA_ROOT) : nullptr);
   // The program ships no help: a "Help" button would do nothing, so it is left out like
   // the program-specific buttons the installer never shows.
-  Buttons.Exclude(mbHelp);
-  TMessageForm form(Text, Kind, Buttons, Options);
+  buttons.Exclude(mbHelp);
+  TMessageForm form(text, kind, buttons, options);
   return form.ShowModal();
 }
 
-int ShowMessageDialog(const std::string& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons, int HelpContext, HWND Owner,
-                      bool F10MeansYes, const std::string& Caption, int DefaultIndex) {
-  return ShowMessageDialog(Text, Kind, Buttons,
-                           {.Owner = Owner,
-                            .Caption = Caption,
-                            .F10MeansYes = F10MeansYes,
-                            .DefaultIndex = DefaultIndex,
-                            .HelpContext = HelpContext});
+int ShowMessageDialog(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext, HWND owner,
+                      bool f10MeansYes, const std::string& caption, int defaultIndex) {
+  return ShowMessageDialog(text, kind, buttons,
+                           {.Owner = owner,
+                            .Caption = caption,
+                            .F10MeansYes = f10MeansYes,
+                            .DefaultIndex = defaultIndex,
+                            .HelpContext = helpContext});
 }
 
 void ShowErrorBox(const std::string& text) {

@@ -43,21 +43,21 @@ void TApplication::ProcessMessages() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
-      TerminatedFlag = true;
+      terminatedFlag_ = true;
       break;
     }
     Dispatch(msg);
   }
 }
 
-void TApplication::Run(TForm& MainForm) {
-  Main = &MainForm;
-  MainForm.Show();
-  while (!TerminatedFlag) {
+void TApplication::Run(TForm& mainForm) {
+  main_ = &mainForm;
+  mainForm.Show();
+  while (!terminatedFlag_) {
     MSG msg;
     BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {
-      TerminatedFlag = true;
+      terminatedFlag_ = true;
       break;
     }
     Dispatch(msg);

@@ -20,19 +20,19 @@ class TApplication {
   std::function<void(const std::exception&)> OnException;
   void HandleException(std::exception_ptr error);
 
-  // Shows MainForm and runs the message loop until the program is asked to end.
-  void Run(TForm& MainForm);
+  // Shows mainForm and runs the message loop until the program is asked to end.
+  void Run(TForm& mainForm);
   // Lets every pending window message run, then returns.
   void ProcessMessages();
   // Asks the program to end: the message loop stops when it next looks for a message.
   void Terminate();
-  bool Terminated() const { return TerminatedFlag; }
-  TForm* MainForm() const { return Main; }
+  bool Terminated() const { return terminatedFlag_; }
+  TForm* MainForm() const { return main_; }
 
  private:
   void Dispatch(MSG& msg);
-  TForm* Main = nullptr;
-  bool TerminatedFlag = false;
+  TForm* main_ = nullptr;
+  bool terminatedFlag_ = false;
 };
 
 TApplication& Application();

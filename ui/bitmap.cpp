@@ -26,11 +26,11 @@ TBitmap::TBitmap(int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  Handle.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!Handle || !bits) throw Exception(Es("No hay memoria suficiente para la imagen"));
-  Bits = static_cast<uint32_t*>(bits);
-  W = width;
-  H = height;
+  handle_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!handle_ || !bits) throw Exception(Es("No hay memoria suficiente para la imagen"));
+  bits_ = static_cast<uint32_t*>(bits);
+  w_ = width;
+  h_ = height;
 }
 
 TBitmap::~TBitmap() { Release(); }
@@ -40,18 +40,18 @@ TBitmap::TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
   if (this != &other) {
     Release();
-    Handle = std::move(other.Handle);
-    Bits = std::exchange(other.Bits, nullptr);
-    W = std::exchange(other.W, 0);
-    H = std::exchange(other.H, 0);
+    handle_ = std::move(other.handle_);
+    bits_ = std::exchange(other.bits_, nullptr);
+    w_ = std::exchange(other.w_, 0);
+    h_ = std::exchange(other.h_, 0);
   }
   return *this;
 }
 
 void TBitmap::Release() {
-  Handle.Reset();
-  Bits = nullptr;
-  W = H = 0;
+  handle_.Reset();
+  bits_ = nullptr;
+  w_ = h_ = 0;
 }
 
 TBitmap TBitmap::FromResource(HINSTANCE instance, const wchar_t* name) {
@@ -72,45 +72,45 @@ TBitmap TBitmap::FromResource(HINSTANCE instance, const wchar_t* name) {
       uint32_t p = source[(height - 1 - y) * width + x];
       uint32_t a = p >> 24;
       auto channel = [&](int shift) { return ((p >> shift & 0xFF) * a + 127) / 255 << shift; };
-      result.Bits[y * width + x] = a << 24 | channel(16) | channel(8) | channel(0);
+      result.bits_[y * width + x] = a << 24 | channel(16) | channel(8) | channel(0);
     }
   return result;
 }
 
 TBitmap TBitmap::Grayed() const {
-  TBitmap copy(W, H);
-  for (int i = 0; i < W * H; ++i) {
-    uint32_t p = Bits[i];
+  TBitmap copy(w_, h_);
+  for (int i = 0; i < w_ * h_; ++i) {
+    uint32_t p = bits_[i];
     uint32_t a = p >> 24;
     if (a == 0) continue;
     uint32_t luma = ((p >> 16 & 0xFF) * 30 + (p >> 8 & 0xFF) * 59 + (p & 0xFF) * 11) / 100 * 255 / a;
     uint32_t grey = 96 + std::min<uint32_t>(luma, 255) / 2;  // lighter, and without colour
     uint32_t alpha = a * 3 / 5;                              // and faded
     uint32_t value = grey * alpha / 255;
-    copy.Bits[i] = alpha << 24 | value << 16 | value << 8 | value;
+    copy.bits_[i] = alpha << 24 | value << 16 | value << 8 | value;
   }
   return copy;
 }
 
 void TBitmap::Draw(HDC dc, int x, int y, int width, int height) const {
-  if (!Handle) return;
+  if (!handle_) return;
   os::win32::MemoryDC source(dc);
-  os::win32::SelectedObject picture(source.Get(), Handle.Get());
-  if (width == W && height == H) {
-    BitBlt(dc, x, y, W, H, source.Get(), 0, 0, SRCCOPY);
+  os::win32::SelectedObject picture(source.Get(), handle_.Get());
+  if (width == w_ && height == h_) {
+    BitBlt(dc, x, y, w_, h_, source.Get(), 0, 0, SRCCOPY);
   } else {
     int oldMode = SetStretchBltMode(dc, HALFTONE);
-    StretchBlt(dc, x, y, width, height, source.Get(), 0, 0, W, H, SRCCOPY);
+    StretchBlt(dc, x, y, width, height, source.Get(), 0, 0, w_, h_, SRCCOPY);
     SetStretchBltMode(dc, oldMode);
   }
 }
 
 void TBitmap::DrawAlpha(HDC dc, int x, int y, int width, int height) const {
-  if (!Handle) return;
+  if (!handle_) return;
   os::win32::MemoryDC source(dc);
-  os::win32::SelectedObject picture(source.Get(), Handle.Get());
+  os::win32::SelectedObject picture(source.Get(), handle_.Get());
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, x, y, width, height, source.Get(), 0, 0, W, H, blend);
+  GdiAlphaBlend(dc, x, y, width, height, source.Get(), 0, 0, w_, h_, blend);
 }
 
 }  // namespace ui

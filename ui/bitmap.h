@@ -18,10 +18,10 @@ class TBitmap {
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  bool Empty() const { return !Handle; }
-  int Width() const { return W; }
-  int Height() const { return H; }
-  uint32_t* Pixels() const { return Bits; }  // W * H values 0xAARRGGBB
+  bool Empty() const { return !handle_; }
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+  uint32_t* Pixels() const { return bits_; }  // Width() * Height() values 0xAARRGGBB
 
   // A 32-bit bitmap resource whose alpha channel gives the shape (a glyph).
   static TBitmap FromResource(HINSTANCE instance, const wchar_t* name);
@@ -35,10 +35,10 @@ class TBitmap {
 
  private:
   void Release();
-  os::win32::GdiObject<HBITMAP> Handle;
-  uint32_t* Bits = nullptr;
-  int W = 0;
-  int H = 0;
+  os::win32::GdiObject<HBITMAP> handle_;
+  uint32_t* bits_ = nullptr;
+  int w_ = 0;
+  int h_ = 0;
 };
 
 }  // namespace ui

@@ -4,9 +4,9 @@
 
 namespace ui {
 
-TButton::TButton(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Caption)
-    : TControl(Parent, std::move(Name), Bounds) {
-  CreateSystemWindow(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, Caption);
+TButton::TButton(TContainer* parent, std::string name, const TBounds& bounds, const std::string& caption)
+    : TControl(parent, std::move(name), bounds) {
+  CreateSystemWindow(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, caption);
   if (TForm* form = ParentForm()) form->AddButton(this);
 }
 
@@ -15,7 +15,7 @@ TButton::~TButton() {
 }
 
 void TButton::SetDefault(bool value) {
-  IsDefault = value;
+  isDefault_ = value;
   if (TForm* form = ParentForm()) form->UpdateDefaultLook();
 }
 

@@ -7,13 +7,13 @@ namespace ui {
 
 class TButton : public TControl {
  public:
-  TButton(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Caption);
+  TButton(TContainer* parent, std::string name, const TBounds& bounds, const std::string& caption);
   ~TButton() override;
 
-  bool Default() const { return IsDefault; }
+  bool Default() const { return isDefault_; }
   void SetDefault(bool value);
-  bool Cancel() const { return IsCancel; }
-  void SetCancel(bool value) { IsCancel = value; }
+  bool Cancel() const { return isCancel_; }
+  void SetCancel(bool value) { isCancel_ = value; }
 
   TNotifyEvent OnClick;
   void Click();
@@ -26,8 +26,8 @@ class TButton : public TControl {
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
-  bool IsDefault = false;
-  bool IsCancel = false;
+  bool isDefault_ = false;
+  bool isCancel_ = false;
 };
 
 }  // namespace ui

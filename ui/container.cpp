@@ -5,25 +5,25 @@
 namespace ui {
 
 TContainer::TContainer(TContainer* parent, std::string name, const TBounds& bounds)
-    : TControl(parent, std::move(name), bounds), UsesParentColor(parent != nullptr) {}
+    : TControl(parent, std::move(name), bounds), usesParentColor_(parent != nullptr) {}
 
 TContainer::~TContainer() = default;
 
-TColor TContainer::Color() const { return UsesParentColor && Parent() ? Parent()->Color() : OwnColor; }
+TColor TContainer::Color() const { return usesParentColor_ && Parent() ? Parent()->Color() : ownColor_; }
 
 void TContainer::SetColor(TColor color) {
-  OwnColor = color;
-  UsesParentColor = false;
+  ownColor_ = color;
+  usesParentColor_ = false;
   Invalidate();
 }
 
 HBRUSH TContainer::BackgroundBrush() {
   COLORREF rgb = ColorToRGB(Color());
-  if (!Brush || BrushColor != rgb) {
-    Brush.Reset(CreateSolidBrush(rgb));
-    BrushColor = rgb;
+  if (!brush_ || brushColor_ != rgb) {
+    brush_.Reset(CreateSolidBrush(rgb));
+    brushColor_ = rgb;
   }
-  return Brush.Get();
+  return brush_.Get();
 }
 
 void TContainer::PaintBackground(HDC dc, const RECT& client) { FillRect(dc, &client, BackgroundBrush()); }

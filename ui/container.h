@@ -13,7 +13,7 @@ class TContainer : public TControl {
   TColor Color() const;
   void SetColor(TColor color);
   // Takes the parent's colour (the default) until a colour of its own is set.
-  bool ParentColor() const { return UsesParentColor; }
+  bool ParentColor() const { return usesParentColor_; }
 
   // Paints into dc (whose origin is child's client origin) what child covers: this
   // container's background and the pictures below child.
@@ -30,10 +30,10 @@ class TContainer : public TControl {
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
-  TColor OwnColor = clBtnFace;
-  bool UsesParentColor = true;
-  os::win32::GdiObject<HBRUSH> Brush;
-  COLORREF BrushColor = 0;
+  TColor ownColor_ = clBtnFace;
+  bool usesParentColor_ = true;
+  os::win32::GdiObject<HBRUSH> brush_;
+  COLORREF brushColor_ = 0;
 };
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "os/errors.h"
+#include "os/scope_guards.h"
 #include "os/system.h"
 #include "os/win32/holders.h"
 #include "ui/application.h"
@@ -22,12 +23,12 @@ constexpr wchar_t kNameProp[] = L"Quor.Name";
 }  // namespace
 
 TControl::TControl(TContainer* parent, std::string name, const TBounds& bounds)
-    : ParentControl(parent), ControlName(std::move(name)), LayoutBounds(bounds) {
-  if (parent) ControlFont = parent->Font();
+    : parentControl_(parent), controlName_(std::move(name)), layoutBounds_(bounds) {
+  if (parent) controlFont_ = parent->Font();
 }
 
 TControl::~TControl() {
-  if (Wnd) DestroyWindow(Wnd);
+  if (wnd_) DestroyWindow(wnd_);
 }
 
 // The components with a window, in a list through themselves, looked up for every message
@@ -39,14 +40,14 @@ TControl* TControl::FirstAttached = nullptr;
 
 TControl* TControl::FromHandle(HWND wnd) {
   if (!wnd) return nullptr;
-  for (TControl* c = FirstAttached; c; c = c->NextAttached)
-    if (c->Wnd == wnd) return c;
+  for (TControl* c = FirstAttached; c; c = c->nextAttached_)
+    if (c->wnd_ == wnd) return c;
   return nullptr;
 }
 
 TForm* TControl::ParentForm() const {
   const TControl* c = this;
-  while (c->ParentControl) c = c->ParentControl;
+  while (c->parentControl_) c = c->parentControl_;
   return dynamic_cast<TForm*>(const_cast<TControl*>(c));
 }
 
@@ -65,8 +66,8 @@ void TControl::RegisterOwnClass(const wchar_t* cls, HICON icon) {
 
 void TControl::CreateOwnWindow(const wchar_t* cls, DWORD style, DWORD exStyle, const std::string& text,
                                const RECT* topLevelRect) {
-  RECT r = topLevelRect ? *topLevelRect : ScaleBounds(LayoutBounds);
-  HWND parent = ParentControl ? ParentControl->Handle() : nullptr;
+  RECT r = topLevelRect ? *topLevelRect : ScaleBounds(layoutBounds_);
+  HWND parent = parentControl_ ? parentControl_->Handle() : nullptr;
   std::wstring caption = Wide(text);
   HWND wnd = CreateWindowExW(exStyle, cls, caption.c_str(), style | (parent ? WS_CHILD : 0), r.left, r.top,
                              r.right - r.left, r.bottom - r.top, parent, nullptr, Application().Instance(), this);
@@ -74,45 +75,45 @@ void TControl::CreateOwnWindow(const wchar_t* cls, DWORD style, DWORD exStyle, c
 }
 
 void TControl::CreateSystemWindow(const wchar_t* cls, DWORD style, DWORD exStyle, const std::string& text) {
-  RECT r = ScaleBounds(LayoutBounds);
+  RECT r = ScaleBounds(layoutBounds_);
   std::wstring caption = Wide(text);
   HWND wnd = CreateWindowExW(exStyle, cls, caption.c_str(), style | WS_CHILD, r.left, r.top, r.right - r.left,
-                             r.bottom - r.top, ParentControl->Handle(), nullptr, Application().Instance(), nullptr);
+                             r.bottom - r.top, parentControl_->Handle(), nullptr, Application().Instance(), nullptr);
   if (!wnd) os::RaiseLastOsError();
   Attach(wnd);
   // Subclassed by replacing the window procedure: comctl32's subclass chain would ask the
   // window server for its property on every message.
   SetLastError(0);
-  SystemProc =
+  systemProc_ =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemWindowProc)));
-  if (!SystemProc) os::RaiseLastOsError();
+  if (!systemProc_) os::RaiseLastOsError();
 }
 
 void TControl::Attach(HWND wnd) {
-  Wnd = wnd;
-  NextAttached = FirstAttached;
+  wnd_ = wnd;
+  nextAttached_ = FirstAttached;
   FirstAttached = this;
-  if (!ControlName.empty()) {
-    std::wstring name = Wide(ControlName);
-    NameAtom = GlobalAddAtomW(name.c_str());
-    if (NameAtom) SetPropW(wnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(NameAtom)));
+  if (!controlName_.empty()) {
+    std::wstring name = Wide(controlName_);
+    nameAtom_ = GlobalAddAtomW(name.c_str());
+    if (nameAtom_) SetPropW(wnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(nameAtom_)));
   }
-  SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont.Handle()), FALSE);
+  SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_.Handle()), FALSE);
 }
 
 void TControl::Detach() {
-  if (SystemProc) SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemProc));
-  for (TControl** link = &FirstAttached; *link; link = &(*link)->NextAttached)
+  if (systemProc_) SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
+  for (TControl** link = &FirstAttached; *link; link = &(*link)->nextAttached_)
     if (*link == this) {
-      *link = NextAttached;
+      *link = nextAttached_;
       break;
     }
-  NextAttached = nullptr;
-  RemovePropW(Wnd, kNameProp);
-  if (NameAtom) GlobalDeleteAtom(NameAtom);
-  NameAtom = 0;
-  SystemProc = nullptr;
-  Wnd = nullptr;
+  nextAttached_ = nullptr;
+  RemovePropW(wnd_, kNameProp);
+  if (nameAtom_) GlobalDeleteAtom(nameAtom_);
+  nameAtom_ = 0;
+  systemProc_ = nullptr;
+  wnd_ = nullptr;
 }
 
 LRESULT CALLBACK TControl::OwnWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -125,7 +126,7 @@ LRESULT CALLBACK TControl::OwnWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPAR
 }
 
 LRESULT CALLBACK TControl::SystemWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (TControl* control = FromHandle(wnd); control && control->SystemProc)
+  if (TControl* control = FromHandle(wnd); control && control->systemProc_)
     return control->Dispatch(msg, wParam, lParam);
   return DefWindowProcW(wnd, msg, wParam, lParam);
 }
@@ -143,7 +144,8 @@ LRESULT TControl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TControl::DefaultHandler(UINT msg, WPARAM wParam, LPARAM lParam) {
-  return SystemProc ? CallWindowProcW(SystemProc, Wnd, msg, wParam, lParam) : DefWindowProcW(Wnd, msg, wParam, lParam);
+  return systemProc_ ? CallWindowProcW(systemProc_, wnd_, msg, wParam, lParam)
+                     : DefWindowProcW(wnd_, msg, wParam, lParam);
 }
 
 bool TControl::MouseDown(TMouseButton button, LPARAM lParam) {
@@ -174,14 +176,10 @@ class PaintBuffer {
     }
     inUse_ = true;
     const int saved = SaveDC(memory_->Get());
-    struct Release {
-      PaintBuffer& buffer;
-      int saved;
-      ~Release() {
-        RestoreDC(buffer.memory_->Get(), saved);
-        buffer.inUse_ = false;
-      }
-    } release{*this, saved};
+    os::ScopeExit release([this, saved] {
+      RestoreDC(memory_->Get(), saved);
+      inUse_ = false;
+    });
     draw(memory_->Get());
     return true;
   }
@@ -221,8 +219,8 @@ bool TControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
         result = 1;  // painted with the rest in WM_PAINT
         return true;
       case WM_PAINT: {
-        os::win32::PaintDC dc(Wnd);
-        PaintBuffered(Wnd, dc.Get(), dc.Update(), [this](HDC memory) { Paint(memory); });
+        os::win32::PaintDC dc(wnd_);
+        PaintBuffered(wnd_, dc.Get(), dc.Update(), [this](HDC memory) { Paint(memory); });
         result = 0;
         return true;
       }
@@ -250,70 +248,70 @@ bool TControl::PaintAsBackground(HDC) { return false; }
 bool TControl::WantsDialogKey(WORD) const { return false; }
 
 void TControl::Invalidate() const {
-  if (Wnd) InvalidateRect(Wnd, nullptr, TRUE);
+  if (wnd_) InvalidateRect(wnd_, nullptr, TRUE);
 }
 
 void TControl::SetBounds(const TBounds& bounds) {
-  LayoutBounds = bounds;
+  layoutBounds_ = bounds;
   RECT r = ScaleBounds(bounds);
-  SetWindowPos(Wnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(wnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int TControl::ClientWidth() const {
   RECT r{};
-  GetClientRect(Wnd, &r);
+  GetClientRect(wnd_, &r);
   return r.right;
 }
 
 int TControl::ClientHeight() const {
   RECT r{};
-  GetClientRect(Wnd, &r);
+  GetClientRect(wnd_, &r);
   return r.bottom;
 }
 
 std::string TControl::Caption() const {
-  int length = GetWindowTextLengthW(Wnd);
+  int length = GetWindowTextLengthW(wnd_);
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  int copied = GetWindowTextW(Wnd, text.data(), length + 1);
+  int copied = GetWindowTextW(wnd_, text.data(), length + 1);
   text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
   return Narrow(text);
 }
 
 void TControl::SetCaption(const std::string& text) {
   std::wstring caption = Wide(text);
-  SetWindowTextW(Wnd, caption.c_str());
+  SetWindowTextW(wnd_, caption.c_str());
 }
 
-bool TControl::Enabled() const { return IsWindowEnabled(Wnd); }
+bool TControl::Enabled() const { return IsWindowEnabled(wnd_); }
 
 void TControl::SetEnabled(bool enabled) {
   if (Enabled() != enabled) {
-    EnableWindow(Wnd, enabled);
+    EnableWindow(wnd_, enabled);
     Invalidate();
   }
 }
 
-bool TControl::Visible() const { return GetWindowLongPtrW(Wnd, GWL_STYLE) & WS_VISIBLE; }
+bool TControl::Visible() const { return GetWindowLongPtrW(wnd_, GWL_STYLE) & WS_VISIBLE; }
 
-void TControl::SetVisible(bool visible) { ShowWindow(Wnd, visible ? SW_SHOWNA : SW_HIDE); }
+void TControl::SetVisible(bool visible) { ShowWindow(wnd_, visible ? SW_SHOWNA : SW_HIDE); }
 
 bool TControl::CanFocus() const {
-  for (const TControl* c = this; c; c = c->ParentControl)
+  for (const TControl* c = this; c; c = c->parentControl_)
     if (!c->Visible() || !c->Enabled()) return false;
   return true;
 }
 
-void TControl::SetFocus() { ::SetFocus(Wnd); }
+void TControl::SetFocus() { ::SetFocus(wnd_); }
 
-bool TControl::Focused() const { return Wnd && GetFocus() == Wnd; }
+bool TControl::Focused() const { return wnd_ && GetFocus() == wnd_; }
 
-void TControl::BringToFront() { SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+void TControl::BringToFront() { SetWindowPos(wnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
 
-void TControl::SendToBack() { SetWindowPos(Wnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+void TControl::SendToBack() { SetWindowPos(wnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
 
 void TControl::SetFont(const TFont& font) {
-  ControlFont = font;
-  if (Wnd) SendMessageW(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), TRUE);
+  controlFont_ = font;
+  if (wnd_) SendMessageW(wnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), TRUE);
   Invalidate();
 }
 

@@ -19,12 +19,12 @@ class TControl {
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
 
-  HWND Handle() const { return Wnd; }
-  TContainer* Parent() const { return ParentControl; }
+  HWND Handle() const { return wnd_; }
+  TContainer* Parent() const { return parentControl_; }
   TForm* ParentForm() const;
   // The component's name, also published on its window for automation.
-  const std::string& Name() const { return ControlName; }
-  const TBounds& Bounds() const { return LayoutBounds; }
+  const std::string& Name() const { return controlName_; }
+  const TBounds& Bounds() const { return layoutBounds_; }
   void SetBounds(const TBounds& bounds);
   int ClientWidth() const;
   int ClientHeight() const;
@@ -43,7 +43,7 @@ class TControl {
   void BringToFront();
   void SendToBack();
 
-  const TFont& Font() const { return ControlFont; }
+  const TFont& Font() const { return controlFont_; }
   void SetFont(const TFont& font);
 
   TMouseEvent OnMouseDown;
@@ -88,15 +88,15 @@ class TControl {
   void Detach();
   bool MouseDown(TMouseButton button, LPARAM lParam);
 
-  HWND Wnd = nullptr;
-  WNDPROC SystemProc = nullptr;      // the system class's own procedure, for a subclassed window
-  TControl* NextAttached = nullptr;  // the list of components with a window (FromHandle)
+  HWND wnd_ = nullptr;
+  WNDPROC systemProc_ = nullptr;      // the system class's own procedure, for a subclassed window
+  TControl* nextAttached_ = nullptr;  // the list of components with a window (FromHandle)
   static TControl* FirstAttached;
-  TContainer* ParentControl;
-  std::string ControlName;
-  TBounds LayoutBounds;
-  TFont ControlFont;
-  ATOM NameAtom = 0;
+  TContainer* parentControl_;
+  std::string controlName_;
+  TBounds layoutBounds_;
+  TFont controlFont_;
+  ATOM nameAtom_ = 0;
 };
 
 // Puts sibling controls first in the tab order (the top of the z-order), in the given order.

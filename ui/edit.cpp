@@ -2,9 +2,9 @@
 
 namespace ui {
 
-TEdit::TEdit(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Text)
-    : TControl(Parent, std::move(Name), Bounds) {
-  CreateSystemWindow(L"EDIT", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Text);
+TEdit::TEdit(TContainer* parent, std::string name, const TBounds& bounds, const std::string& text)
+    : TControl(parent, std::move(name), bounds) {
+  CreateSystemWindow(L"EDIT", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, text);
 }
 
 bool TEdit::Reflected(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {

@@ -6,7 +6,7 @@ namespace ui {
 
 class TEdit : public TControl {
  public:
-  TEdit(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Text);
+  TEdit(TContainer* parent, std::string name, const TBounds& bounds, const std::string& text);
 
   std::string Text() const { return Caption(); }
   void SetText(const std::string& text) { SetCaption(text); }

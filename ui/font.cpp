@@ -14,8 +14,8 @@ class FontCache {
  public:
   HFONT Get(const TFont& font) {
     auto key = std::make_tuple(font.Name, font.Height, font.Bold, ScreenDpi());
-    auto it = Fonts.find(key);
-    if (it != Fonts.end()) return it->second.Get();
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second.Get();
     LOGFONTW lf{};
     lf.lfHeight = Scale(font.Height);
     lf.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
@@ -25,12 +25,12 @@ class FontCache {
     lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
     HFONT handle = CreateFontIndirectW(&lf);
     if (!handle) handle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    Fonts.emplace(key, os::win32::GdiObject<HFONT>(handle));
+    fonts_.emplace(key, os::win32::GdiObject<HFONT>(handle));
     return handle;
   }
 
  private:
-  std::map<std::tuple<std::string, int, bool, int>, os::win32::GdiObject<HFONT>> Fonts;
+  std::map<std::tuple<std::string, int, bool, int>, os::win32::GdiObject<HFONT>> fonts_;
 };
 
 }  // namespace

@@ -9,25 +9,25 @@
 
 namespace ui {
 
-TForm::TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, const FormStyle& Style)
-    : TContainer(nullptr, std::move(Name), {0, 0, Style.ClientWidth, Style.ClientHeight}), Layered(Style.AlphaBlend) {
+TForm::TForm(const wchar_t* className, std::string name, const std::string& caption, const FormStyle& style)
+    : TContainer(nullptr, std::move(name), {0, 0, style.ClientWidth, style.ClientHeight}), layered_(style.AlphaBlend) {
   HICON icon = LoadIconW(Application().Instance(), MAKEINTRESOURCEW(1));
-  RegisterOwnClass(ClassName, icon);
-  DWORD style = WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX |
-                (Style.Borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_BORDER);
-  DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW | (Style.AlphaBlend ? WS_EX_LAYERED : 0);
-  RECT r{0, 0, Scale(Style.ClientWidth), Scale(Style.ClientHeight)};
-  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  RegisterOwnClass(className, icon);
+  DWORD windowStyle = WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX |
+                      (style.Borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_BORDER);
+  DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW | (style.AlphaBlend ? WS_EX_LAYERED : 0);
+  RECT r{0, 0, Scale(style.ClientWidth), Scale(style.ClientHeight)};
+  AdjustWindowRectEx(&r, windowStyle, FALSE, exStyle);
   OffsetRect(&r, -r.left, -r.top);
-  CreateOwnWindow(ClassName, style, exStyle, Caption, &r);
-  if (Layered) SetLayeredWindowAttributes(Handle(), 0, Alpha, LWA_ALPHA);
+  CreateOwnWindow(className, windowStyle, exStyle, caption, &r);
+  if (layered_) SetLayeredWindowAttributes(Handle(), 0, alpha_, LWA_ALPHA);
 }
 
 TForm::~TForm() = default;
 
 void TForm::Show() {
-  if (!ShownOnce) {
-    ShownOnce = true;
+  if (!shownOnce_) {
+    shownOnce_ = true;
     RECT r;
     GetWindowRect(Handle(), &r);
     int width = r.right - r.left;
@@ -53,22 +53,22 @@ void TForm::Close() {
 }
 
 void TForm::SetAlphaBlendValue(BYTE value) {
-  Alpha = value;
-  if (Layered) SetLayeredWindowAttributes(Handle(), 0, Alpha, LWA_ALPHA);
+  alpha_ = value;
+  if (layered_) SetLayeredWindowAttributes(Handle(), 0, alpha_, LWA_ALPHA);
 }
 
-void TForm::AddButton(TButton* button) { Buttons.push_back(button); }
+void TForm::AddButton(TButton* button) { buttons_.push_back(button); }
 
-void TForm::RemoveButton(TButton* button) { std::erase(Buttons, button); }
+void TForm::RemoveButton(TButton* button) { std::erase(buttons_, button); }
 
-void TForm::AddTimer(TTimer* timer) { Timers.push_back(timer); }
+void TForm::AddTimer(TTimer* timer) { timers_.push_back(timer); }
 
-void TForm::RemoveTimer(TTimer* timer) { std::erase(Timers, timer); }
+void TForm::RemoveTimer(TTimer* timer) { std::erase(timers_, timer); }
 
 void TForm::UpdateDefaultLook() {
   TButton* focused = dynamic_cast<TButton*>(FromHandle(GetFocus()));
   if (focused && focused->ParentForm() != this) focused = nullptr;
-  for (TButton* b : Buttons) b->SetDefaultLook(focused ? b == focused : b->Default());
+  for (TButton* b : buttons_) b->SetDefaultLook(focused ? b == focused : b->Default());
 }
 
 void TForm::FocusFirstControl() {
@@ -91,11 +91,11 @@ bool TForm::DialogKey(WORD key, TShiftState shift) {
       if (key == VK_RETURN) {
         if (auto* focused = dynamic_cast<TButton*>(FromHandle(GetFocus())); focused && focused->ParentForm() == this)
           target = focused;
-        for (size_t i = 0; !target && i < Buttons.size(); ++i)
-          if (Buttons[i]->Default()) target = Buttons[i];
+        for (size_t i = 0; !target && i < buttons_.size(); ++i)
+          if (buttons_[i]->Default()) target = buttons_[i];
       } else {
-        for (size_t i = 0; !target && i < Buttons.size(); ++i)
-          if (Buttons[i]->Cancel()) target = Buttons[i];
+        for (size_t i = 0; !target && i < buttons_.size(); ++i)
+          if (buttons_[i]->Cancel()) target = buttons_[i];
       }
       if (!target || !target->CanFocus()) return false;
       target->Click();
@@ -143,10 +143,10 @@ bool TForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resul
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus && IsChild(Handle(), focus)) SavedFocus = focus;
+        if (focus && IsChild(Handle(), focus)) savedFocus_ = focus;
       } else if (!IsIconic(Handle())) {
-        if (SavedFocus && IsWindow(SavedFocus) && IsChild(Handle(), SavedFocus) && IsWindowEnabled(SavedFocus))
-          ::SetFocus(SavedFocus);
+        if (savedFocus_ && IsWindow(savedFocus_) && IsChild(Handle(), savedFocus_) && IsWindowEnabled(savedFocus_))
+          ::SetFocus(savedFocus_);
         else
           FocusFirstControl();
         if (OnActivate) OnActivate(*this);
@@ -154,7 +154,7 @@ bool TForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resul
       result = 0;
       return true;
     case WM_TIMER:
-      for (TTimer* timer : Timers)
+      for (TTimer* timer : timers_)
         if (timer->Id() == wParam) {
           timer->Tick();
           break;

@@ -21,8 +21,8 @@ struct FormStyle {
 
 class TForm : public TContainer {
  public:
-  // ClassName is the form's window class.
-  TForm(const wchar_t* ClassName, std::string Name, const std::string& Caption, const FormStyle& Style);
+  // className is the form's window class.
+  TForm(const wchar_t* className, std::string name, const std::string& caption, const FormStyle& style);
   ~TForm() override;
 
   void Show();
@@ -35,7 +35,7 @@ class TForm : public TContainer {
   TNotifyEvent OnActivate;
   TCloseQueryEvent OnCloseQuery;
 
-  BYTE AlphaBlendValue() const { return Alpha; }
+  BYTE AlphaBlendValue() const { return alpha_; }
   void SetAlphaBlendValue(BYTE value);
 
   // Offers a key message of this thread to its form (dialog keys, key preview, the focused
@@ -58,12 +58,12 @@ class TForm : public TContainer {
   bool PreviewKey(const MSG& msg);
   void FocusFirstControl();
 
-  bool Layered;
-  BYTE Alpha = 255;
-  bool ShownOnce = false;
-  HWND SavedFocus = nullptr;
-  std::vector<TButton*> Buttons;
-  std::vector<TTimer*> Timers;
+  bool layered_;
+  BYTE alpha_ = 255;
+  bool shownOnce_ = false;
+  HWND savedFocus_ = nullptr;
+  std::vector<TButton*> buttons_;
+  std::vector<TTimer*> timers_;
 };
 
 }  // namespace ui

@@ -2,11 +2,11 @@
 
 namespace ui {
 
-TFrame::TFrame(const wchar_t* ClassName, TContainer* Parent, std::string Name, const TBounds& Bounds)
-    : TContainer(Parent, std::move(Name), Bounds) {
+TFrame::TFrame(const wchar_t* className, TContainer* parent, std::string name, const TBounds& bounds)
+    : TContainer(parent, std::move(name), bounds) {
   SetColor(clWhite);
-  RegisterOwnClass(ClassName);
-  CreateOwnWindow(ClassName, WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, "");
+  RegisterOwnClass(className);
+  CreateOwnWindow(className, WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, "");
 }
 
 }  // namespace ui

@@ -7,8 +7,8 @@ namespace ui {
 
 class TFrame : public TContainer {
  public:
-  // ClassName is the frame's window class, named after the frame.
-  TFrame(const wchar_t* ClassName, TContainer* Parent, std::string Name, const TBounds& Bounds);
+  // className is the frame's window class, named after the frame.
+  TFrame(const wchar_t* className, TContainer* parent, std::string name, const TBounds& bounds);
 };
 
 }  // namespace ui

@@ -5,10 +5,10 @@
 
 namespace ui {
 
-TGroupBox::TGroupBox(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Caption)
-    : TContainer(Parent, std::move(Name), Bounds) {
+TGroupBox::TGroupBox(TContainer* parent, std::string name, const TBounds& bounds, const std::string& caption)
+    : TContainer(parent, std::move(name), bounds) {
   RegisterOwnClass(L"TGroupBox");
-  CreateOwnWindow(L"TGroupBox", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, Caption);
+  CreateOwnWindow(L"TGroupBox", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, caption);
 }
 
 void TGroupBox::PaintBackground(HDC dc, const RECT& client) {

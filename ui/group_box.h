@@ -7,7 +7,7 @@ namespace ui {
 
 class TGroupBox : public TContainer {
  public:
-  TGroupBox(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Caption);
+  TGroupBox(TContainer* parent, std::string name, const TBounds& bounds, const std::string& caption);
 
  protected:
   void PaintBackground(HDC dc, const RECT& client) override;

@@ -5,13 +5,13 @@
 
 namespace ui {
 
-TLabel::TLabel(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Caption,
+TLabel::TLabel(TContainer* parent, std::string name, const TBounds& bounds, const std::string& caption,
                TAlignment alignment, TTextLayout layout)
-    : TControl(Parent, std::move(Name), Bounds), Alignment(alignment), Layout(layout) {
+    : TControl(parent, std::move(name), bounds), alignment_(alignment), layout_(layout) {
   DWORD align = alignment == TAlignment::taCenter         ? SS_CENTER
                 : alignment == TAlignment::taRightJustify ? SS_RIGHT
                                                           : SS_LEFT;
-  CreateSystemWindow(L"STATIC", WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX | align, 0, Caption);
+  CreateSystemWindow(L"STATIC", WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX | align, 0, caption);
 }
 
 void TLabel::Paint(HDC dc) {
@@ -21,8 +21,10 @@ void TLabel::Paint(HDC dc) {
   os::win32::SelectedObject font(dc, Font().Handle());
   SetBkMode(dc, TRANSPARENT);
   UINT flags = DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE;
-  flags |= Alignment == TAlignment::taCenter ? DT_CENTER : Alignment == TAlignment::taRightJustify ? DT_RIGHT : DT_LEFT;
-  if (Layout == TTextLayout::tlCenter) flags |= DT_VCENTER;
+  flags |= alignment_ == TAlignment::taCenter         ? DT_CENTER
+           : alignment_ == TAlignment::taRightJustify ? DT_RIGHT
+                                                      : DT_LEFT;
+  if (layout_ == TTextLayout::tlCenter) flags |= DT_VCENTER;
   std::wstring text = Wide(Caption());
   if (Enabled()) {
     SetTextColor(dc, ColorToRGB(Font().Color));

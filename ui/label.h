@@ -10,8 +10,8 @@ enum class TTextLayout { tlTop, tlCenter };
 
 class TLabel : public TControl {
  public:
-  TLabel(TContainer* Parent, std::string Name, const TBounds& Bounds, const std::string& Caption,
-         TAlignment Alignment = TAlignment::taLeftJustify, TTextLayout Layout = TTextLayout::tlTop);
+  TLabel(TContainer* parent, std::string name, const TBounds& bounds, const std::string& caption,
+         TAlignment alignment = TAlignment::taLeftJustify, TTextLayout layout = TTextLayout::tlTop);
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -19,8 +19,8 @@ class TLabel : public TControl {
   void Paint(HDC dc) override;
 
  private:
-  TAlignment Alignment;
-  TTextLayout Layout;
+  TAlignment alignment_;
+  TTextLayout layout_;
 };
 
 }  // namespace ui

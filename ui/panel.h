@@ -8,13 +8,13 @@ enum class TBevel { bvNone, bvRaised, bvLowered };
 
 class TPanel : public TContainer {
  public:
-  TPanel(TContainer* Parent, std::string Name, const TBounds& Bounds, TBevel Bevel = TBevel::bvNone);
+  TPanel(TContainer* parent, std::string name, const TBounds& bounds, TBevel bevel = TBevel::bvNone);
 
  protected:
   void PaintBackground(HDC dc, const RECT& client) override;
 
  private:
-  TBevel Bevel;
+  TBevel bevel_;
 };
 
 }  // namespace ui

@@ -5,14 +5,14 @@
 
 namespace ui {
 
-TImage::TImage(TContainer* Parent, std::string Name, const TBounds& Bounds)
-    : TControl(Parent, std::move(Name), Bounds) {
+TImage::TImage(TContainer* parent, std::string name, const TBounds& bounds)
+    : TControl(parent, std::move(name), bounds) {
   RegisterOwnClass(L"TImage");
   CreateOwnWindow(L"TImage", WS_VISIBLE | WS_CLIPSIBLINGS, 0, "");
 }
 
 void TImage::SetPicture(TBitmap picture) {
-  Bitmap = std::move(picture);
+  bitmap_ = std::move(picture);
   Invalidate();
 }
 
@@ -21,8 +21,8 @@ bool TImage::PaintAsBackground(HDC dc) {
   GetClientRect(Handle(), &client);
   // What the picture does not cover shows the parent's colour.
   HBRUSH brush = Parent() ? Parent()->BackgroundBrush() : GetSysColorBrush(COLOR_BTNFACE);
-  int width = Scale(Bitmap.Width());
-  int height = Scale(Bitmap.Height());
+  int width = Scale(bitmap_.Width());
+  int height = Scale(bitmap_.Height());
   if (width < client.right) {
     RECT right{width, 0, client.right, client.bottom};
     FillRect(dc, &right, brush);
@@ -31,7 +31,7 @@ bool TImage::PaintAsBackground(HDC dc) {
     RECT bottom{0, height, client.right, client.bottom};
     FillRect(dc, &bottom, brush);
   }
-  Bitmap.Draw(dc, 0, 0, width, height);
+  bitmap_.Draw(dc, 0, 0, width, height);
   return true;
 }
 

@@ -8,10 +8,10 @@ namespace ui {
 
 class TImage : public TControl {
  public:
-  TImage(TContainer* Parent, std::string Name, const TBounds& Bounds);
+  TImage(TContainer* parent, std::string name, const TBounds& bounds);
 
   void SetPicture(TBitmap picture);
-  const TBitmap& Picture() const { return Bitmap; }
+  const TBitmap& Picture() const { return bitmap_; }
 
   bool PaintAsBackground(HDC dc) override;
 
@@ -20,7 +20,7 @@ class TImage : public TControl {
   void Paint(HDC dc) override { PaintAsBackground(dc); }
 
  private:
-  TBitmap Bitmap;
+  TBitmap bitmap_;
 };
 
 }  // namespace ui

@@ -4,10 +4,10 @@
 
 namespace ui {
 
-TProgressBar::TProgressBar(TContainer* Parent, std::string Name, const TBounds& Bounds, int Min, int Max)
-    : TControl(Parent, std::move(Name), Bounds) {
+TProgressBar::TProgressBar(TContainer* parent, std::string name, const TBounds& bounds, int min, int max)
+    : TControl(parent, std::move(name), bounds) {
   CreateSystemWindow(PROGRESS_CLASSW, WS_VISIBLE | WS_CLIPSIBLINGS, 0, "");
-  SendMessageW(Handle(), PBM_SETRANGE32, static_cast<WPARAM>(Min), static_cast<LPARAM>(Max));
+  SendMessageW(Handle(), PBM_SETRANGE32, static_cast<WPARAM>(min), static_cast<LPARAM>(max));
 }
 
 int TProgressBar::Position() const { return static_cast<int>(SendMessageW(Handle(), PBM_GETPOS, 0, 0)); }

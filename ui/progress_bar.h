@@ -6,7 +6,7 @@ namespace ui {
 
 class TProgressBar : public TControl {
  public:
-  TProgressBar(TContainer* Parent, std::string Name, const TBounds& Bounds, int Min = 0, int Max = 100);
+  TProgressBar(TContainer* parent, std::string name, const TBounds& bounds, int min = 0, int max = 100);
 
   int Position() const;
   void SetPosition(int position);

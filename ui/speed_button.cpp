@@ -5,15 +5,15 @@
 
 namespace ui {
 
-TSpeedButton::TSpeedButton(TContainer* Parent, std::string Name, const TBounds& Bounds)
-    : TControl(Parent, std::move(Name), Bounds) {
+TSpeedButton::TSpeedButton(TContainer* parent, std::string name, const TBounds& bounds)
+    : TControl(parent, std::move(name), bounds) {
   RegisterOwnClass(L"TSpeedButton");
   CreateOwnWindow(L"TSpeedButton", WS_VISIBLE | WS_CLIPSIBLINGS, 0, "");
 }
 
 void TSpeedButton::SetGlyph(TBitmap glyph) {
-  DisabledGlyph = glyph.Empty() ? TBitmap() : glyph.Grayed();
-  Glyph = std::move(glyph);
+  disabledGlyph_ = glyph.Empty() ? TBitmap() : glyph.Grayed();
+  glyph_ = std::move(glyph);
   Invalidate();
 }
 
@@ -25,10 +25,10 @@ void TSpeedButton::Paint(HDC dc) {
   RECT client;
   GetClientRect(Handle(), &client);
   Parent()->PaintBackgroundUnder(*this, dc);
-  bool down = Pressed && Inside;
+  bool down = pressed_ && inside_;
   RECT face = client;
   DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | (down ? DFCS_PUSHED : 0));
-  const TBitmap& glyph = Enabled() ? Glyph : DisabledGlyph;
+  const TBitmap& glyph = Enabled() ? glyph_ : disabledGlyph_;
   if (glyph.Empty()) return;
   int width = Scale(glyph.Width());
   int height = Scale(glyph.Height());
@@ -48,19 +48,19 @@ bool TSpeedButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      Pressed = Inside = true;
+      pressed_ = inside_ = true;
       SetCapture(Handle());
       Invalidate();
       break;  // and the mouse-down event
     case WM_MOUSEMOVE:
-      if (Pressed && PointerInside(lParam) != Inside) {
-        Inside = !Inside;
+      if (pressed_ && PointerInside(lParam) != inside_) {
+        inside_ = !inside_;
         Invalidate();
       }
       result = 0;
       return true;
     case WM_LBUTTONUP:
-      if (Pressed) {
+      if (pressed_) {
         bool clicked = PointerInside(lParam);
         ReleaseCapture();  // ends the press (WM_CAPTURECHANGED)
         if (clicked) Click();
@@ -68,8 +68,8 @@ bool TSpeedButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
       result = 0;
       return true;
     case WM_CAPTURECHANGED:
-      if (Pressed) {
-        Pressed = Inside = false;
+      if (pressed_) {
+        pressed_ = inside_ = false;
         Invalidate();
       }
       result = 0;

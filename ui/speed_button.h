@@ -7,7 +7,7 @@ namespace ui {
 
 class TSpeedButton : public TControl {
  public:
-  TSpeedButton(TContainer* Parent, std::string Name, const TBounds& Bounds);
+  TSpeedButton(TContainer* parent, std::string name, const TBounds& bounds);
 
   // The glyph is drawn centred (scaled with the window), greyed while disabled.
   void SetGlyph(TBitmap glyph);
@@ -22,10 +22,10 @@ class TSpeedButton : public TControl {
 
  private:
   bool PointerInside(LPARAM lParam) const;
-  TBitmap Glyph;
-  TBitmap DisabledGlyph;
-  bool Pressed = false;  // the left button went down here and is still held
-  bool Inside = false;   // ... and the pointer is over the button
+  TBitmap glyph_;
+  TBitmap disabledGlyph_;
+  bool pressed_ = false;  // the left button went down here and is still held
+  bool inside_ = false;   // ... and the pointer is over the button
 };
 
 }  // namespace ui

@@ -5,32 +5,32 @@
 namespace ui {
 
 TTimer::TTimer(TForm& owner, unsigned interval, bool enabled)
-    : Owner(owner), Milliseconds(interval), IsEnabled(enabled) {
-  Owner.AddTimer(this);
+    : owner_(owner), milliseconds_(interval), isEnabled_(enabled) {
+  owner_.AddTimer(this);
   Apply();
 }
 
 TTimer::~TTimer() {
-  if (IsEnabled && Owner.Handle()) KillTimer(Owner.Handle(), Id());
-  Owner.RemoveTimer(this);
+  if (isEnabled_ && owner_.Handle()) KillTimer(owner_.Handle(), Id());
+  owner_.RemoveTimer(this);
 }
 
 void TTimer::SetEnabled(bool enabled) {
-  if (enabled == IsEnabled) return;
-  IsEnabled = enabled;
+  if (enabled == isEnabled_) return;
+  isEnabled_ = enabled;
   Apply();
 }
 
 void TTimer::Apply() {
-  if (!Owner.Handle()) return;
-  if (IsEnabled)
-    SetTimer(Owner.Handle(), Id(), Milliseconds, nullptr);
+  if (!owner_.Handle()) return;
+  if (isEnabled_)
+    SetTimer(owner_.Handle(), Id(), milliseconds_, nullptr);
   else
-    KillTimer(Owner.Handle(), Id());
+    KillTimer(owner_.Handle(), Id());
 }
 
 void TTimer::Tick() {
-  if (IsEnabled && OnTimer) OnTimer(*this);
+  if (isEnabled_ && OnTimer) OnTimer(*this);
 }
 
 }  // namespace ui

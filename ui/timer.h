@@ -8,14 +8,14 @@ class TForm;
 
 class TTimer {
  public:
-  TTimer(TForm& Owner, unsigned Interval, bool Enabled);
+  TTimer(TForm& owner, unsigned interval, bool enabled);
   ~TTimer();
   TTimer(const TTimer&) = delete;
   TTimer& operator=(const TTimer&) = delete;
 
-  bool Enabled() const { return IsEnabled; }
+  bool Enabled() const { return isEnabled_; }
   void SetEnabled(bool enabled);
-  unsigned Interval() const { return Milliseconds; }
+  unsigned Interval() const { return milliseconds_; }
   UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
 
   std::function<void(TTimer& Sender)> OnTimer;
@@ -23,9 +23,9 @@ class TTimer {
 
  private:
   void Apply();
-  TForm& Owner;
-  unsigned Milliseconds;
-  bool IsEnabled;
+  TForm& owner_;
+  unsigned milliseconds_;
+  bool isEnabled_;
 };
 
 }  // namespace ui

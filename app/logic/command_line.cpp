@@ -100,10 +100,7 @@ CommandLine ParseCommandLine(const std::string& commandLine) {
 bool IsAbsoluteFolder(const std::string& folder) {
   const std::string drive = os::ExtractFileDrive(folder);
   if (drive.size() == 2) return folder.size() > 2 && folder[2] == '\\';  // "C:x" is drive-relative
-  if (!drive.empty()) {                                                  // "\\server\share": both names present
-    const size_t server = drive.find('\\', 2);
-    return server != std::string::npos && server > 2 && server + 1 < drive.size();
-  }
+  if (!drive.empty()) return !os::ShareRoot(folder).empty();             // "\\server\share": both names present
 #ifdef _WIN32
   return false;  // "\x" lies on whatever drive is current
 #else

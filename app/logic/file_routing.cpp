@@ -45,14 +45,7 @@ void CutAtLastBackslash(std::string& path) {
 bool IsUnsafeEntryName(const std::string& name) {
   if (name.find(':') != std::string::npos) return true;
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string::npos) end = name.size();
-    if (os::IsDotsAndBlanksOnly(name.substr(start, end - start))) return true;
-    start = end + 1;
-  }
-  return false;
+  return os::AnyComponentClimbs(name, "\\/");
 }
 
 std::string UnsafeEntryNameMessage(const std::string& name) {

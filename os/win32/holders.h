@@ -1,5 +1,5 @@
-// Owners of the Win32 resources the window and environment code holds for a while: a COM
-// interface reference, shell (task) memory, a GDI object, a memory device context, an
+// Owners of the Win32 resources held for a while: a kernel handle, a COM interface
+// reference, shell (task) memory, a GDI object, a memory device context, an
 // object selected into a device context, a window's or a paint's device context, and the
 // thread's COM apartment. Each gives its resource back when it goes, so that an exception
 // between taking and giving back leaks nothing. Windows only.
@@ -54,6 +54,9 @@ struct FreeTaskMemory {
 struct DeleteGdiObject {
   void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
 };
+struct CloseKernelHandle {
+  void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
+};
 struct DeleteMemoryDC {
   void operator()(HDC dc) const noexcept { DeleteDC(dc); }
 };
@@ -64,6 +67,12 @@ using ComPtr = Owned<T*, ReleaseInterface>;
 // A block from the COM task allocator (shell item lists among them).
 template <class T>
 using TaskMemory = Owned<T, FreeTaskMemory>;
+// A kernel handle (a file, a folder, an event). Empty is null: a call that answers
+// INVALID_HANDLE_VALUE for a failure goes through Kernel() below.
+using KernelHandle = Owned<HANDLE, CloseKernelHandle>;
+inline KernelHandle Kernel(HANDLE handle) noexcept {
+  return KernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
 // A font, bitmap, brush or pen the program created.
 template <class H>
 using GdiObject = Owned<H, DeleteGdiObject>;

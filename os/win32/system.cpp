@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "os/scope_guards.h"
 #include "os/system.h"
 #include "os/win32/wide.h"
 
@@ -14,10 +15,7 @@ void SetLastError(uint32_t code) { ::SetLastError(code); }
 
 std::string SysErrorMessage(uint32_t code) {
   const DWORD saved = GetLastError();  // building a message must not change the last error
-  struct Restore {
-    DWORD code;
-    ~Restore() { ::SetLastError(code); }
-  } restore{saved};
+  ScopeExit restore([saved] { ::SetLastError(saved); });
   wchar_t buffer[1024];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
                                 sizeof buffer / sizeof buffer[0], nullptr);

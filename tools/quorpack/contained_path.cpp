@@ -11,22 +11,9 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+constexpr char kSeparators[] = "\\/";
 
-std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : path) {
-    if (IsSeparator(c)) {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
-}
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
@@ -38,16 +25,13 @@ std::string ContainedFolder(const std::string& root, const std::string& name) {
     lead = rest.substr(0, 1);
     rest = rest.substr(2);
   }
-  const std::vector<std::string> parts = Components(rest);
-  for (const std::string& part : parts)
-    if (os::IsDotsAndBlanksOnly(part))
-      throw EUnsafeName(
-          archive::FormatText(Es("El nombre \"%s\" sale de la carpeta de destino: no se extrae"), {name}));
+  if (os::AnyComponentClimbs(rest, kSeparators))
+    throw EUnsafeName(archive::FormatText(Es("El nombre \"%s\" sale de la carpeta de destino: no se extrae"), {name}));
   if (!archive::IsWritableEntryName(name))
     throw EUnsafeName(archive::FormatText(Es("Nombre no válido en el paquete: \"%s\""), {name}));
 
   std::string folder = os::AddBackslash(root);
   if (!lead.empty()) folder += lead + "\\";
-  for (const std::string& part : Components(os::ExtractFilePath(rest))) folder += part + "\\";
+  for (const std::string& part : os::PathComponents(os::ExtractFilePath(rest), kSeparators)) folder += part + "\\";
   return folder;
 }

@@ -75,3 +75,32 @@ TEST(Path, DotsAndBlanksOnlyComponents) {
   for (const Case& c : cases)
     EXPECT_EQ(os::IsDotsAndBlanksOnly(c.component), c.dotsAndBlanks) << '"' << c.component << '"';
 }
+
+// The one place that says whether a network prefix names both a server and a share, and
+// how a path splits into its names: the installer's /D=, the extractor's destination
+// rules and quorpack's containment all ask these.
+TEST(Path, ShareRootAndComponents) {
+  struct Case {
+    const char* path;
+    const char* shareRoot;
+  };
+  const Case cases[] = {
+      {"\\\\server\\share\\a\\", "\\\\server\\share"},
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"\\\\server\\", ""},
+      {"\\\\server", ""},
+      {"\\\\\\share\\a", ""},
+      {"\\\\server\\\\a", ""},
+      {"C:\\a", ""},
+      {"\\a\\b", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(os::ShareRoot(c.path), c.shareRoot) << c.path;
+
+  EXPECT_EQ(os::PathComponents("a\\\\b\\c\\"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(os::PathComponents("a/b\\c", "\\/"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(os::PathComponents("a/b"), (std::vector<std::string>{"a/b"}));
+  EXPECT_TRUE(os::AnyComponentClimbs("a\\..\\b"));
+  EXPECT_TRUE(os::AnyComponentClimbs("a/. /b", "\\/"));
+  EXPECT_FALSE(os::AnyComponentClimbs("a/../b"));  // one name where '/' is no separator
+  EXPECT_EQ(os::PathLevels("\\\\s\\sh\\x\\\\y"), (std::vector<std::string>{"\\\\s\\sh\\", "x", "y"}));
+}

@@ -1,4 +1,4 @@
-// Scope guards of the archive reader: a status flag set for a scope, a clean-up that runs
+// Scope guards for every layer: a status flag set for a scope, a clean-up that runs
 // whatever way a scope is left, and one that runs only when it is left by an exception.
 // They run in destructors, so what they run must not throw: a step that may throw (an
 // application's event) stays out of them.
@@ -6,7 +6,7 @@
 #include <exception>
 #include <utility>
 
-namespace archive {
+namespace os {
 
 // Sets a status flag (opening, copying, skipping) for a scope, whatever way it is left.
 class FlagScope {
@@ -50,4 +50,4 @@ class OnFailure {
   int exceptions_;
 };
 
-}  // namespace archive
+}  // namespace os
