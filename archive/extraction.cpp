@@ -350,7 +350,7 @@ bool TCustomExtractor::CopyBatch(os::File* out, int64_t& consumed, int64_t& end)
   if (part - consumed <= static_cast<int64_t>(capacity + kBlockHeaderSize)) return false;
   BlockBatch& batch = Buffers().Batch;
   if (batch.Capacity() != capacity) batch.Resize(capacity);
-  // Blocks too large for two in the batch are checked beside their inflate instead.
+  // Blocks too large for two in the batch are read one by one instead.
   if (batch.FullBlocks() < 2) return false;
   batch.Clear();
   int64_t read = consumed;
