@@ -133,7 +133,7 @@ void TArchiverRoot::WriteHeader() {
   std::vector<uint8_t> bytes = SerializeHeader(header);
   os::File file;
   if (!file.Open(archive_.FileName, os::Access::ReadWrite, os::Share::None, os::Disposition::OpenExisting))
-    throw EArchiver(FormatText(messages_->CannotCreateFile, {archive_.FileName}));
+    throw EArchiverCannotCreate(FormatText(messages_->CannotCreateFile, {archive_.FileName}));
   file.Seek(archive_.Stream.Start(), os::Whence::Begin);
   file.Write(bytes.data(), bytes.size());
   file.Close();
@@ -159,7 +159,7 @@ void TArchiverRoot::OpenArchiveStream() {
   if (!archive_.Stream.Open(archive_.FileName)) {
     bool readOnly = (os::GetAttributes(archive_.FileName) & os::faReadOnly) != 0;
     if (readOnly || !archive_.Stream.Open(archive_.FileName))
-      throw EArchiver(FormatText(messages_->CannotCreateFile, {archive_.FileName}));
+      throw EArchiverCannotCreate(FormatText(messages_->CannotCreateFile, {archive_.FileName}));
   }
   ReadOpenedHeader();
 }

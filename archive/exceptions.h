@@ -20,5 +20,12 @@ class EArchiverBadKey : public EArchiver {
  public:
   using EArchiver::EArchiver;
 };
+// A file or folder that cannot be created or opened for writing: CannotCreateFile and
+// CannotCreateDir ("No puedo crear ..."). Its type, not its text, says it is the disk's
+// failure rather than the package's.
+class EArchiverCannotCreate : public EArchiver {
+ public:
+  using EArchiver::EArchiver;
+};
 
 }  // namespace archive

@@ -182,7 +182,7 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
   // A name the destination rules must not write (archive/entry_names.h) fails this file
   // before anything, the overwrite question included, touches the disk.
   if (!IsWritableEntryName(entry.Name)) {
-    const EArchiver refusal(FormatText(Messages().CannotCreateFile, {target}));
+    const EArchiverCannotCreate refusal(FormatText(Messages().CannotCreateFile, {target}));
     if (!DispatchError(refusal, entry, bytesBefore)) throw refusal;
     return;
   }
@@ -212,7 +212,7 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
 
 os::Folder TCustomExtractor::ForceFolders(const std::string& folder) {
   if (folder.empty()) throw Exception(Messages().CannotCreateDir);
-  const EArchiver refusal(Messages().CannotCreateDir + " " + folder);
+  const EArchiverCannotCreate refusal(Messages().CannotCreateDir + " " + folder);
   const std::vector<std::string> levels = os::PathLevels(Absolute(folder));
   const std::vector<std::string> own = os::PathLevels(Absolute(extractPath_));
   os::Folder held;
@@ -239,7 +239,7 @@ const os::Folder& TCustomExtractor::EntryFolder(const std::string& folder) {
 
 void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& target) {
   const std::string name = os::ExtractFileName(target);
-  const EArchiver refusal(FormatText(Messages().CannotCreateFile, {target}));
+  const EArchiverCannotCreate refusal(FormatText(Messages().CannotCreateFile, {target}));
   // Only a file is written over: never a folder, a link (not even to a file), a FIFO or
   // a device, nor a file of the package being read.
   os::FileIdentity identity;
@@ -340,7 +340,7 @@ bool TCustomExtractor::CopyBatch(os::File* out, int64_t& consumed, int64_t& end)
   if (part - consumed <= static_cast<int64_t>(capacity + kBlockHeaderSize)) return false;
   BlockBatch& batch = Buffers().Batch;
   if (batch.Capacity() != capacity) batch.Resize(capacity);
-  // Blocks too large for two in the batch are checked beside their inflate instead.
+  // Blocks too large for two in the batch are read one by one instead.
   if (batch.FullBlocks() < 2) return false;
   batch.Clear();
   int64_t read = consumed;

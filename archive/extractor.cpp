@@ -160,33 +160,18 @@ void TCustomExtractor::ThrowBadChecksum() const {
 TCustomExtractor::BlockData TCustomExtractor::ReadBlock(int64_t available, int64_t& consumed) {
   std::vector<uint8_t>& in = Buffers().In;
   const StoredBlock block = ReadStoredBlock(available, consumed, in.data(), in.size());
-  // A large compressed block is inflated while the worker checks it, the checksum's verdict
-  // first; the application's own inflate is only ever given checked bytes.
-  if (block.Compressed && block.Size >= kCheckAlongsideMinimum && !OnUncompressBlock &&
-      static_cast<size_t>(Archive().Header.BlockSize) <= Buffers().Out.size()) {
-    // The decoder's rules over the stored bytes run on the worker too, after the checksum.
-    const StoredBytesCheck rules = StoredBlockCheck();
-    BlockData data{};
-    const BlockVerdict verdict = checkWorker_.CheckAlongside(in.data(), block.Size, block.Check, rules, [&] {
-      data = CheckedBlockData(in.data(), block, rules != nullptr);
-    });
-    if (verdict == BlockVerdict::BadChecksum) ThrowBadChecksum();
-    if (verdict == BlockVerdict::Refused) throw EArchiverUncompress(Messages().CouldNotUncompressBlock);
-    return data;
-  }
+  // The checksum's verdict first: the inflate is only ever given checked bytes.
   if (BlockChecksum(in.data(), block.Size) != block.Check) ThrowBadChecksum();
   return CheckedBlockData(in.data(), block);
 }
 
-TCustomExtractor::BlockData TCustomExtractor::CheckedBlockData(const uint8_t* stored, const StoredBlock& block,
-                                                               bool checkedElsewhere) {
+TCustomExtractor::BlockData TCustomExtractor::CheckedBlockData(const uint8_t* stored, const StoredBlock& block) {
   if (!block.Compressed) return {stored, block.Size};
   std::vector<uint8_t>& out = Buffers().Out;
   // The capacity handed on is the header's BlockSize and never more than the output
   // buffer holds, whatever header is in force.
   const size_t capacity = static_cast<size_t>(Archive().Header.BlockSize);
   if (capacity > out.size()) ThrowBadCRC();
-  if (checkedElsewhere) return {out.data(), DecodeBlock(stored, block.Size, out.data(), capacity)};
   return {out.data(), UncompressBlock(stored, block.Size, out.data(), capacity)};
 }
 
@@ -278,18 +263,8 @@ size_t TExtractor::BufferSize() const { return static_cast<size_t>(BlockCapacity
 
 size_t TExtractor::UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {
   if (OnUncompressBlock) return TCustomExtractor::UncompressBlock(source, sourceSize, dest, capacity);
-  // InflateBlock's halves, one after the other.
-  const size_t produced = DecodeBlock(source, sourceSize, dest, capacity);
-  if (!ZlibAcceptsBlock(source, sourceSize)) throw EArchiverUncompress(Messages().CouldNotUncompressBlock);
-  return produced;
-}
-
-StoredBytesCheck TExtractor::StoredBlockCheck() const { return OnUncompressBlock ? nullptr : &ZlibAcceptsBlock; }
-
-size_t TExtractor::DecodeBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {
-  if (OnUncompressBlock) return TCustomExtractor::DecodeBlock(source, sourceSize, dest, capacity);
   size_t produced = 0;
-  if (!DecodeZlibBlock(source, sourceSize, dest, capacity, produced))
+  if (!InflateBlock(source, sourceSize, dest, capacity, produced))
     throw EArchiverUncompress(Messages().CouldNotUncompressBlock);
   return produced;
 }

@@ -13,7 +13,6 @@
 
 #include "archive/archiver_root.h"
 #include "archive/block_batch.h"
-#include "archive/check_worker.h"
 #include "archive/cipher.h"
 #include "os/file.h"
 #include "os/folder.h"
@@ -84,16 +83,9 @@ class TCustomExtractor : public TArchiverRoot {
   bool NextSegmentIfAtEnd() override;
   void SolidAfterOpen() override;
   void SolidBeforeClose() override;
-  // Produce the block's data into Dest (capacity BlockSize) and return its length. Unless
-  // OnUncompressBlock is set, it may run while the block's checksum is still being computed.
+  // Produce the data of a block whose checksum holds into Dest (capacity BlockSize) and
+  // return its length.
   virtual size_t UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity);
-  // UncompressBlock in two halves, so that the second runs on the worker beside the first:
-  // DecodeBlock leaves out the check of the stored bytes that StoredBlockCheck returns
-  // (none: DecodeBlock is UncompressBlock whole).
-  virtual StoredBytesCheck StoredBlockCheck() const { return nullptr; }
-  virtual size_t DecodeBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) {
-    return UncompressBlock(source, sourceSize, dest, capacity);
-  }
   // Deciphers Size bytes of Block in place and returns the plain length.
   virtual size_t DecryptBlock(uint8_t* block, size_t size);
 
@@ -122,9 +114,8 @@ class TCustomExtractor : public TArchiverRoot {
   // ThrowBadChecksum.
   StoredBlock ReadStoredBlock(int64_t available, int64_t& consumed, uint8_t* dest, size_t capacity);
   [[noreturn]] void ThrowBadChecksum() const;
-  // The data of a block whose checksum holds: its stored bytes, or inflated into Out
-  // (by DecodeBlock when StoredBlockCheck runs elsewhere).
-  BlockData CheckedBlockData(const uint8_t* stored, const StoredBlock& block, bool checkedElsewhere = false);
+  // The data of a block whose checksum holds: its stored bytes, or inflated into Out.
+  BlockData CheckedBlockData(const uint8_t* stored, const StoredBlock& block);
   // True while more entries follow (changing to the next segment when one ends).
   bool MoreEntries();
   void SkipEntry();
@@ -198,8 +189,6 @@ class TCustomExtractor : public TArchiverRoot {
   // The extraction's state (archive/reader_state.h).
   EntryCursor cursor_;
   HeldFolder heldFolder_;
-  // Checks ReadBlock's compressed blocks while they are inflated.
-  CheckWorker checkWorker_;
 };
 
 class TExtractor : public TCustomExtractor {
@@ -211,8 +200,6 @@ class TExtractor : public TCustomExtractor {
  protected:
   size_t BufferSize() const override;
   size_t UncompressBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) override;
-  StoredBytesCheck StoredBlockCheck() const override;
-  size_t DecodeBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity) override;
   size_t DecryptBlock(uint8_t* block, size_t size) override;
 
  private:

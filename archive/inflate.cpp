@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "archive/deflate_rules.h"
-
 namespace archive {
 
 namespace {
@@ -21,30 +19,21 @@ libdeflate_decompressor* Decompressor() {
   return decompressor.get();
 }
 
-constexpr size_t kZlibHeader = 2;
-
 }  // namespace
 
-bool DecodeZlibBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity, size_t& produced) {
+bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity, size_t& produced) {
   produced = 0;
   libdeflate_decompressor* decompressor = Decompressor();
   if (decompressor == nullptr) return false;
   // With both counts asked for, libdeflate accepts a stream that ends before Capacity
-  // and ignores the bytes after its Adler-32, as zlib's inflate does.
+  // and ignores the bytes after its Adler-32, as zlib's inflate does. The header (method,
+  // window, check bits, no preset dictionary) and the Adler-32 are checked either way.
   size_t consumed = 0, written = 0;
   if (libdeflate_zlib_decompress_ex(decompressor, source, sourceSize, dest, capacity, &consumed, &written) !=
       LIBDEFLATE_SUCCESS)
     return false;
   produced = written;
   return true;
-}
-
-bool ZlibAcceptsBlock(const uint8_t* source, size_t sourceSize) {
-  return sourceSize >= kZlibHeader && ZlibAcceptsDeflate(source + kZlibHeader, sourceSize - kZlibHeader);
-}
-
-bool InflateBlock(const uint8_t* source, size_t sourceSize, uint8_t* dest, size_t capacity, size_t& produced) {
-  return DecodeZlibBlock(source, sourceSize, dest, capacity, produced) && ZlibAcceptsBlock(source, sourceSize);
 }
 
 }  // namespace archive

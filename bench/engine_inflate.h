@@ -1,5 +1,5 @@
 // The floor's work done with the engine's own inflate: the block checksum plus
-// archive::InflateBlock (libdeflate under zlib's rules) over the same blocks, each read
+// archive::InflateBlock (libdeflate) over the same blocks, each read
 // from the cache, so that the decoder's gain shows apart from reading and writing files.
 #pragma once
 #include "bench/package_blocks.h"

@@ -5,7 +5,8 @@
 //
 // Oracles: the checksum is recomputed as the format defines it (the CRC-32 table as 1024
 // little-endian bytes, indexed by byte offset); deciphering what was enciphered gives the
-// bytes back; the inflate agrees with zlib's own one-call uncompress.
+// bytes back; what zlib's own one-call uncompress inflates, the inflate inflates to the
+// same bytes (the differential target inflate_diff says where else they may differ).
 #include <zlib.h>
 
 #include <array>
@@ -65,11 +66,12 @@ void CheckInflate(const uint8_t* data, size_t size, size_t capacity) {
   std::unique_ptr<uint8_t[]> expected(new uint8_t[capacity]);
   uLongf expectedSize = static_cast<uLongf>(capacity);
   const bool uncompressed = uncompress(expected.get(), &expectedSize, data, static_cast<uLong>(size)) == Z_OK;
-  FUZZ_CHECK(inflated == uncompressed);
-  if (inflated) {
-    FUZZ_CHECK(produced == expectedSize && produced <= capacity);
+  if (uncompressed) {
+    FUZZ_CHECK(inflated);
+    FUZZ_CHECK(produced == expectedSize);
     FUZZ_CHECK(std::memcmp(out.get(), expected.get(), produced) == 0);
   }
+  if (inflated) FUZZ_CHECK(produced <= capacity);
 }
 
 }  // namespace

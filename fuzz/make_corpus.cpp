@@ -31,7 +31,6 @@
 #include "os/text.h"
 #include "tests/support/content.h"
 #include "tests/support/test_package.h"
-#include "tests/unit/archive/deflate_streams.h"
 #include "tests/unit/archive/signed_image.h"
 
 #ifdef _WIN32
@@ -519,8 +518,7 @@ std::string ZlibStream(const std::string& data, int level, int strategy = Z_DEFA
 // Bytes of geometric frequencies (each value about 0.58 times as frequent as the one
 // before), few repeats to match: zlib gives the rare values codewords of 13 to 15 bits, past
 // the 12 bits a decode table holds; with a symbol buffer of 8192 (memory level 7) it ends
-// a block several times, so that blocks before the last one (which the rules walk) have
-// them.
+// a block several times, so that the stream holds several dynamic blocks that have them.
 std::string GeometricBytes(size_t size) {
   std::string bytes(size, '\0');
   uint32_t state = 24;
@@ -536,7 +534,7 @@ std::vector<CorpusSeed> InflateDiffSeeds() {
   const std::string text = TextContent(30000, 21);
   const std::string geometric = GeometricBytes(40000);
   const std::string small = TextContent(600, 22);
-  std::vector<CorpusSeed> seeds = {
+  return {
       InflateSeed("level1", text.size(), ZlibStream(text, 1)),
       InflateSeed("level6", text.size(), ZlibStream(text, 6)),
       InflateSeed("level9_exact", text.size(), ZlibStream(text, 9)),
@@ -549,9 +547,6 @@ std::vector<CorpusSeed> InflateDiffSeeds() {
       InflateSeed("trailing_bytes", small.size(), ZlibStream(small, 9) + "tail"),
       InflateSeed("long_codes", geometric.size(), ZlibStream(geometric, 9, Z_DEFAULT_STRATEGY, 7)),
   };
-  for (const auto& [name, stream] : deflate_streams::StricterThanLibdeflate())
-    seeds.push_back(InflateSeed(name.c_str(), 1 << 16, stream));
-  return seeds;
 }
 
 // K (four bytes, little-endian), then the first segment's name.

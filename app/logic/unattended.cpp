@@ -51,10 +51,24 @@ std::string ReasonText(RouteReason reason) {
   return std::string();
 }
 
-bool StartsWithTemplate(const std::string& text, const std::string& format) {
-  const std::string fixed = format.substr(0, format.find('%'));
-  return !fixed.empty() && text.compare(0, fixed.size(), fixed) == 0;
+template <typename Failure>
+bool IsA(const Exception& e) {
+  return dynamic_cast<const Failure*>(&e) != nullptr;
 }
+
+// What a failure says about the package or the disk, by its type: the first row it is
+// (a derived type before its base).
+struct FailureRow {
+  bool (*Matches)(const Exception&);
+  int Code;
+};
+constexpr FailureRow kFailureCodes[] = {
+    {IsA<archive::EArchiverCannotCreate>, kExitWriteFailed},
+    {IsA<archive::EArchiver>, kExitBadPackage},  // damage, a wrong key, an inflate failure, a missing segment
+    {IsA<EReadError>, kExitBadPackage},
+    {IsA<EWriteError>, kExitWriteFailed},
+    {IsA<EOSError>, kExitWriteFailed},
+};
 
 class UnattendedRun {
  public:
@@ -69,7 +83,7 @@ class UnattendedRun {
                                 archive::TErrorAction& action) {
       action = archive::eaAbort;
       log_.Line(Es("Error en ") + entry.Name + ": " + e.Message);
-      failure_ = FailureCode(e);
+      failure_ = FailureExitCode(e);
     };
     extractor_.OnRequestCryptKey = [this](archive::TObject*, std::string& key) { AnswerKey(key); };
     extractor_.OnFinishOperation = [this](archive::TObject*) {
@@ -146,7 +160,7 @@ class UnattendedRun {
       // Before the extraction only the checks run: a failure there is neither the
       // package's nor the disk's (a main file without version information, say).
       if (failure_) return failure_;
-      return extracting_ ? FailureCode(e) : kExitFailed;
+      return extracting_ ? FailureExitCode(e) : kExitFailed;
     }
     switch (result) {
       case archive::orCompleted:
@@ -226,21 +240,6 @@ class UnattendedRun {
     return kExitCancelled;
   }
 
-  // What a failure says about the package or the disk.
-  int FailureCode(const Exception& e) {
-    if (dynamic_cast<const archive::EArchiverBadCRC*>(&e) || dynamic_cast<const archive::EArchiverBadKey*>(&e) ||
-        dynamic_cast<const archive::EArchiverUncompress*>(&e) || dynamic_cast<const EReadError*>(&e))
-      return kExitBadPackage;
-    if (dynamic_cast<const EWriteError*>(&e) || dynamic_cast<const EOSError*>(&e)) return kExitWriteFailed;
-    if (dynamic_cast<const archive::EArchiver*>(&e)) {
-      const archive::TMessages& m = extractor_.Messages();
-      return StartsWithTemplate(e.Message, m.CannotCreateFile) || StartsWithTemplate(e.Message, m.CannotCreateDir)
-                 ? kExitWriteFailed
-                 : kExitBadPackage;
-    }
-    return kExitFailed;
-  }
-
   const CommandLine& args_;
   InstallerEnvironment environment_;
   InstallLog& log_;
@@ -254,6 +253,12 @@ class UnattendedRun {
 };
 
 }  // namespace
+
+int FailureExitCode(const Exception& failure) {
+  for (const FailureRow& row : kFailureCodes)
+    if (row.Matches(failure)) return row.Code;
+  return kExitFailed;
+}
 
 int RunUnattended(const CommandLine& arguments, const std::string& ownPath, int platformCode,
                   InstallerEnvironment environment) {

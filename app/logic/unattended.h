@@ -14,6 +14,7 @@
 
 #include "app/logic/command_line.h"
 #include "app/logic/environment.h"
+#include "os/errors.h"
 
 namespace app {
 
@@ -22,5 +23,10 @@ namespace app {
 // replaced by the unattended answer. Never throws.
 int RunUnattended(const CommandLine& arguments, const std::string& ownPath, int platformCode,
                   InstallerEnvironment environment);
+
+// The exit code of a failure met while extracting, by its type alone (never its text):
+// the package's (damage, a wrong key, a failed inflate, a read error), the disk's (a file
+// or folder that cannot be created, a write or system error), or kExitFailed.
+int FailureExitCode(const Exception& failure);
 
 }  // namespace app

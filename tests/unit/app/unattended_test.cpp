@@ -8,12 +8,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app_test_support.h"
+#include "archive/exceptions.h"
+#include "archive/messages.h"
 #include "archive/writer.h"
 #include "env/config.h"
 #include "env/utils.h"
@@ -376,6 +379,9 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
   const std::string enciphered = Package("CIFRADO.EXE", {{first, 'P', "secreto"}}, 2, "", 0, kKey);
   const std::string blocked = Package("BLOQUEADO.EXE", {{first, 'P', "primero"}, {"Programa\\NUEVO.TXT", 'P', "x"}});
   MakeFolders(Folder("carpeta-en-su-lugar") + "\\Programa\\NUEVO.TXT");
+  const std::string blockedLevel =
+      Package("NIVEL.EXE", {{first, 'P', "primero"}, {"Programa\\Sub\\NUEVO.TXT", 'P', "x"}});
+  WriteExisting(Folder("fichero-en-su-lugar") + "\\Programa\\Sub", "un fichero donde va una carpeta");
 
   struct Case {
     std::string Name, Package, Arguments;
@@ -397,6 +403,7 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
       {"clave", enciphered, std::string("/KEY=") + kKey, app::kExitInstalled,
        Es("El paquete está cifrado: se usa la clave de /KEY="), "secreto"},
       {"carpeta-en-su-lugar", blocked, "", app::kExitWriteFailed, "", "primero"},
+      {"fichero-en-su-lugar", blockedLevel, "", app::kExitWriteFailed, "", "primero"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -419,6 +426,31 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
     EXPECT_FALSE(os::EntryExists(Dir / "FUERA.TXT"));
   }
   EXPECT_EQ(Shortcuts.size(), 1u) << "only the finished installation writes its shortcuts";
+}
+
+// The exit code follows the failure's type, never its text: a reworded (or translated)
+// text keeps its code, and a text that reads like another failure does not borrow its.
+TEST(UnattendedFailureCodes, FollowTheTypeNotTheText) {
+  const std::string cannotCreate = archive::FormatText(archive::TExtrMessages().CannotCreateFile, {"C:\\A.TXT"});
+  const struct {
+    const char* Name;
+    std::shared_ptr<Exception> Failure;
+    int Code;
+  } cases[] = {
+      {"cannot create", std::make_shared<archive::EArchiverCannotCreate>(cannotCreate), app::kExitWriteFailed},
+      {"cannot create, reworded", std::make_shared<archive::EArchiverCannotCreate>("Cannot create C:\\A.TXT"),
+       app::kExitWriteFailed},
+      {"the package's failure in those words", std::make_shared<archive::EArchiver>(cannotCreate),
+       app::kExitBadPackage},
+      {"damage", std::make_shared<archive::EArchiverBadCRC>("x"), app::kExitBadPackage},
+      {"wrong key", std::make_shared<archive::EArchiverBadKey>("x"), app::kExitBadPackage},
+      {"inflate", std::make_shared<archive::EArchiverUncompress>("x"), app::kExitBadPackage},
+      {"read error", std::make_shared<EReadError>("x"), app::kExitBadPackage},
+      {"write error", std::make_shared<EWriteError>("x"), app::kExitWriteFailed},
+      {"system error", std::make_shared<EOSError>("x", 5), app::kExitWriteFailed},
+      {"a plain failure in those words", std::make_shared<Exception>(cannotCreate), app::kExitFailed},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::FailureExitCode(*c.Failure), c.Code) << c.Name;
 }
 
 }  // namespace

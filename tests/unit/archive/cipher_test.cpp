@@ -5,13 +5,11 @@
 #include <functional>
 
 #include "archive/block_encoder.h"
-#include "archive/check_worker.h"
 #include "archive/exceptions.h"
 #include "archive/format.h"
 #include "archive/inflate.h"
 #include "os/fs.h"
 #include "os/text.h"
-#include "tests/unit/archive/deflate_streams.h"
 #include "tests/unit/archive/hostile_fixture.h"
 
 namespace {
@@ -180,8 +178,7 @@ TEST_F(Cipher, PaddingByte) {
   }
 }
 
-// One block's content that compresses, though not below the size from which a block is
-// checked while it is inflated, in blocks of kLargeBlockSize.
+// One block's content that compresses to a large block, in blocks of kLargeBlockSize.
 std::vector<uint8_t> LargeBlockContent() {
   std::vector<uint8_t> content = NoiseContent(70000, 1);
   const std::vector<uint8_t> text = TextContent(100000, 2);
@@ -190,9 +187,8 @@ std::vector<uint8_t> LargeBlockContent() {
 }
 constexpr int32_t kLargeBlockSize = 256 * 1024;
 
-// A compressed block large enough to be checked on the worker while it is inflated gives
-// the checksum's verdict, never the inflate's: bad CRC, or bad key for an enciphered
-// entry, as when the checksum is computed first; extraction and test alike.
+// A large compressed block gives the checksum's verdict, never the inflate's: bad CRC, or
+// bad key for an enciphered entry; extraction and test alike.
 TEST_F(Cipher, ChecksumVerdictOfALargeBlockBeforeItsInflate) {
   const std::string path = dir_ / "a.arc";
   const std::vector<uint8_t> content = LargeBlockContent();
@@ -220,9 +216,7 @@ TEST_F(Cipher, ChecksumVerdictOfALargeBlockBeforeItsInflate) {
     WriteOneBlockPackage(
         path, c.key, content,
         [&](std::vector<uint8_t>& block) {
-          // Compressed, and past the size below which the block is checked first.
-          EXPECT_GT(archive::ParseBlockHeader(block.data()).BlockLength, 0);
-          EXPECT_GE(block.size() - archive::kBlockHeaderSize, archive::kCheckAlongsideMinimum);
+          EXPECT_GT(archive::ParseBlockHeader(block.data()).BlockLength, 0);  // compressed
           if (c.damage) c.damage(block);
         },
         kLargeBlockSize);
@@ -232,44 +226,6 @@ TEST_F(Cipher, ChecksumVerdictOfALargeBlockBeforeItsInflate) {
       EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), plain);
     }
     EXPECT_EQ(FailureText([this] { x_.VerifyAll(); }), c.failure);
-  }
-}
-
-// The streams zlib refuses though libdeflate decodes them are refused whether their block
-// is checked before its inflate or on the worker beside it (bytes after the end of the
-// stream, which zlib ignores, make a block large enough for that); extraction and test
-// alike.
-TEST_F(Cipher, ZlibsRulesHoldOnTheWorkerToo) {
-  const std::string path = dir_ / "a.arc";
-  const std::string kCannotInflate = Es("No es posible descomprimir el bloque");
-  std::vector<std::pair<std::string, std::string>> streams = deflate_streams::StricterThanLibdeflate();
-  // The same block kept to the rules: 'a' and 96 copies of 258 bytes one back.
-  streams.emplace_back("sound", deflate_streams::FixedBlock([](deflate_streams::BitWriter&) {}));
-  const std::vector<uint8_t> sound(1 + 96 * 258, 'a');
-  for (const auto& [name, stream] : streams) {
-    for (const size_t padding : {size_t{0}, archive::kCheckAlongsideMinimum}) {
-      SCOPED_TRACE(name + (padding ? " beside the worker" : " checked first"));
-      x_.Close();  // Windows refuses to rewrite a package that is still open
-      WriteOneBlockPackage(
-          path, "", sound,
-          [&](std::vector<uint8_t>& block) {
-            std::vector<uint8_t> stored(stream.begin(), stream.end());
-            stored.resize(stored.size() + padding, 0);
-            archive::BlockHeader head;
-            head.BlockCheck = archive::BlockChecksum(stored.data(), stored.size());
-            head.BlockLength = static_cast<int32_t>(stored.size());
-            block.assign(archive::kBlockHeaderSize, 0);
-            archive::SerializeBlockHeader(head, block.data());
-            block.insert(block.end(), stored.begin(), stored.end());
-          },
-          kLargeBlockSize);
-      const std::string expected = name == "sound" ? "" : kCannotInflate;
-      EXPECT_EQ(Extract(path), expected);
-      EXPECT_EQ(FailureText([this] { x_.VerifyAll(); }), expected);
-      if (expected.empty()) {
-        EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), std::string(sound.begin(), sound.end()));
-      }
-    }
   }
 }
 

@@ -1,15 +1,12 @@
 // The block inflate accepts and refuses what zlib's one-call inflate does, with the same
-// bytes: the usual faults of a block, and the streams libdeflate alone would decode.
+// bytes, on the usual faults of a block.
 #include "archive/inflate.h"
 
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <string>
 #include <vector>
-
-#include "tests/unit/archive/deflate_streams.h"
 
 namespace {
 
@@ -60,6 +57,13 @@ TEST(InflateBlock, AgreesWithZlibOnTheFaultsOfABlock) {
   badAdler.back() = static_cast<char>(badAdler.back() ^ 1);
   std::string badHeader = level9;
   badHeader[1] = static_cast<char>(badHeader[1] ^ 1);
+  // The stream under another first header byte, the check bits of the second made right.
+  auto withMethod = [&](uint8_t cmf) {
+    std::string stream = level9;
+    stream[0] = static_cast<char>(cmf);
+    stream[1] = static_cast<char>(31 - cmf * 256 % 31);
+    return stream;
+  };
   std::string presetDictionary = level9;  // FDICT set, the check bits kept right
   presetDictionary[1] = static_cast<char>(0xF9);
   struct Case {
@@ -77,6 +81,8 @@ TEST(InflateBlock, AgreesWithZlibOnTheFaultsOfABlock) {
       {"Adler-32 wrong", badAdler, text.size(), false},
       {"header check wrong", badHeader, text.size(), false},
       {"preset dictionary asked for", presetDictionary, text.size(), false},
+      {"method other than deflate", withMethod(0x77), text.size(), false},
+      {"window larger than 32 KiB", withMethod(0x88), text.size(), false},
       {"cut before the Adler-32 ends", level9.substr(0, level9.size() - 1), text.size(), false},
       {"cut in the middle", level9.substr(0, level9.size() / 2), text.size(), false},
       {"empty input", "", text.size(), false},
@@ -93,23 +99,6 @@ TEST(InflateBlock, AgreesWithZlibOnTheFaultsOfABlock) {
   std::string empty;
   EXPECT_TRUE(Inflates(Compressed("", 9), 0, &empty));
   EXPECT_EQ(empty, "");
-}
-
-// Each stream breaks one rule zlib keeps and libdeflate does not: libdeflate's own
-// answer shows the case is real, zlib's is the one kept.
-TEST(InflateBlock, RefusesWhatZlibRefusesThoughLibdeflateDecodesIt) {
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  ASSERT_NE(d, nullptr);
-  for (const auto& [name, stream] : deflate_streams::StricterThanLibdeflate()) {
-    SCOPED_TRACE(name);
-    std::vector<uint8_t> out(1 << 16);
-    size_t produced = 0;
-    EXPECT_EQ(libdeflate_zlib_decompress(d, stream.data(), stream.size(), out.data(), out.size(), &produced),
-              LIBDEFLATE_SUCCESS);
-    EXPECT_FALSE(ZlibInflates(stream, out.size()));
-    EXPECT_FALSE(Inflates(stream, out.size()));
-  }
-  libdeflate_free_decompressor(d);
 }
 
 }  // namespace
