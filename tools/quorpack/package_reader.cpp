@@ -65,14 +65,14 @@ void PackageReader::ForceFolder(const std::string& folder) { ForceFolders(os::Ad
 os::Folder PackageReader::HoldFolder(const std::string& folder) { return ForceFolders(os::AddBackslash(folder)); }
 
 std::string SignatureText(const archive::TrailerLocation& trailer) {
-  if (!trailer.Certificates.Present) return "no";
+  if (!trailer.Signed) return "no";
   return Es("sí (tabla de certificados en ") + std::to_string(trailer.Certificates.Offset) + ", " +
          std::to_string(trailer.Certificates.Size) + " bytes)";
 }
 
 void SignatureJson(JsonWriter& json, const archive::TrailerLocation& trailer) {
-  json.Key("signed").Bool(trailer.Certificates.Present).Key("certificateTable");
-  if (!trailer.Certificates.Present) {
+  json.Key("signed").Bool(trailer.Signed).Key("certificateTable");
+  if (!trailer.Signed) {
     json.Null();
     return;
   }
