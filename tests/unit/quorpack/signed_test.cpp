@@ -8,6 +8,7 @@
 
 #include "archive/messages.h"
 #include "archive/trailer.h"
+#include "os/fs.h"
 #include "tests/unit/archive/signed_image.h"
 #include "tests/unit/quorpack/quorpack_fixture.h"
 
@@ -98,6 +99,56 @@ TEST_F(SignedPackage, TamperedTableIsNoPackage) {
     EXPECT_EQ(FailureText([&] { x.Open(); }), refusal);
   }
   EXPECT_EQ(Listing(dir_ / "fuera"), std::vector<std::string>());
+}
+
+// A split package signed in its first file: test checks every later segment against
+// the seal of the one before and says so; a later segment of another package with the
+// same ArchiveId is refused, by test and by extract before any of its files is written.
+TEST_F(SignedPackage, SplitPackageIsCoveredThroughItsSeals) {
+  archive::ArchiveOptions options;
+  const std::string headers = signed_image::ProgramHeaders();
+  options.Stub.assign(headers.begin(), headers.end());
+  options.ArchiveId = 4242;
+  options.BlockSize = 4096;
+  options.SegmentSize = 6000;
+  const FileContents files = {
+      {"a.txt", NoiseContent(300, 1)}, {"b.bin", NoiseContent(9000, 2)}, {"c.bin", NoiseContent(7000, 3)}};
+  const std::vector<std::string> segments = WriteFiles(dir_ / "PARTIDO.EXE", files, options).Files;
+  ASSERT_EQ(segments.size(), 4u);
+  ASSERT_TRUE(RunIn(dir_.Path(),
+                    "osslsigncode sign -certs cert.pem -key clave.pem -h sha256 -in PARTIDO.EXE -out PARTIDOF.EXE && "
+                    "mv PARTIDOF.EXE PARTIDO.EXE"));
+  const std::string path = dir_ / "PARTIDO.EXE";
+  RunResult test = Invoke(RunTest, {path});
+  EXPECT_EQ(test.Code, 0) << test.Err;
+  EXPECT_NE(test.Out.find(os::Utf8FromCp1252(Es(
+                ", y los segmentos 2 a 4, comprobados con el resumen SHA-256 que el anterior guarda de cada uno\n"))),
+            std::string::npos)
+      << test.Out;
+  RunResult info = Invoke(RunInfo, {path});
+  EXPECT_NE(info.Out.find(os::Utf8FromCp1252(Es("los segmentos siguientes quedan ligados por su resumen SHA-256"))),
+            std::string::npos)
+      << info.Out;
+
+  const FileContents otherFiles = {
+      {"a.txt", NoiseContent(300, 11)}, {"b.bin", NoiseContent(9000, 12)}, {"c.bin", NoiseContent(7000, 13)}};
+  const std::vector<std::string> other = WriteFiles(dir_ / "OTRO.EXE", otherFiles, options).Files;
+  WriteFile(segments[1], ReadFile(other[1]));
+  const std::string refusal =
+      archive::FormatText(archive::TExtrMessages().WrongSegment, {int64_t{2}, std::string("PARTIDO")});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"test", path}, std::vector<std::string>{"extract", path, "-o", dir_ / "fuera"}}) {
+    RunResult run = Invoke(args[0] == "test" ? RunTest : RunExtract, {args.begin() + 1, args.end()});
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_NE(run.Err.find(os::Utf8FromCp1252(refusal)), std::string::npos) << run.Err;
+  }
+  // What was written before the refusal is the package's own, nothing of the other's.
+  for (const auto& [name, content] : files) {
+    const std::string written = dir_ / ("fuera\\" + name);
+    if (os::FileExists(written)) {
+      EXPECT_EQ(ReadFile(written), std::string(content.begin(), content.end())) << name;
+    }
+  }
 }
 
 }  // namespace
