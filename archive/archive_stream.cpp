@@ -84,6 +84,21 @@ void ArchiveStream::SeekTo(int64_t position) {
   position_ = position;
 }
 
+os::Sha256Digest ArchiveStream::Digest() {
+  os::Sha256 hasher;
+  std::vector<uint8_t> buffer(kBufferSize);
+  file_.Seek(0, os::Whence::Begin);
+  for (int64_t left = size_; left > 0;) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+    file_.ReadExact(buffer.data(), n);
+    hasher.Update(buffer.data(), n);
+    left -= static_cast<int64_t>(n);
+  }
+  file_.Seek(position_, os::Whence::Begin);
+  Forget();
+  return hasher.Finish();
+}
+
 void ArchiveStream::ThrowReadError() const {
   os::SetLastError(os::kErrorHandleEof);
   os::RaiseOsError<EReadError>(os::kErrorHandleEof, file_.Path());

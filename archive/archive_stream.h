@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "os/file.h"
+#include "os/sha256.h"
 
 namespace archive {
 
@@ -35,6 +36,9 @@ class ArchiveStream {
   void Read(void* buffer, size_t count);
   void SeekTo(int64_t position);
   void Skip(int64_t count) { SeekTo(position_ + count); }
+
+  // The SHA-256 of the whole file, read through the open handle; the position stays.
+  os::Sha256Digest Digest();
 
   // The read error of this stream (the system's text for the end of file and the path).
   [[noreturn]] void ThrowReadError() const;

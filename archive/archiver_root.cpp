@@ -172,6 +172,7 @@ void TArchiverRoot::AdoptArchiveStream(os::File file) {
 
 void TArchiverRoot::ReadOpenedHeader() {
   os::OnFailure closeStream([this] { archive_.Stream.Close(); });
+  CheckOpenedFile();
   ReadCurrentHeader();
 }
 

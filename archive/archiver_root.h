@@ -140,6 +140,8 @@ class TArchiverRoot : public TObject {
   virtual bool NextSegmentIfAtEnd() { return false; }
   virtual void SolidAfterOpen() {}
   virtual void SolidBeforeClose() {}
+  // Checks the file of a stream just opened, before its header is read.
+  virtual void CheckOpenedFile() {}
 
   // The reader's state, one type per concern (archive/reader_state.h).
   ReaderArchive& Archive() { return archive_; }

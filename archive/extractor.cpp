@@ -62,10 +62,14 @@ void TCustomExtractor::ReadCurrentHeader() {
     Archive().Header = std::move(previous);
     ThrowBadCRC();
   }
+  NoteSegmentSeal();
 }
 
 void TCustomExtractor::BeforeOpen() {
   Archive().BlockSize = 0;
+  Archive().Sealed = false;
+  Archive().SegmentDigests.clear();
+  Archive().LastSegmentChecked = 0;
   TArchiverRoot::BeforeOpen();
 }
 

@@ -54,6 +54,12 @@ class TCustomExtractor : public TArchiverRoot {
   // proposal unchanged, so the application's own policy decides before any server or
   // drive the package names is reached.
   std::string ProposedFolder(const std::string& entryName) const;
+  // Whether the first segment of the open archive seals the later ones (each segment's
+  // header holds the SHA-256 of the next segment's file, which is checked when that file
+  // is opened, before anything of it is read), and the highest segment found to match its
+  // seal so far (0: none).
+  bool SegmentsSealed() const { return Archive().Sealed; }
+  int LastSegmentChecked() const { return Archive().LastSegmentChecked; }
 
   std::function<void(TObject* Sender, const TFileEntry& FileEntry)> OnEnumeration;
   std::function<void(TObject* Sender, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept)> OnExtractFile;
@@ -76,6 +82,7 @@ class TCustomExtractor : public TArchiverRoot {
   bool ReadHeader(ArchiveStream& stream, TArchiveHeader& header) override;
   void ReadCurrentHeader() override;
   void BeforeOpen() override;
+  void CheckOpenedFile() override;
   void StartOperation() override;
   void AfterOpen() override;
   void BeforeClose() override;
@@ -173,6 +180,11 @@ class TCustomExtractor : public TArchiverRoot {
   void CheckWaitingBlocks(BlockBatch& batch, UncheckedParts& parts);
   void ShowCheckStatus(const TFileEntry& entry);
   bool SegmentChecksOut(const std::string& fileName, int k, int32_t archiveId);
+  // Whether the stream reads the inner archive of a solid package (its temporary file).
+  bool ReadingInnerArchive() const;
+  // The seal of the next segment in the header just read, kept when the header is
+  // trusted: the first segment's, or a later one's that matched its own seal.
+  void NoteSegmentSeal();
   bool ProbeHeader(const std::string& fileName, TArchiveHeader& header);
   std::string AskSegmentOnRemovable(int k, int32_t archiveId);
   std::string AskSegmentFile(int k, int32_t archiveId);

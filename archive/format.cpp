@@ -115,6 +115,28 @@ int32_t ParseHeaderBody(const uint8_t* p, TArchiveHeader& header) {
   return GetInt32(p + kCommentLengthAt);
 }
 
+namespace {
+constexpr uint8_t kSegmentSealMarker[4] = {'Q', 'S', 'D', '1'};
+constexpr size_t kSegmentDigestAt = sizeof kSegmentSealMarker;
+static_assert(kSegmentDigestAt + sizeof(os::Sha256Digest) <= kReservedSize);
+}  // namespace
+
+bool TArchiveHeader::HasNextSegmentDigest() const {
+  return std::memcmp(Reserved.data(), kSegmentSealMarker, sizeof kSegmentSealMarker) == 0;
+}
+
+os::Sha256Digest TArchiveHeader::NextSegmentDigest() const {
+  os::Sha256Digest digest{};
+  if (HasNextSegmentDigest()) std::memcpy(digest.data(), Reserved.data() + kSegmentDigestAt, digest.size());
+  return digest;
+}
+
+void TArchiveHeader::SetNextSegmentDigest(const os::Sha256Digest& digest) {
+  Reserved.fill(0);
+  std::memcpy(Reserved.data(), kSegmentSealMarker, sizeof kSegmentSealMarker);
+  std::memcpy(Reserved.data() + kSegmentDigestAt, digest.data(), digest.size());
+}
+
 std::vector<uint8_t> SerializeHeader(const TArchiveHeader& header) {
   uint8_t p[kHeaderFixedSize] = {};
   std::memcpy(p, header.ApplicationData.data(), kApplicationDataSize);

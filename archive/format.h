@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os/datetime.h"
+#include "os/sha256.h"
 
 namespace archive {
 
@@ -146,6 +147,13 @@ struct TArchiveHeader {
   void SetTargetModule(const std::string& module);
   void SetPackageDate(TDateTime date);
   void SetUserValue(int32_t value);
+
+  // Reserved as this system's split packages fill it: the seal of the next segment, the
+  // marker "QSD1" then the SHA-256 of the whole next segment file, the other bytes zero.
+  // The last segment's Reserved stays zero, and so does an archive of one segment.
+  bool HasNextSegmentDigest() const;
+  os::Sha256Digest NextSegmentDigest() const;  // zeros without the marker
+  void SetNextSegmentDigest(const os::Sha256Digest& digest);
 };
 
 // The packed ProgramDate word: day in bits 0-4, month in bits 5-8 and the year in bits

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "archive/format.h"
 #include "archive/segment_names.h"
 #include "os/folder.h"
+#include "os/sha256.h"
 
 namespace archive {
 
@@ -43,6 +45,13 @@ struct ReaderArchive {
   // FileName and the options at Open, given back at Close.
   std::string SavedFileName;
   TOptions SavedOptions;
+  // The seals of a split package whose first segment seals the second: Sealed, and the
+  // digest that the file of each later segment must have, by number, taken from the
+  // header before it once that segment was itself checked (or is the first). No later
+  // segment of a sealed archive is read before its whole file matched its digest.
+  bool Sealed = false;
+  std::map<int, os::Sha256Digest> SegmentDigests;
+  int LastSegmentChecked = 0;  // the highest segment found to match its digest
 
   int64_t SegmentEnd() const { return Stream.Start() + Header.SegmentSize; }
   bool AtSegmentEnd() const { return Stream.Position() >= SegmentEnd(); }

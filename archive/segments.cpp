@@ -1,5 +1,6 @@
 // Archives split over several segment files: moving to the next segment while reading,
 // asking for disks and files, and locating the last segment when an archive is opened.
+#include <algorithm>
 #include <cctype>
 
 #include "archive/exceptions.h"
@@ -24,6 +25,42 @@ std::string DriveAnswer(const std::string& answer, const std::string& previous) 
 }
 
 }  // namespace
+
+// ---- seals ----------------------------------------------------------------------
+//
+// A split package whose first file is signed covers its later segment files through
+// their seals: each segment's header holds the SHA-256 of the whole next segment file,
+// so the first file binds the second, the second the third, and so on. A later segment
+// of a sealed archive is hashed whole through the handle it is then read from, before
+// anything of it is read, and refused as not being the wanted segment when it does not
+// match. Archives whose first segment holds no seal are read as they always were.
+
+bool TCustomExtractor::ReadingInnerArchive() const {
+  return !Archive().TempFileName.empty() && Archive().FileName == Archive().TempFileName;
+}
+
+void TCustomExtractor::CheckOpenedFile() {
+  ReaderArchive& file = Archive();
+  const int k = file.CurrentSegment;
+  if (!file.Sealed || k < 2 || ReadingInnerArchive()) return;
+  const auto seal = file.SegmentDigests.find(k);
+  if (seal == file.SegmentDigests.end() || file.Stream.Digest() != seal->second)
+    throw EArchiver(FormatText(Messages().WrongSegment, {int64_t{k}, file.NameParts.BaseName}));
+  file.LastSegmentChecked = std::max(file.LastSegmentChecked, k);
+}
+
+void TCustomExtractor::NoteSegmentSeal() {
+  ReaderArchive& file = Archive();
+  if (ReadingInnerArchive()) return;
+  const int k = file.CurrentSegment;
+  const TArchiveHeader& header = file.Header;
+  // The first file is where trust starts; a later one is trusted once it matched.
+  if (k == 1) file.Sealed = header.SegmentNumber == 1 && header.HasNextSegmentDigest();
+  if (!file.Sealed) return;
+  if (header.HasNextSegmentDigest()) file.SegmentDigests[k + 1] = header.NextSegmentDigest();
+}
+
+// ---- moving between segments ------------------------------------------------------
 
 bool TCustomExtractor::NextSegmentIfAtEnd() {
   const ReaderArchive& file = Archive();
@@ -127,6 +164,11 @@ std::string TCustomExtractor::SearchLastSegmentOnDrive(const std::string& drive,
 
 void TCustomExtractor::LocateLastSegment() {
   ReaderArchive& file = Archive();
+  // Sealed: segment after segment, each checked against the seal of the one before.
+  if (file.Sealed) {
+    while (!(file.Header.HeaderFlags & hfLastSegment)) ChangeSegment(file.Header.SegmentNumber + 1);
+    return;
+  }
   TimingPause pause(Operation().Timing);
   const int32_t archiveId = file.Header.ArchiveId;
   const int first = file.Header.SegmentNumber;

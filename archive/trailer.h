@@ -2,6 +2,14 @@
 // archive. It is the last 8 bytes of an installer file, or, once the file has been
 // signed, the last 8 bytes before the certificate table that signing appends (after at
 // most 7 zero bytes of padding).
+//
+// The signature covers the file up to its certificate table and not the table itself:
+// whatever lies in or after the table can be changed without breaking it. So once a
+// program's security directory names a table, the trailer is taken only from the one
+// place the signature covers, and only when nothing can hide around it: the table ends
+// the file and holds exactly one certificate entry (its signed data and the zeros that
+// round it up to 8 bytes, nothing more), and the archive the trailer names ends where the
+// trailer starts. Anything else is a file without a trailer.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +24,17 @@ constexpr size_t kTrailerSize = 8;
 constexpr size_t kMaxSignaturePadding = 7;
 
 // The certificate table named by a program's security directory. A file that is no
-// program, or whose headers or directory do not hold together (any offset or size
-// outside the file), is "not signed": nothing here ever throws on a file's bytes.
+// program (its headers do not hold together), or whose security directory is empty, has
+// none; a directory that names a table is Present whatever it names, and the table is
+// Sound only when it follows the headers on the 8-byte grid, ends the file and holds
+// exactly one certificate entry (WIN_CERTIFICATE, revision 2, PKCS#7 signed data): the
+// entry's header, the signed data (one DER sequence) and zeros up to the next multiple
+// of 8, with the entry's length between the end of the signed data and the table's end.
+// Nothing here ever throws on a file's bytes.
 struct CertificateTable {
   bool Present = false;
-  int64_t Offset = 0;  // file offset of the table
+  bool Sound = false;
+  int64_t Offset = 0;  // file offset of the table, as the directory states it
   int64_t Size = 0;
 };
 
@@ -30,14 +44,17 @@ struct TrailerLocation {
   bool Found = false;
   int64_t Position = 0;  // file offset of the trailer when found
   CertificateTable Certificates;
+  // A sound table, the trailer just before it and the archive ending at the trailer:
+  // the signature covers the whole archive.
+  bool Signed = false;
 };
 
 // Reads Count bytes at Offset into Dest; false when they are not all there.
 using ReadAt = std::function<bool(int64_t offset, uint8_t* dest, size_t count)>;
 
 CertificateTable FindCertificateTable(int64_t fileSize, const ReadAt& readAt);
-// The trailer at the very end first (an unsigned package), then just before the
-// certificate table.
+// Without a certificate table, the trailer at the very end (an unsigned package); with
+// one, only just before a sound table, for an archive that ends there.
 TrailerLocation LocateTrailer(int64_t fileSize, const ReadAt& readAt);
 
 // LocateTrailer on FileName. The name is upper-cased first on Windows (POSIX names are

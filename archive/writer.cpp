@@ -12,6 +12,7 @@
 #include "os/file.h"
 #include "os/fs.h"
 #include "os/path.h"
+#include "os/sha256.h"
 #include "os/system.h"
 #include "os/text.h"
 
@@ -207,12 +208,17 @@ class ArchiveWriter::ArchiveLayout {
     }
   }
 
+  // The headers are completed back to front: each segment's header seals the next
+  // segment with the digest of its whole file, once that file is complete, so that the
+  // first file, which a signature covers, binds every later one.
   int64_t Finish() {
     EndSegment(true);
     if (options_.DeriveArchiveId) header_.ArchiveId = DerivedArchiveId();
-    for (size_t i = 0; i < segments_.size(); ++i) {
+    std::optional<os::Sha256Digest> next;
+    for (size_t i = segments_.size(); i-- > 0;) {
       os::File& file = i + 1 == segments_.size() ? *file_ : files_->Reopen(i);
       TArchiveHeader header = header_;
+      if (next) header.SetNextSegmentDigest(*next);
       header.SegmentNumber = static_cast<uint16_t>(i + 1);
       header.SegmentSize = static_cast<int32_t>(segments_[i].End - segments_[i].Start);
       if (i + 1 == segments_.size()) header.HeaderFlags |= hfLastSegment;
@@ -226,6 +232,7 @@ class ArchiveWriter::ArchiveLayout {
         file.Seek(patch.Position, os::Whence::Begin);
         file.Write(patch.Bytes.data(), patch.Bytes.size());
       }
+      if (i > 0 && options_.SealSegments) next = DigestOf(file);
       file.Close();
     }
     return segments_.front().Start;
@@ -257,6 +264,15 @@ class ArchiveWriter::ArchiveLayout {
   };
 
   SegmentRecord& CurrentSegment() { return segments_.back(); }
+
+  // The SHA-256 of the whole of File, read back from its start.
+  static os::Sha256Digest DigestOf(os::File& file) {
+    os::Sha256 hasher;
+    std::vector<uint8_t> buffer(1 << 16);
+    file.Seek(0, os::Whence::Begin);
+    for (size_t n; (n = file.Read(buffer.data(), buffer.size())) > 0;) hasher.Update(buffer.data(), n);
+    return hasher.Finish();
+  }
 
   // FNV-1a over what identifies the content (64 bits, folded into a positive int32).
   void Mix(const uint8_t* data, size_t size) {

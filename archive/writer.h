@@ -64,6 +64,10 @@ struct ArchiveOptions {
   // The format's offsets (EntryOffset, SegmentSize, the trailer's archive start) are signed
   // 32-bit: no segment and no archive start may pass this. Tests lower it.
   int64_t OffsetLimit = INT32_MAX;
+  // Each segment's header seals the next segment with the SHA-256 of its whole file (in
+  // the header's Reserved field), so that a signature over the first file covers them
+  // all. Off: Reserved stays zero, as in packages made before the seals.
+  bool SealSegments = true;
   // One entry holding a complete inner archive of the files.
   bool Solid = false;
   // Name of that entry.

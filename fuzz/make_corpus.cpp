@@ -299,7 +299,8 @@ std::vector<CorpusSeed> HeaderSeeds() {
 }
 
 // Packages on program headers, unsigned and as signing leaves them (padding, then the
-// certificate table the security directory names), and the headers alone.
+// certificate table the security directory names), one with another archive hidden in
+// its table, and the headers alone.
 std::vector<CorpusSeed> TrailerSeeds() {
   auto onHeaders = [](bool pe32plus, size_t tail) {
     archive::ArchiveOptions options = SeedOptions();
@@ -308,9 +309,13 @@ std::vector<CorpusSeed> TrailerSeeds() {
     options.PackagingBlock.assign(tail, 0);
     return Package(options, {{"LEEME.TXT", TextContent(100, 21)}});
   };
+  const std::string unsignedPackage = onHeaders(true, 0);
+  const std::string signedPackage = signed_image::Signed(onHeaders(true, 3), 64);
+  const std::string hidden = unsignedPackage.substr(512, unsignedPackage.size() - 512 - 8);  // after the stub
   return {
-      {"unsigned", onHeaders(true, 0)},
-      {"signed", signed_image::Signed(onHeaders(true, 3), 64)},
+      {"unsigned", unsignedPackage},
+      {"signed", signedPackage},
+      {"signed_hidden_archive", signed_image::Tampered(signedPackage, signed_image::Tamper::ArchiveInEntry, hidden)},
       {"signed_pe32", signed_image::Signed(onHeaders(false, 0), 64, false)},
       {"headers_only", signed_image::ProgramHeaders()},
   };

@@ -120,7 +120,7 @@ void InfoText(std::ostream& out, const std::string& package, const archive::TArc
   const std::pair<const char*, std::string> lines[] = {
       {"Paquete", ShownPath(package)},
       {"Desplazamiento del archivo", archiveOffset ? std::to_string(archiveOffset) : Es("0 (sin tráiler)")},
-      {"Firmado", SignatureText(trailer)},
+      {"Firmado", SignatureText(trailer, PromisedCoverage(h))},
       {"Firma", std::to_string(h.Signature)},
       {"Versión del formato", std::to_string(h.Version)},
       {"Identificador del archivo", std::to_string(h.ArchiveId)},

@@ -13,7 +13,8 @@ const char* const kUsage =
     "descompresión) sin escribir nada, siguiendo los segmentos de un paquete dividido.\n"
     "Un paquete erróneo termina con el mensaje del motor en la salida de errores y el\n"
     "código 1. Dice también si el paquete está firmado y dónde está su tabla de\n"
-    "certificados.\n"
+    "certificados, y de un paquete dividido si la firma cubre los segmentos siguientes\n"
+    "(cada segmento guarda el resumen SHA-256 del siguiente, que se comprueba).\n"
     "\n"
     "  --key CLAVE   clave de las entradas cifradas (sin ella se pide en el terminal)\n";
 
@@ -46,16 +47,20 @@ int RunTest(const std::vector<std::string>& args, CommandIO& io) {
       StopWhenInterrupted(reader);
       bar.Show(percent, label);
     };
+    SegmentCoverage segments;
     ExplainIncomplete(package, [&] {
+      segments = PromisedCoverage(reader.ReadFileHeader());
       reader.Open();
       verifying = true;
       reader.VerifyAll();
+      // Every later segment was read, each checked against its seal when it was opened.
+      if (segments.Sealed) segments.LastChecked = reader.LastSegmentChecked();
       reader.Close();
     });
     bar.Finish();
     Say(io.Out, Es("Paquete correcto: ") + Counted(entries, "entrada", "entradas") + ", " +
                     Counted(bytes, "byte verificado", "bytes verificados"));
-    Say(io.Out, Es("Firmado: ") + SignatureText(reader.Trailer()));
+    Say(io.Out, Es("Firmado: ") + SignatureText(reader.Trailer(), segments));
     return kExitGood;
   });
 }

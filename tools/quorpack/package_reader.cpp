@@ -64,15 +64,28 @@ void PackageReader::ForceFolder(const std::string& folder) { ForceFolders(os::Ad
 
 os::Folder PackageReader::HoldFolder(const std::string& folder) { return ForceFolders(os::AddBackslash(folder)); }
 
-std::string SignatureText(const archive::TrailerLocation& trailer) {
-  if (!trailer.Certificates.Present) return "no";
-  return Es("sí (tabla de certificados en ") + std::to_string(trailer.Certificates.Offset) + ", " +
-         std::to_string(trailer.Certificates.Size) + " bytes)";
+SegmentCoverage PromisedCoverage(const archive::TArchiveHeader& firstHeader) {
+  SegmentCoverage coverage;
+  coverage.Split = firstHeader.SegmentNumber == 1 && !(firstHeader.HeaderFlags & archive::hfLastSegment);
+  coverage.Sealed = coverage.Split && firstHeader.HasNextSegmentDigest();
+  return coverage;
+}
+
+std::string SignatureText(const archive::TrailerLocation& trailer, const SegmentCoverage& segments) {
+  if (!trailer.Signed) return "no";
+  std::string text = Es("sí (tabla de certificados en ") + std::to_string(trailer.Certificates.Offset) + ", " +
+                     std::to_string(trailer.Certificates.Size) + " bytes)";
+  if (!segments.Split) return text;
+  if (!segments.Sealed) return text + Es(", solo el primer archivo: los segmentos siguientes no están cubiertos");
+  if (segments.LastChecked >= 2)
+    return text + Es(", y los segmentos 2 a ") + std::to_string(segments.LastChecked) +
+           Es(", comprobados con el resumen SHA-256 que el anterior guarda de cada uno");
+  return text + Es("; los segmentos siguientes quedan ligados por su resumen SHA-256, que se comprueba al leerlos");
 }
 
 void SignatureJson(JsonWriter& json, const archive::TrailerLocation& trailer) {
-  json.Key("signed").Bool(trailer.Certificates.Present).Key("certificateTable");
-  if (!trailer.Certificates.Present) {
+  json.Key("signed").Bool(trailer.Signed).Key("certificateTable");
+  if (!trailer.Signed) {
     json.Null();
     return;
   }

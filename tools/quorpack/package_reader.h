@@ -55,8 +55,20 @@ void ExplainIncomplete(const std::string& package, const std::function<void()>& 
 // file; 0 when it is whole or no header is found.
 int64_t MissingBytes(const std::string& package);
 
+// What a signature over the first file says of the later segments of a split package:
+// they are bound to it when its header seals the next segment (each header holds the
+// SHA-256 of the next segment file), and so far checked up to LastChecked (0: none).
+struct SegmentCoverage {
+  bool Split = false;
+  bool Sealed = false;
+  int LastChecked = 0;
+};
+// The coverage that the header of a package's own file promises, nothing checked yet.
+SegmentCoverage PromisedCoverage(const archive::TArchiveHeader& firstHeader);
+
 // Whether a package is signed and where its certificate table lies: the text of info and
-// test ("no", or "sí (tabla de certificados en OFFSET, SIZE bytes)"), and the JSON fields
-// "signed" and "certificateTable" ({"offset", "size"} or null).
-std::string SignatureText(const archive::TrailerLocation& trailer);
+// test ("no", or "sí (tabla de certificados en OFFSET, SIZE bytes)" and, for a split
+// package, what of its later segments the signature covers), and the JSON fields "signed"
+// and "certificateTable" ({"offset", "size"} or null).
+std::string SignatureText(const archive::TrailerLocation& trailer, const SegmentCoverage& segments = {});
 void SignatureJson(JsonWriter& json, const archive::TrailerLocation& trailer);

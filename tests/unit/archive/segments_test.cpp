@@ -140,7 +140,10 @@ TEST_F(Segments, MissingSegmentIsAskedForByFile) {
 }
 
 TEST_F(Segments, ContinuationOfAnotherFileIsRefused) {
-  // The continuation entry at the start of segment 2 names another file.
+  // The continuation entry at the start of segment 2 names another file, in a package
+  // without seals (a sealed segment 2 changed so is refused whole, see seal_test.cpp).
+  PatchFile(first_, archive::ReadArchiveOffset(first_) + archive::kReservedAt,
+            std::vector<uint8_t>(archive::kReservedSize, 0));
   PatchFile(files_[1], archive::kHeaderFixedSize + archive::kEntryNameAt, Bytes("G"));
   x_.SetErrorAction(archive::eaAbort);
   x_.OnError = nullptr;

@@ -81,6 +81,9 @@ class VerifySegments : public VerifyFirst {
     archive::ArchiveOptions options;
     options.BlockSize = 4096;
     options.SegmentSize = 5000;
+    // Unsealed, as packages were before the seals: a damaged segment is found by its
+    // blocks (a sealed one is refused whole when it is opened, tests/unit/archive/seal_test.cpp).
+    options.SealSegments = false;
     Prepare(options, files_);
     x_.OnEnumeration = [this](archive::TObject*, const archive::TFileEntry& e) { firstSegment_[e.Name] = e.Segment; };
     x_.Open();
