@@ -4,9 +4,10 @@
 // folder (NtCreateFile with a root directory, renames through the file's handle with the
 // folder as root), so no name is looked up again by a path string once its folder was
 // checked. Names are opened themselves (FILE_OPEN_REPARSE_POINT) and looked at through
-// the handle. Two things Wine shows only elsewhere are read too: a link to a folder
-// carries the reparse-point attribute only when asked by name, and a link to a file opens
-// its target, whose name (the handle's) is then no name of this folder.
+// the handle. Wine opens a link's target instead and shows no reparse point on it (it
+// gives links to folders the attribute only by name, and its NtQueryAttributesFile finds
+// no name relative to a handle): the handle's own object name, then no name one level
+// below the folder's, tells such a target.
 #include <windows.h>
 #include <winternl.h>
 
@@ -20,8 +21,6 @@
 #include "os/system.h"
 #include "os/win32/holders.h"
 #include "os/win32/wide.h"
-
-extern "C" NTSTATUS NTAPI NtQueryAttributesFile(POBJECT_ATTRIBUTES attributes, PFILE_BASIC_INFORMATION info);
 
 namespace os {
 
@@ -85,13 +84,12 @@ Handle OpenAt(HANDLE root, const std::string& name, ACCESS_MASK access, ULONG sh
   return Handle(h);
 }
 
-// The attributes of Name in Root as a lookup by name tells them (a link not followed).
-bool AttributesByName(HANDLE root, const std::string& name, DWORD& attributes) {
-  RelativeName relative(root, name);
-  FILE_BASIC_INFORMATION info{};
-  const NTSTATUS status = NtQueryAttributesFile(relative.Get(), &info);
-  if (!NT_SUCCESS(status)) return Failed(status);
-  attributes = info.FileAttributes;
+// The attributes of Name in Root, read through a handle of the name itself.
+bool AttributesOf(HANDLE root, const std::string& name, DWORD& attributes) {
+  Handle h = OpenAt(root, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!h || !GetFileInformationByHandle(h.Get(), &info)) return false;
+  attributes = info.dwFileAttributes;
   return true;
 }
 
@@ -127,13 +125,11 @@ bool OneLevelBelow(HANDLE folder, HANDLE entry) {
 
 bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
-// What the entry Name of Root, open as Entry, is: attributes, identity and links read
-// through the handle; the reparse-point attribute is set on anything that is not the name
+// What the entry of Root open as Entry is: attributes, identity and links read through
+// the handle; the reparse-point attribute is set on anything that is not a name of Root
 // itself (see the top of the file).
-bool Inspect(HANDLE root, const std::string& name, HANDLE entry, BY_HANDLE_FILE_INFORMATION& info) {
+bool Inspect(HANDLE root, HANDLE entry, BY_HANDLE_FILE_INFORMATION& info) {
   if (!GetFileInformationByHandle(entry, &info)) return false;
-  DWORD byName = 0;
-  if (AttributesByName(root, name, byName)) info.dwFileAttributes |= byName & FILE_ATTRIBUTE_REPARSE_POINT;
   if (!OneLevelBelow(root, entry)) info.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   return true;
 }
@@ -141,7 +137,7 @@ bool Inspect(HANDLE root, const std::string& name, HANDLE entry, BY_HANDLE_FILE_
 // Windows refuses to replace a read-only file; Wine running as root does not.
 bool RefusedAsReadOnly(HANDLE root, const std::string& target) {
   DWORD attributes = 0;
-  if (!AttributesByName(root, target, attributes) || !(attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  if (!AttributesOf(root, target, attributes) || !(attributes & FILE_ATTRIBUTE_READONLY)) return false;
   SetLastError(ERROR_ACCESS_DENIED);
   return true;
 }
@@ -227,7 +223,7 @@ bool Folder::Enter(const std::string& name, Links links) {
   BY_HANDLE_FILE_INFORMATION info{};
   // Even a level made here is looked at: under Wine its name also tells whether the
   // folder it was made in is still where it was held.
-  if (refuse ? !Inspect(parent, name, h.Get(), info) : !GetFileInformationByHandle(h.Get(), &info)) return false;
+  if (refuse ? !Inspect(parent, h.Get(), info) : !GetFileInformationByHandle(h.Get(), &info)) return false;
   if (refuse && IsLink(info.dwFileAttributes)) return Refuse(kErrorStoppedOnSymlink);
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return Refuse(kErrorDirectory);
   handles_.push_back(reinterpret_cast<intptr_t>(h.Get()));
@@ -242,7 +238,7 @@ EntryKind Folder::Kind(const std::string& name, FileIdentity* identity) const {
   // For attributes only, shared with everyone, so that it disturbs nobody.
   Handle h = OpenAt(folder, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!h || !Inspect(folder, name, h.Get(), info)) {
+  if (!h || !Inspect(folder, h.Get(), info)) {
     const DWORD error = GetLastError();
     // Something that exists but cannot be looked at is no file to write over.
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EntryKind::None : EntryKind::Other;
@@ -281,7 +277,7 @@ bool Folder::OpenExisting(const std::string& name, bool write, File& file, const
                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
   if (!h) return false;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!Inspect(folder, name, h.Get(), info)) return false;
+  if (!Inspect(folder, h.Get(), info)) return false;
   if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_DIRECTORY))
     return Refuse(kErrorAccessDenied);
   file.Adopt(reinterpret_cast<intptr_t>(h.Get()), shownPath);
@@ -316,7 +312,7 @@ bool Folder::Delete(const std::string& name) const {
   Handle h = OpenAt(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN,
                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!h || !Inspect(folder, name, h.Get(), info)) return false;
+  if (!h || !Inspect(folder, h.Get(), info)) return false;
   if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return Refuse(kErrorAccessDenied);
   // Wine deletes by the name the handle was opened on: a link's target. Never that.
   if (IsLink(info.dwFileAttributes)) return Refuse(kErrorStoppedOnSymlink);
@@ -329,8 +325,7 @@ bool Folder::Delete(const std::string& name) const {
 
 uint32_t Folder::GetAttributes(const std::string& name) const {
   DWORD attributes = 0;
-  if (!IsOpen() || !LevelName(name) || !AttributesByName(H(handles_.back()), name, attributes))
-    return kInvalidAttributes;
+  if (!IsOpen() || !LevelName(name) || !AttributesOf(H(handles_.back()), name, attributes)) return kInvalidAttributes;
   return attributes;
 }
 
@@ -340,7 +335,7 @@ bool Folder::SetAttributes(const std::string& name, uint32_t attributes) const {
   Handle h =
       OpenAt(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!h || !Inspect(folder, name, h.Get(), info)) return false;
+  if (!h || !Inspect(folder, h.Get(), info)) return false;
   // Set through the handle just looked at, never on a link or a file with other names.
   if (IsLink(info.dwFileAttributes) || (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE))
     return Refuse(kErrorStoppedOnSymlink);
@@ -357,7 +352,7 @@ bool Folder::SetLastWriteTime(const std::string& name, int64_t fileTimeUtc) cons
   Handle h =
       OpenAt(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!h || !Inspect(folder, name, h.Get(), info)) return false;
+  if (!h || !Inspect(folder, h.Get(), info)) return false;
   if (IsLink(info.dwFileAttributes) || (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE))
     return Refuse(kErrorAccessDenied);
   FILETIME ft;

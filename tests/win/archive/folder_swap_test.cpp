@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "archive/messages.h"
@@ -19,14 +20,27 @@ namespace {
 
 using namespace archive_test;
 
+// "f<i>.txt" and its content (built by appending: GCC 12 warns wrongly on a literal
+// placed before a temporary string).
+std::string FileName(int i) {
+  std::string name = "f";
+  name += std::to_string(i);
+  name += ".txt";
+  return name;
+}
+std::string Content(int i) {
+  std::string content = "contenido ";
+  content += std::to_string(i);
+  return content;
+}
+
 TEST(FolderSwap, FilesGoIntoTheHeldFolderOrFailNeverThroughTheLink) {
   const char* variable = std::getenv("QUOR_SWAP_FOLDER");
   if (!variable || !*variable) GTEST_SKIP() << "no one to swap the folder: run by the test win_archive_folder_swap";
   const std::string root = variable, dest = root + "\\dest";
   TempDir dir;
   std::vector<std::pair<std::string, std::string>> files;
-  for (int i = 0; i < 40; ++i)
-    files.push_back({"a\\b\\f" + std::to_string(i) + ".txt", "contenido " + std::to_string(i)});
+  for (int i = 0; i < 40; ++i) files.push_back({"a\\b\\" + FileName(i), Content(i)});
   WritePackage(dir / "PAQ.EXE", files);
 
   archive::TExtractor x;
@@ -48,12 +62,14 @@ TEST(FolderSwap, FilesGoIntoTheHeldFolderOrFailNeverThroughTheLink) {
   EXPECT_EQ(ListTree(root + "\\fuera"), std::set<std::string>());
   size_t failed = 0;
   for (int i = 0; i < 40; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".txt";
-    const bool held = ReadFile(dest + "\\a\\tenida\\" + name) == "contenido " + std::to_string(i);
+    const std::string name = FileName(i);
+    const bool held = ReadFile(dest + "\\a\\tenida\\" + name) == Content(i);
     const std::string refusal = archive::FormatText(x.Messages().CannotCreateFile, {dest + "\\a\\b\\" + name});
     const bool refused = std::find(errors.begin(), errors.end(), refusal) != errors.end();
     EXPECT_NE(held, refused) << name << ": in the held folder, or refused";
-    if (i < 4) EXPECT_TRUE(held) << name << ": written before the swap";
+    if (i < 4) {
+      EXPECT_TRUE(held) << name << ": written before the swap";
+    }
     failed += refused;
   }
   EXPECT_EQ(errors.size(), failed);
