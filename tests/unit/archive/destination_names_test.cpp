@@ -139,19 +139,20 @@ TEST(TempNames, PlantedClockNamesDoNotStopTheExtraction) {
   archive::ArchiveOptions options;
   options.Solid = true;
   WritePackage(dir / "PAQ.EXE", {{"a.txt", "uno"}, {"b.txt", "dos"}}, options);
-  for (const char* folder : {"dest", "temp", "probe"}) ASSERT_TRUE(os::CreateDir(dir / folder));
+  for (const char* folder : {"dest", "temp", "probe1", "probe2"}) ASSERT_TRUE(os::CreateDir(dir / folder));
   TempFolderAt temp(dir / "temp");
   ASSERT_EQ(os::TempFolder(), dir / "temp\\");
 
-  // The window covers a thousand names tried at the run's start and the run itself; it
-  // begins once planting it is done (timed on a probe: Wine is much slower).
-  constexpr uint32_t kWindow = 2500;
-  uint32_t now = os::TickCount();
-  PlantClockNames(dir / "probe", dir / "probe", 0, 99);
-  const uint32_t lead = (os::TickCount() - now) * (kWindow / 100) * 2 + 200;
-  const uint32_t start = os::TickCount() + lead;
+  // The window covers a thousand names tried at the run's start and the run itself. It
+  // begins once planting it is done: planting is timed first on folders of the same size
+  // (under Wine each new name is looked for in the whole folder, so it takes seconds).
+  constexpr uint32_t kWindow = 1500;
+  const uint32_t probe = os::TickCount();
+  PlantClockNames(dir / "probe1", dir / "probe2", 0, kWindow);
+  const uint32_t planting = os::TickCount() - probe;
+  const uint32_t start = os::TickCount() + planting * 2 + 200;
   PlantClockNames(dir / "dest", dir / "temp", start, start + kWindow);
-  ASSERT_LT(os::TickCount(), start) << "the planting took longer than its probe said";
+  ASSERT_LT(os::TickCount(), start) << "the planting took longer than its probe";
   while (os::TickCount() < start) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const Extraction run = Extract(dir / "PAQ.EXE", dir / "dest");
   ASSERT_LE(os::TickCount() + 1001, start + kWindow) << "the planted names did not cover the extraction";
