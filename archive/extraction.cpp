@@ -265,10 +265,11 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   out.SetLastWriteTimeAndAttributes(date, static_cast<uint32_t>(entry.Attributes));
 
   // A read-only file is overwritten, as always: its attribute is cleared for the rename
-  // (and given back when the rename or the close fails).
+  // (and given back when the rename or the close fails). The folder clears it only on a
+  // file of one name that is no link: one it will not change is a file not replaced.
   const uint32_t attributes = exists ? folder.GetAttributes(name) : os::kInvalidAttributes;
   const bool readOnly = attributes != os::kInvalidAttributes && (attributes & os::faReadOnly);
-  if (readOnly && !folder.SetAttributes(name, attributes & ~os::faReadOnly)) os::RaiseLastOsError(target);
+  if (readOnly && !folder.SetAttributes(name, attributes & ~os::faReadOnly)) throw refusal;
   bool replaced = false;
   try {
     replaced = folder.CloseAndReplace(out, pending.Name(), name);

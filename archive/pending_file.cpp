@@ -2,6 +2,7 @@
 
 #include "archive/messages.h"
 #include "os/fs.h"
+#include "os/random.h"
 #include "os/system.h"
 
 namespace archive {
@@ -15,9 +16,9 @@ PendingFile::~PendingFile() {
 
 bool PendingFile::Create(const std::string& target) {
   target_ = target;
-  const uint32_t tick = os::TickCount();
+  // Drawn from the system's random source: a name nobody can plant ahead.
   for (uint32_t i = 1; i <= kTempNameAttempts; ++i) {
-    const std::string name = FormatText("~Quor-%x.tmp", {int64_t{static_cast<uint32_t>(tick + i)}});
+    const std::string name = FormatText("~Quor-%x.tmp", {static_cast<int64_t>(os::Random64())});
     if (folder_.CreateNew(name, file_, target)) {
       name_ = name;
       return true;
@@ -28,9 +29,8 @@ bool PendingFile::Create(const std::string& target) {
 }
 
 void PendingFile::Reopen() {
-  // Our own name in a folder held since it was created.
-  if (!file_.Open(folder_.Path() + name_, os::Access::ReadWrite, os::Share::DenyWrite, os::Disposition::OpenExisting))
-    os::RaiseLastOsError(target_);
+  // Our own name in the folder held since it was created, opened relative to it.
+  if (!folder_.OpenReadWrite(name_, file_, target_)) os::RaiseLastOsError(target_);
 }
 
 bool PendingFile::RenameOver(const std::string& name) {

@@ -5,6 +5,7 @@
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
 #include "os/fs.h"
+#include "os/random.h"
 #include "os/scope_guards.h"
 #include "os/system.h"
 
@@ -19,9 +20,10 @@ const char kTempLeft[] = "No se pudo borrar el archivo temporal %s";
 os::File TCustomExtractor::CreateTempFile() {
   std::string folder = os::TempFolder();
   if (folder.empty()) folder = "c:\\";
-  const uint32_t tick = os::TickCount();
+  // The number is drawn from the system's random source, never from the clock: the
+  // temporary folder is shared, and a name known ahead could be taken first.
   for (int i = 1; i <= kTempNameAttempts; ++i) {
-    std::string name = FormatText("%s~Archiv-%x.tmp", {folder, int64_t{static_cast<uint32_t>(tick + i)}});
+    std::string name = FormatText("%s~Archiv-%x.tmp", {folder, static_cast<int64_t>(os::Random64())});
     // Created exclusively (an existing entry, a file or a link someone placed there, is
     // never opened) and private: the temporary folder is shared, the package may not be.
     os::File file;

@@ -5,12 +5,16 @@
 // O_NOFOLLOW). Windows holds a handle on every level entered, without delete sharing, so
 // that no level can be renamed or replaced while the folder is held (Wine does not
 // enforce that for folders), and refuses any level or name carrying the reparse-point
-// attribute. Names are one level each (code page 1252, no separator, not "." or "..").
+// attribute. Names are one level each (code page 1252, no separator, not "." or "..";
+// on Windows no ':' and no trailing dot or space, which only path strings drop).
 // Failures return false and leave their code in LastError(): 2 a missing name, 3 a
 // missing folder, 5 access denied (a read-only file replaced or deleted, a folder where a
 // file must be replaced), 80 CreateNew on an existing name, 123 a name that is not one
 // level, 267 a level that is not a folder, 681 a level that is a link, junction or
-// reparse point where links are refused.
+// reparse point where links are refused, 1142 a file with more than one name.
+// Below the root nothing is looked up by a path string: POSIX works relative to the
+// folder's descriptor, Windows relative to its handle (the native calls' root directory),
+// and renames and deletes go through the handle of the file itself.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -81,6 +85,9 @@ class Folder {
   bool CreateNew(const std::string& name, File& file, const std::string& shownPath) const;
   // Opens the existing regular file Name for reading; a link or anything but a file fails.
   bool OpenRead(const std::string& name, File& file) const;
+  // Opens it for reading and writing, writes by others denied, as OpenRead does; the
+  // file's errors name ShownPath.
+  bool OpenReadWrite(const std::string& name, File& file, const std::string& shownPath) const;
   // Renames From over To (both in this folder), replacing a file To atomically; a
   // read-only or in-use To fails (5 or 32) as on Windows, and so does a folder.
   bool Replace(const std::string& from, const std::string& to) const;
@@ -90,10 +97,14 @@ class Folder {
   // nothing of the data, and the name is not opened again. POSIX closes it first: a close
   // there may report written data lost, which must never reach To.
   bool CloseAndReplace(File& file, const std::string& from, const std::string& to) const;
-  // Deletes the file Name; a read-only file fails (5) as on Windows.
+  // Deletes the file Name; a read-only file fails (5) as on Windows. Windows deletes
+  // through the handle and refuses a name that leads elsewhere (681).
   bool Delete(const std::string& name) const;
   // Attributes of the file Name, never through a link (see os/fs.h for their POSIX form).
   uint32_t GetAttributes(const std::string& name) const;
+  // Sets them through a handle of the name itself, looked at first: a link fails (681),
+  // and so does a file with more than one name (1142), whose attributes are its other
+  // names' too; a FIFO or device fails (5 on POSIX).
   bool SetAttributes(const std::string& name, uint32_t attributes) const;
   // Sets the last-write time of the entry Name, a file or a folder (UTC file time, see
   // File::SetLastWriteTime), never through a link (5 for a link or anything else).
@@ -101,6 +112,7 @@ class Folder {
 
  private:
   void Release();
+  bool OpenExisting(const std::string& name, bool write, File& file, const std::string& shownPath) const;
   std::string path_;
   std::vector<intptr_t> handles_;  // POSIX: the folder's descriptor; Windows: every level
 };

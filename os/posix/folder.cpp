@@ -126,11 +126,21 @@ bool Folder::CreateNew(const std::string& name, File& file, const std::string& s
 }
 
 bool Folder::OpenRead(const std::string& name, File& file) const {
+  return OpenExisting(name, false, file, path_ + name);
+}
+
+bool Folder::OpenReadWrite(const std::string& name, File& file, const std::string& shownPath) const {
+  return OpenExisting(name, true, file, shownPath);
+}
+
+bool Folder::OpenExisting(const std::string& name, bool write, File& file, const std::string& shownPath) const {
   std::string native;
   if (!IsOpen() || !LevelName(name, native)) return false;
   // Non-blocking, so that a FIFO put in the file's place cannot hold the open.
   int fd;
-  do fd = openat(static_cast<int>(handles_.front()), native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  do
+    fd = openat(static_cast<int>(handles_.front()), native.c_str(),
+                (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return Fail(errno);
   struct stat st {};
@@ -139,7 +149,7 @@ bool Folder::OpenRead(const std::string& name, File& file) const {
     SetLastError(kErrorAccessDenied);
     return false;
   }
-  file.Adopt(fd, path_ + name);
+  file.Adopt(fd, shownPath);
   return true;
 }
 
@@ -200,9 +210,14 @@ bool Folder::SetAttributes(const std::string& name, uint32_t attributes) const {
   bool done = false;
   if (fstat(fd, &st) != 0) {
     Fail(errno);
+  } else if (S_ISLNK(st.st_mode)) {
+    SetLastError(kErrorStoppedOnSymlink);
   } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     SetLastError(kErrorAccessDenied);
+  } else if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    SetLastError(kErrorTooManyLinks);  // its mode is its other names' too
   } else {
+    // The descriptor's own inode, through /proc: fchmod refuses an O_PATH descriptor.
     const mode_t mode = posix::ModeWithAttributes(st.st_mode, attributes);
     char proc[64];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);

@@ -80,6 +80,7 @@ constexpr CodeText kCodeTexts[] = {
     {kErrorCantResolveFilename, "El sistema no puede resolver el nombre del archivo."},
     {kErrorDirectory, "El nombre del directorio no es válido."},
     {kErrorStoppedOnSymlink, "La operación de creación se detuvo después de llegar a un vínculo simbólico."},
+    {kErrorTooManyLinks, "Se intentó crear más vínculos en un archivo de los que admite el sistema de archivos."},
 };
 
 }  // namespace

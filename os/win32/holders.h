@@ -1,7 +1,7 @@
-// Owners of the Win32 resources held for a while: a kernel handle, a COM interface
-// reference, shell (task) memory, a GDI object, a memory device context, an
-// object selected into a device context, a window's or a paint's device context, and the
-// thread's COM apartment. Each gives its resource back when it goes, so that an exception
+// Owners of the Win32 resources the window, environment and file code holds for a while: a
+// kernel handle, a COM interface reference, shell (task) memory, a GDI object, a memory
+// device context, an object selected into a device context, a window's or a paint's device
+// context, and the thread's COM apartment. Each gives its resource back when it goes, so that an exception
 // between taking and giving back leaks nothing. Windows only.
 #pragma once
 #include <windows.h>
@@ -33,6 +33,8 @@ class Owned {
   void Reset(H handle = nullptr) noexcept {
     if (H old = std::exchange(h_, handle)) Free{}(old);
   }
+  // Gives up what is held, unfreed, to a new owner.
+  H Release() noexcept { return std::exchange(h_, nullptr); }
   // For a call that hands out a new one through an out-parameter: typed, or as void**
   // (CoCreateInstance, QueryInterface).
   H* Receive() noexcept {

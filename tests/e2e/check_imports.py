@@ -11,6 +11,7 @@ ALLOWED = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "oleaut32.dll",
     "advapi32.dll", "comdlg32.dll", "msvcrt.dll", "shlwapi.dll", "imm32.dll", "rpcrt4.dll",
     "comctl32.dll",
+    "ntdll.dll",  # mapped by the kernel itself before anything else
 }
 
 

@@ -153,8 +153,10 @@ TEST(Folder, LinksAreRefusedOrFollowedAsAsked) {
   std::string native = dir.Path();
   for (char& c : native)
     if (c == '\\') c = '/';
-  ASSERT_EQ(
-      std::system(("cd '" + native + "' && ln -s real carpeta && ln -s real/a.txt enlace && mkfifo tubo").c_str()), 0);
+  ASSERT_EQ(std::system(("cd '" + native +
+                         "' && ln -s real carpeta && ln -s real/a.txt enlace && ln real/a.txt doble && mkfifo tubo")
+                            .c_str()),
+            0);
   os::Folder folder = Hold(dir.Path());
   EXPECT_EQ(folder.Kind("enlace"), os::EntryKind::Other);
   EXPECT_EQ(folder.Kind("carpeta"), os::EntryKind::Other);
@@ -162,7 +164,11 @@ TEST(Folder, LinksAreRefusedOrFollowedAsAsked) {
   os::File file;
   EXPECT_FALSE(folder.OpenRead("enlace", file));
   EXPECT_FALSE(folder.OpenRead("tubo", file)) << "and without waiting for a writer";
+  // Attributes are never changed through a link, nor on a file whose other name shares them.
   EXPECT_FALSE(folder.SetAttributes("enlace", os::faReadOnly));
+  EXPECT_EQ(os::LastError(), os::kErrorStoppedOnSymlink);
+  EXPECT_FALSE(folder.SetAttributes("doble", os::faReadOnly));
+  EXPECT_EQ(os::LastError(), os::kErrorTooManyLinks);
   int64_t before = 0, after = 0;
   ASSERT_TRUE(os::GetLastWriteTime(dir / "real", before));
   EXPECT_FALSE(folder.SetLastWriteTime("carpeta", 130000000000000000));
@@ -180,7 +186,7 @@ TEST(Folder, LinksAreRefusedOrFollowedAsAsked) {
   EXPECT_EQ(folder.Kind("a.txt", &viaLink), os::EntryKind::File);
   ASSERT_TRUE(os::GetFileIdentity(dir / "enlace", direct));
   EXPECT_TRUE(viaLink == direct) << "the identity of a link's file is the file's";
-  ASSERT_EQ(std::system(("cd '" + native + "' && rm carpeta enlace tubo").c_str()), 0);
+  ASSERT_EQ(std::system(("cd '" + native + "' && rm carpeta enlace doble tubo").c_str()), 0);
 #endif
 }
 

@@ -12,8 +12,11 @@ rm -rf "$scratch"
 mkdir -p "$scratch/victim" "$scratch/dest"
 printf victima >"$scratch/victim/a.bin"
 printf victima >"$scratch/victim/f.bin"
+printf victima >"$scratch/victim/ro.bin"
+chmod 444 "$scratch/victim/ro.bin"             # read-only, as Wine shows a mode without write bits
 ln -s ../victim "$scratch/dest/sub"         # a folder link where a folder must go
 ln -s ../victim/f.bin "$scratch/dest/f.bin"  # a file link where a file must go
+ln -s ../victim/ro.bin "$scratch/dest/ro.bin" # one to a read-only file
 ln -s victim "$scratch/enlace"               # the extraction folder itself a link
 
 log="$scratch.log"
@@ -23,8 +26,9 @@ if grep -q '\[  SKIPPED \]' "$log" || ! grep -q '\[  PASSED  \]' "$log"; then
   echo "FAIL: the planted links test did not run against the planted folder"
   exit 1
 fi
-# Seen from outside: the file link was replaced by a file (the test saw its old target
-# unchanged), the folder link is still a link.
-[ -L "$scratch/dest/f.bin" ] && { echo "FAIL: the file link is still there"; exit 1; }
-[ -L "$scratch/dest/sub" ] || { echo "FAIL: the folder link is gone"; exit 1; }
+# Seen from outside: the links are still links (the test saw their targets unchanged
+# before it extracted into the followed folder link, which writes its files there).
+for link in f.bin ro.bin sub; do
+  [ -L "$scratch/dest/$link" ] || { echo "FAIL: the link $link is gone"; exit 1; }
+done
 exit "$status"

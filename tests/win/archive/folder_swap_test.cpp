@@ -1,0 +1,78 @@
+// A folder of the destination swapped for a link while the files are written, under Wine.
+// Wine cannot make links, so folder_swap.sh swaps the folder from outside when the test
+// asks for it (the file "listo") and says it is done (the file "hecho"); the test names
+// the folder in QUOR_SWAP_FOLDER. Run alone, the test is skipped. Under Wine the files
+// after the swap either go into the folder held or fail: Wine renames and deletes by the
+// names it resolved when each file was opened, so the rename of a file made after the
+// swap fails rather than reach the held folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "archive/messages.h"
+#include "os/fs.h"
+#include "tests/unit/archive/hostile_fixture.h"
+
+namespace {
+
+using namespace archive_test;
+
+// "f<i>.txt" and its content (built by appending: GCC 12 warns wrongly on a literal
+// placed before a temporary string).
+std::string FileName(int i) {
+  std::string name = "f";
+  name += std::to_string(i);
+  name += ".txt";
+  return name;
+}
+std::string Content(int i) {
+  std::string content = "contenido ";
+  content += std::to_string(i);
+  return content;
+}
+
+TEST(FolderSwap, FilesGoIntoTheHeldFolderOrFailNeverThroughTheLink) {
+  const char* variable = std::getenv("QUOR_SWAP_FOLDER");
+  if (!variable || !*variable) GTEST_SKIP() << "no one to swap the folder: run by the test win_archive_folder_swap";
+  const std::string root = variable, dest = root + "\\dest";
+  TempDir dir;
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < 40; ++i) files.push_back({"a\\b\\" + FileName(i), Content(i)});
+  WritePackage(dir / "PAQ.EXE", files);
+
+  archive::TExtractor x;
+  x.SetFileName(dir / "PAQ.EXE");
+  x.SetExtractPath(dest);
+  int index = 0;
+  bool swapped = false;
+  x.OnExtractFile = [&](archive::TObject*, const archive::TFileEntry&, std::string&, bool&) {
+    if (index++ != 4) return;
+    WriteFile(root + "\\listo", "");
+    for (int wait = 0; wait < 1200 && !swapped; ++wait) {
+      swapped = os::FileExists(root + "\\hecho");
+      if (!swapped) Sleep(50);
+    }
+  };
+  const std::vector<std::string> errors = ExtractGoingOn(x);
+  ASSERT_TRUE(swapped);
+
+  EXPECT_EQ(ListTree(root + "\\fuera"), std::set<std::string>());
+  size_t failed = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = FileName(i);
+    const bool held = ReadFile(dest + "\\a\\tenida\\" + name) == Content(i);
+    const std::string refusal = archive::FormatText(x.Messages().CannotCreateFile, {dest + "\\a\\b\\" + name});
+    const bool refused = std::find(errors.begin(), errors.end(), refusal) != errors.end();
+    EXPECT_NE(held, refused) << name << ": in the held folder, or refused";
+    if (i < 4) {
+      EXPECT_TRUE(held) << name << ": written before the swap";
+    }
+    failed += refused;
+  }
+  EXPECT_EQ(errors.size(), failed);
+}
+
+}  // namespace
