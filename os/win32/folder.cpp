@@ -65,7 +65,7 @@ class RelativeName {
   OBJECT_ATTRIBUTES attributes_{};
 };
 
-using Handle = win32::Owned<HANDLE, win32::CloseKernelHandle>;
+using Handle = win32::KernelHandle;
 
 // Opens or creates Name in the folder Root, synchronous as CreateFileW's handles are.
 // An empty handle leaves its code in LastError.

@@ -1,32 +1,15 @@
-// The system-preferred generator of bcrypt.dll, loaded from the system folder only: it is
-// no known DLL, and an installer runs from download folders where one may be planted.
+// The system-preferred generator of bcrypt.dll (os/win32/bcrypt.h says how it is loaded).
 #include <windows.h>
-
-#include <bcrypt.h>
 
 #include <climits>
 
 #include "os/random.h"
+#include "os/win32/bcrypt.h"
 
 namespace os {
 
-namespace {
-
-using GenRandomFn = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG, ULONG);
-
-GenRandomFn GenRandom() {
-  static const GenRandomFn fn = [] {
-    HMODULE module = LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return module ? reinterpret_cast<GenRandomFn>(reinterpret_cast<void*>(GetProcAddress(module, "BCryptGenRandom")))
-                  : nullptr;
-  }();
-  return fn;
-}
-
-}  // namespace
-
 bool FillRandom(void* buffer, size_t count) {
-  const GenRandomFn gen = GenRandom();
+  const auto gen = win32::SystemBCrypt().GenRandom;
   if (!gen) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return false;

@@ -1,56 +1,20 @@
-// SHA-256 through BCrypt's hash object. bcrypt.dll is not one of the system's known DLLs,
-// which the loader always takes from the system folder: linked as an import it would be
-// looked for first beside the program, in the download folder an installer runs from. So
-// it is loaded here by its full path in the system folder, once per process.
+// SHA-256 through BCrypt's hash object (os/win32/bcrypt.h says how it is loaded).
 #include <windows.h>
 
-#include <bcrypt.h>
-
 #include <climits>
-#include <string>
 
 #include "os/sha256.h"
 #include "os/system.h"
+#include "os/win32/bcrypt.h"
 
 namespace os {
 
 namespace {
 
-struct BCryptCalls {
-  decltype(&BCryptOpenAlgorithmProvider) OpenAlgorithmProvider = nullptr;
-  decltype(&BCryptCloseAlgorithmProvider) CloseAlgorithmProvider = nullptr;
-  decltype(&BCryptCreateHash) CreateHash = nullptr;
-  decltype(&BCryptHashData) HashData = nullptr;
-  decltype(&BCryptFinishHash) FinishHash = nullptr;
-  decltype(&BCryptDestroyHash) DestroyHash = nullptr;
-  bool Loaded() const {
-    return OpenAlgorithmProvider && CloseAlgorithmProvider && CreateHash && HashData && FinishHash && DestroyHash;
-  }
-};
-
-template <class F>
-void Take(HMODULE module, const char* name, F& call) {
-  call = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-BCryptCalls LoadBCrypt() {
-  BCryptCalls calls;
-  wchar_t folder[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return calls;
-  const HMODULE module = LoadLibraryW((std::wstring(folder, length) + L"\\bcrypt.dll").c_str());
-  if (!module) return calls;  // kept loaded for the process
-  Take(module, "BCryptOpenAlgorithmProvider", calls.OpenAlgorithmProvider);
-  Take(module, "BCryptCloseAlgorithmProvider", calls.CloseAlgorithmProvider);
-  Take(module, "BCryptCreateHash", calls.CreateHash);
-  Take(module, "BCryptHashData", calls.HashData);
-  Take(module, "BCryptFinishHash", calls.FinishHash);
-  Take(module, "BCryptDestroyHash", calls.DestroyHash);
-  return calls;
-}
+using win32::BCryptCalls;
 
 const BCryptCalls& BCrypt() {
-  static const BCryptCalls calls = LoadBCrypt();
+  const BCryptCalls& calls = win32::SystemBCrypt();
   if (!calls.Loaded()) RaiseOsError(ERROR_PROC_NOT_FOUND);
   return calls;
 }
