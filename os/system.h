@@ -83,6 +83,7 @@ enum : uint32_t {
   kErrorNotReady = 21,
   kErrorDirectory = 267,
   kErrorStoppedOnSymlink = 681,
+  kErrorTooManyLinks = 1142,
   kErrorCantResolveFilename = 1921,
   kErrnoFlag = 0x20000000,  // the "application-defined" bit of Windows codes
 };
