@@ -256,12 +256,13 @@ class UnattendedRun {
 }  // namespace
 
 int RunUnattended(const CommandLine& arguments, const std::string& ownPath, int platformCode,
-                  InstallerEnvironment environment) {
+                  InstallerEnvironment environment, std::string* logRefusal) {
   InstallLog log;
   if (arguments.HasLog) {
     try {
       log.Open(arguments.LogFile);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      if (logRefusal) *logRefusal = e.Message;
       return kExitBadArguments;
     }
   }

@@ -19,8 +19,10 @@ namespace app {
 
 // Runs the installation of the package appended to OwnPath and returns its exit code
 // (ExitCode). PlatformCode is GetWindowsPlatform's value. Environment's Confirm is
-// replaced by the unattended answer. Never throws.
+// replaced by the unattended answer. LogRefusal, when given, gets the text of a refused
+// /LOG= file (exit code 2 without an argument error; nothing else is done then). Never
+// throws.
 int RunUnattended(const CommandLine& arguments, const std::string& ownPath, int platformCode,
-                  InstallerEnvironment environment);
+                  InstallerEnvironment environment, std::string* logRefusal = nullptr);
 
 }  // namespace app
