@@ -111,7 +111,7 @@ bool File::OpenNoFollow(const std::string& path, Access access, Share share, Dis
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     const DWORD refused =
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? kErrorStoppedOnSymlink : GetLastError();
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? DWORD{kErrorStoppedOnSymlink} : GetLastError();
     CloseHandle(h);
     SetLastError(refused);
     return false;
@@ -126,7 +126,7 @@ bool File::OpenOwn(const std::string& path, Access access, Share share, Disposit
   if (!OpenNoFollow(path, access, share, disposition)) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileInformationByHandle(H(handle_), &info) && info.nNumberOfLinks <= 1) return true;
-  const DWORD refused = info.nNumberOfLinks > 1 ? kErrorTooManyLinks : GetLastError();
+  const DWORD refused = info.nNumberOfLinks > 1 ? DWORD{kErrorTooManyLinks} : GetLastError();
   CloseHandle(H(std::exchange(handle_, -1)));
   SetLastError(refused);
   return false;
