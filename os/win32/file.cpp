@@ -95,19 +95,27 @@ bool File::Open(const std::string& path, Access access, Share share, Disposition
 bool File::OpenNoFollow(const std::string& path, Access access, Share share, Disposition disposition) {
   Close();
   const std::wstring wide = win32::Wide(path);
-  // Wine reports a Unix symbolic link by name but may follow it when opening: the name is
-  // looked at first, so that nothing is created or opened through a link, and the handle
-  // opened is checked again after.
+  // The name is looked at first, so that nothing is created or opened through a link, and
+  // the handle opened is checked again after.
   const DWORD byName = GetFileAttributesW(wide.c_str());
+  const bool missing = byName == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
   if (byName != INVALID_FILE_ATTRIBUTES && (byName & FILE_ATTRIBUTE_REPARSE_POINT)) {
     SetLastError(kErrorStoppedOnSymlink);
     return false;
   }
   if (disposition != Disposition::CreateNew && RefusedAsReadOnly(wide, access, disposition)) return false;
-  HANDLE h =
-      CreateFileW(wide.c_str(), DesiredAccess(access), ShareMode(share), nullptr, CreationDisposition(disposition),
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  // A missing name is created as a new file, which never goes through a link: Wine shows a
+  // Unix link that leads nowhere as no file at all, and opening it to create would create
+  // its target. Such a name exists to the creation only (80), and is refused as a link.
+  const bool create = missing && disposition != Disposition::OpenExisting;
+  HANDLE h = CreateFileW(wide.c_str(), DesiredAccess(access), ShareMode(share), nullptr,
+                         create ? CREATE_NEW : CreationDisposition(disposition),
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (create && disposition != Disposition::CreateNew && GetLastError() == ERROR_FILE_EXISTS)
+      SetLastError(kErrorStoppedOnSymlink);
+    return false;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     const DWORD refused =

@@ -56,7 +56,7 @@ std::string ResolvedSourcePath(const std::string& path) {
 
 SourceEntry InspectSourceEntry(const std::string& path) {
   SourceEntry entry;
-  // Wine reports a Unix symbolic link by name, not always on the handle.
+  // The attribute by name as well as on the handle: either may be the one that shows it.
   const DWORD byName = GetFileAttributesW(os::win32::Wide(path).c_str());
   if (byName == INVALID_FILE_ATTRIBUTES) return entry;
   HANDLE h = OpenEntry(path, false);
