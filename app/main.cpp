@@ -75,9 +75,10 @@ int RunSilent(const app::CommandLine& arguments) {
     WriteToConsole(e.Message);
     return app::kExitFailed;
   }
-  const int code = app::RunUnattended(arguments, ownPath, env::GetWindowsPlatform(), app::WindowsEnvironment());
-  if (code == app::kExitBadArguments && arguments.Error.empty())
-    WriteToConsole(Es("No se puede escribir el registro: ") + arguments.LogFile);
+  std::string logRefusal;
+  const int code =
+      app::RunUnattended(arguments, ownPath, env::GetWindowsPlatform(), app::WindowsEnvironment(), &logRefusal);
+  if (code == app::kExitBadArguments && arguments.Error.empty()) WriteToConsole(logRefusal);
   return code;
 }
 

@@ -156,13 +156,23 @@ bool TArchiverRoot::RefuseWhenBusy() {
 
 void TArchiverRoot::OpenArchiveStream() {
   UpdateStartOffset(archive_.FileName);
-  if (!archive_.Stream.Open(archive_.FileName)) {
+  if (!OpenArchiveFile(archive_.FileName, archive_.Stream, true)) {
     bool readOnly = (os::GetAttributes(archive_.FileName) & os::faReadOnly) != 0;
-    if (readOnly || !archive_.Stream.Open(archive_.FileName))
+    if (readOnly || !OpenArchiveFile(archive_.FileName, archive_.Stream, true))
       throw EArchiverCannotCreate(FormatText(messages_->CannotCreateFile, {archive_.FileName}));
   }
   ReadOpenedHeader();
 }
+
+bool TArchiverRoot::OpenArchiveFile(const std::string& name, ArchiveStream& stream, bool keep) {
+  if (!held_.Active()) return stream.Open(name);
+  os::File file;
+  if (!held_.Open(name, keep, file)) return false;
+  stream.Adopt(std::move(file));
+  return true;
+}
+
+void TArchiverRoot::HoldArchiveFile(os::File file) { held_.Hold(archive_.FileName, std::move(file)); }
 
 void TArchiverRoot::AdoptArchiveStream(os::File file) {
   UpdateStartOffset(archive_.FileName);
@@ -191,7 +201,7 @@ void TArchiverRoot::Open() {
   archive_.CurrentSegment = 1;
   BeforeOpen();
   if (archive_.FileName.empty()) throw EArchiver(messages_->FileNameNeeded);
-  if (!os::FileExists(archive_.FileName)) CreateArchive();
+  if (!held_.IsHeld(archive_.FileName) && !os::FileExists(archive_.FileName)) CreateArchive();
   OpenArchiveStream();
   operation_.FilesDone = 0;
   try {

@@ -13,6 +13,7 @@
 #include "archive/engine_dialogs.h"
 #include "archive/extractor_types.h"
 #include "archive/format.h"
+#include "archive/held_files.h"
 #include "archive/messages.h"
 #include "archive/reader_state.h"
 
@@ -86,6 +87,13 @@ class TArchiverRoot : public TObject {
 
   void Open();
   void Close();
+  // FileName's file, already open for reading with writes and deletion by others denied
+  // (the installer's own file, opened once at start-up): from now on the component reads
+  // that name through File, never by opening the name, and every other archive file it
+  // reads (a later segment) is opened by name once, when first looked at, and read
+  // through that same handle after. The files stay held until the component goes: Close
+  // keeps them.
+  void HoldArchiveFile(os::File file);
   // The running operation stops with a silent abort at its next progress step.
   void RequestAbort();
   // Asks for the key of a new archive (writer side): at least MinKeyLength characters,
@@ -160,6 +168,13 @@ class TArchiverRoot : public TObject {
   bool RefuseWhenBusy();
   // Opens FileName's stream and reads its header (Open's step 4).
   void OpenArchiveStream();
+  // Opens Name into Stream: by name, or through the held file of that name once the
+  // component holds its files (HoldArchiveFile); Keep says the stream is to be read (a
+  // name opened now is held from then on) rather than probed. False with the system's
+  // error code in os::LastError().
+  bool OpenArchiveFile(const std::string& name, ArchiveStream& stream, bool keep);
+  // Whether Name's file is held: it is read as held, whatever the name now names.
+  bool IsArchiveFileHeld(const std::string& name) const { return held_.IsHeld(name); }
   // The same with File, the open file that FileName names, in place of opening the name.
   void AdoptArchiveStream(os::File file);
   // Closes the stream; rewrites the header with the read-only flag when asked for.
@@ -204,6 +219,7 @@ class TArchiverRoot : public TObject {
   ReaderKey cryptKey_;
   BlockBuffers buffers_;
   std::vector<TFileObject> fileList_;
+  HeldFiles held_;
   EngineDialogsBase* dialogs_ = nullptr;
 
   // Published properties.

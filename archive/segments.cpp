@@ -70,9 +70,9 @@ bool TCustomExtractor::NextSegmentIfAtEnd() {
 }
 
 bool TCustomExtractor::ProbeHeader(const std::string& fileName, TArchiveHeader& header) {
-  if (!os::FileExists(fileName)) return false;
+  if (!IsArchiveFileHeld(fileName) && !os::FileExists(fileName)) return false;
   ArchiveStream probe;
-  if (!probe.Open(fileName)) return false;
+  if (!OpenArchiveFile(fileName, probe, false)) return false;
   try {
     probe.SeekTo(ArchiveStartFor(fileName));
     return ReadHeader(probe, header);

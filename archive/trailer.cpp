@@ -168,6 +168,10 @@ TrailerLocation ReadTrailerLocation(const std::string& fileName) {
   os::File file;
   if (!file.Open(name, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
     os::RaiseLastOsError(name);
+  return ReadTrailerLocation(file);
+}
+
+TrailerLocation ReadTrailerLocation(os::File& file) {
   const int64_t size = file.Size();
   return LocateTrailer(size, [&](int64_t offset, uint8_t* dest, size_t count) {
     if (offset < 0 || offset > size || static_cast<int64_t>(count) > size - offset) return false;

@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "os/file.h"
+
 namespace archive {
 
 constexpr int32_t kTrailerMagic = 123456789;
@@ -61,6 +63,8 @@ TrailerLocation LocateTrailer(int64_t fileSize, const ReadAt& readAt);
 // case-sensitive and are opened as given). A file that cannot be opened raises EOSError
 // with the system's text and " (name)".
 TrailerLocation ReadTrailerLocation(const std::string& fileName);
+// LocateTrailer on a file open for reading (its position is moved); read errors throw.
+TrailerLocation ReadTrailerLocation(os::File& file);
 
 // The archive offset of FileName's trailer, 0 when the file has none (or is shorter than
 // a trailer); errors as ReadTrailerLocation.

@@ -11,6 +11,8 @@
 
 namespace os {
 
+struct FileIdentity;
+
 enum class Access { Read, Write, ReadWrite };
 // What others may do while the file is open: Windows share modes. On POSIX they are
 // advisory only (nothing is locked): a second open of the same file always succeeds.
@@ -43,6 +45,19 @@ class File {
   // with the permissions its folder passes on (the user's temporary folder grants them to
   // the user, the system and administrators only).
   bool CreatePrivate(const std::string& path);
+  // Opens Path as Open does, never through a symbolic link, junction or other reparse
+  // point at the name: such a name is refused (681), nothing created or opened through it.
+  bool OpenNoFollow(const std::string& path, Access access, Share share, Disposition disposition);
+  // OpenNoFollow for a file that must be the caller's own: also refused when the file has
+  // more than one name (1142: hard links, whose other names would see every write).
+  // Checked on the handle opened.
+  bool OpenOwn(const std::string& path, Access access, Share share, Disposition disposition);
+  // The identity of the open file (os/folder.h); false with LastError() set when it
+  // cannot be read.
+  bool GetIdentity(FileIdentity& identity) const;
+  // A second handle of the same open file (same access and sharing; the file position is
+  // shared with this one): the file stays open while either is. Throws EOSError.
+  File Duplicate() const;
   bool IsOpen() const { return handle_ != -1; }
   // Releases the handle; throws EWriteError when the system reports a failed close of a
   // file that was written. The handle is released in every case.

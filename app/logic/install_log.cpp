@@ -39,7 +39,18 @@ std::string OneLine(const std::string& text) {
 InstallLog::InstallLog() : Clock(LocalTime) {}
 
 void InstallLog::Open(const std::string& path) {
-  if (!file_.Open(path, os::Access::Write, os::Share::Read, os::Disposition::OpenAlways)) os::RaiseLastOsError(path);
+  const std::string refusal = Es("No se puede escribir el registro: ") + path;
+  if (!file_.OpenOwn(path, os::Access::Write, os::Share::Read, os::Disposition::OpenAlways)) {
+    switch (os::LastError()) {
+      case os::kErrorStoppedOnSymlink:
+        throw Exception(refusal + Es(" (es un enlace simbólico o un punto de reanálisis: no se sigue)"));
+      case os::kErrorTooManyLinks: throw Exception(refusal + Es(" (el archivo tiene más de un nombre: enlaces duros)"));
+      default: {
+        const uint32_t code = os::LastError();
+        throw EOSError(refusal + " (" + os::SysErrorMessage(code) + ")", code);
+      }
+    }
+  }
   try {
     file_.Seek(0, os::Whence::End);
   } catch (const Exception&) {

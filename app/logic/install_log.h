@@ -16,8 +16,11 @@ class InstallLog {
   std::function<std::string()> Clock;
 
   InstallLog();
-  // Opens Path for appending, creating it when missing; throws EOSError with the system's
-  // text and the path when it cannot.
+  // Opens Path for appending, creating it when missing. Refused (Exception) when Path is a
+  // symbolic link, junction or reparse point (never followed) or a file with more than
+  // one name: the log goes only to a file of its own. Every refusal's text starts "No se
+  // puede escribir el registro: " and the path; EOSError (the system's text after it)
+  // when the file cannot be opened.
   void Open(const std::string& path);
   // Writes a code page 1252 text as one line (line breaks inside become " / ").
   void Line(const std::string& text);

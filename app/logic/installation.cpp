@@ -3,6 +3,8 @@
 #include "app/logic/install_checks.h"
 #include "app/logic/package_kind.h"
 #include "archive/trailer.h"
+#include "os/fs.h"
+#include "os/system.h"
 
 namespace app {
 
@@ -25,6 +27,7 @@ InstallationLogic::InstallationLogic(archive::TExtractor& extractor, const Insta
 
 StartUpProposal InstallationLogic::StartUp(const std::string& ownPath, const std::string& folderText,
                                            const std::function<void()>& opened) {
+  OpenPackage(ownPath);
   StartUpProposal result;
   const std::string proposed = ProposeProgramFolder(environment_, folderText);
   result.FromInstalledProgram = proposed != folderText;
@@ -33,7 +36,8 @@ StartUpProposal InstallationLogic::StartUp(const std::string& ownPath, const std
   ownFolder_ = own.OwnFolder;
   extractor_.SetFileName(ownPath);
   packageFileName_ = own.PackageFileName;
-  extractor_.SetStartOffset(archive::ReadArchiveOffset(extractor_.FileName()));
+  extractor_.SetStartOffset(archive::ReadTrailerLocation(package_).ArchiveOffset);
+  extractor_.HoldArchiveFile(package_.Duplicate());
   extractor_.Open();
   extractor_.Close();
   if (opened) opened();
@@ -44,6 +48,12 @@ StartUpProposal InstallationLogic::StartUp(const std::string& ownPath, const std
   result.Folder = kind.Folder;
   result.KindRow = kind.Row;
   return result;
+}
+
+void InstallationLogic::OpenPackage(const std::string& ownPath) {
+  const std::string name = os::CaseFoldedName(ownPath);
+  if (!package_.Open(name, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
+    os::RaiseLastOsError(name);
 }
 
 const PackageAnnouncement* InstallationLogic::AfterOpen() {
@@ -61,6 +71,8 @@ int InstallationLogic::Install(const std::string& typedFolder, const InstallStep
   folders_ = ReadDestinationFolders(extractor_.ExtractPath(), environment_);
 
   extractor_.SetFileName(ownFolder_ + packageFileName_);
+  // The name as the installation shows it, read through the file announced.
+  if (package_.IsOpen()) extractor_.HoldArchiveFile(package_.Duplicate());
   announced_ = true;
   if (steps.BeforeExtraction) steps.BeforeExtraction(extractor_.FileName(), folders_);
 

@@ -11,6 +11,7 @@
 #include "app/logic/environment.h"
 #include "app/logic/file_routing.h"
 #include "archive/extractor.h"
+#include "os/file.h"
 
 namespace app {
 
@@ -44,10 +45,14 @@ class InstallationLogic {
   // Both are kept by reference: the caller keeps them alive and may set Confirm later.
   InstallationLogic(archive::TExtractor& extractor, const InstallerEnvironment& environment);
 
-  // Start-up after the platform check: the first proposal from FolderText, the own path
-  // split, the archive located by its trailer and opened once (the extractor raises
-  // OnAfterOpen, whose handler calls AfterOpen) and closed, then Opened is called, then
-  // the package kind. Exceptions of the engine pass out; the archive is closed then.
+  // Start-up after the platform check: the package file OwnPath opened first (writes and
+  // deletion by others denied) and held to the end of the run, the first proposal from
+  // FolderText, the own path split, the archive located by its trailer and opened once
+  // (the extractor raises OnAfterOpen, whose handler calls AfterOpen) and closed, then
+  // Opened is called, then the package kind. Everything of the package, the install
+  // command's extraction included, is read through the held file, never by name again.
+  // Exceptions of the engine pass out (EOSError when OwnPath cannot be opened); the
+  // archive is closed then.
   StartUpProposal StartUp(const std::string& ownPath, const std::string& folderText,
                           const std::function<void()>& opened = nullptr);
 
@@ -79,8 +84,11 @@ class InstallationLogic {
   bool Extracting() const { return extracting_; }
 
  private:
+  void OpenPackage(const std::string& ownPath);
+
   archive::TExtractor& extractor_;
   const InstallerEnvironment& environment_;
+  os::File package_;             // the package file, opened once at start-up
   std::string ownFolder_;        // with its trailing backslash
   std::string packageFileName_;  // upper-cased
   PackageAnnouncement announcement_;

@@ -261,12 +261,13 @@ int FailureExitCode(const Exception& failure) {
 }
 
 int RunUnattended(const CommandLine& arguments, const std::string& ownPath, int platformCode,
-                  InstallerEnvironment environment) {
+                  InstallerEnvironment environment, std::string* logRefusal) {
   InstallLog log;
   if (arguments.HasLog) {
     try {
       log.Open(arguments.LogFile);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      if (logRefusal) *logRefusal = e.Message;
       return kExitBadArguments;
     }
   }

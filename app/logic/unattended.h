@@ -20,9 +20,11 @@ namespace app {
 
 // Runs the installation of the package appended to OwnPath and returns its exit code
 // (ExitCode). PlatformCode is GetWindowsPlatform's value. Environment's Confirm is
-// replaced by the unattended answer. Never throws.
+// replaced by the unattended answer. LogRefusal, when given, gets the text of a refused
+// /LOG= file (exit code 2 without an argument error; nothing else is done then). Never
+// throws.
 int RunUnattended(const CommandLine& arguments, const std::string& ownPath, int platformCode,
-                  InstallerEnvironment environment);
+                  InstallerEnvironment environment, std::string* logRefusal = nullptr);
 
 // The exit code of a failure met while extracting, by its type alone (never its text):
 // the package's (damage, a wrong key, a failed inflate, a read error), the disk's (a file

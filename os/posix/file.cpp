@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "os/file.h"
+#include "os/folder.h"
 #include "os/posix/native.h"
 #include "os/system.h"
 
@@ -49,6 +50,53 @@ int OpenOrCreate(const std::string& native, int accessFlags, bool& created) {
   return -1;
 }
 
+// Open's descriptor, opened with ExtraFlags added to every open call: -1 with LastError
+// set on failure.
+int OpenDescriptor(const std::string& path, Access access, Disposition disposition, int extraFlags) {
+  const std::string native = posix::NativePath(path);
+  const bool writing = access != Access::Read;
+  int accessFlags = (access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR) | extraFlags;
+  // Truncating needs a writable descriptor, whatever the caller reads.
+  if (disposition == Disposition::CreateAlways && !writing) accessFlags = O_RDWR | extraFlags;
+
+  bool created = false;
+  int fd = -1;
+  switch (disposition) {
+    case Disposition::OpenExisting: fd = OpenNative(native, accessFlags); break;
+    case Disposition::CreateNew:
+      // Never an existing entry, never through a symbolic link.
+      fd = OpenNative(native, accessFlags | O_CREAT | O_EXCL | O_NOFOLLOW);
+      created = true;
+      break;
+    case Disposition::CreateAlways:
+    case Disposition::OpenAlways: fd = OpenOrCreate(native, accessFlags, created); break;
+  }
+  if (fd < 0) {
+    posix::SetLastErrorFromErrno(errno, native, kErrorFileExists);
+    return -1;
+  }
+
+  struct stat st {};
+  uint32_t refused = 0;
+  if (fstat(fd, &st) != 0)
+    refused = posix::SetLastErrorFromErrno(errno, native);
+  else if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode))
+    refused = kErrorAccessDenied;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    refused = posix::SetLastErrorFromErrno(errno, native);
+  else if ((writing || disposition == Disposition::CreateAlways) && !created && S_ISREG(st.st_mode) &&
+           posix::IsReadOnlyMode(st.st_mode))
+    refused = kErrorAccessDenied;
+  else if (disposition == Disposition::CreateAlways && !created && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)
+    refused = posix::SetLastErrorFromErrno(errno, native);
+  if (refused != 0) {
+    ::close(fd);
+    SetLastError(refused);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 File::~File() {
@@ -72,51 +120,58 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::Open(const std::string& path, Access access, Share, Disposition disposition) {
   Close();
-  const std::string native = posix::NativePath(path);
-  const bool writing = access != Access::Read;
-  int accessFlags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
-  // Truncating needs a writable descriptor, whatever the caller reads.
-  if (disposition == Disposition::CreateAlways && !writing) accessFlags = O_RDWR;
+  const int fd = OpenDescriptor(path, access, disposition, 0);
+  if (fd < 0) return false;
+  handle_ = fd;
+  written_ = false;
+  path_ = path;
+  return true;
+}
 
-  bool created = false;
-  int fd = -1;
-  switch (disposition) {
-    case Disposition::OpenExisting: fd = OpenNative(native, accessFlags); break;
-    case Disposition::CreateNew:
-      // Never an existing entry, never through a symbolic link.
-      fd = OpenNative(native, accessFlags | O_CREAT | O_EXCL | O_NOFOLLOW);
-      created = true;
-      break;
-    case Disposition::CreateAlways:
-    case Disposition::OpenAlways: fd = OpenOrCreate(native, accessFlags, created); break;
-  }
+bool File::OpenNoFollow(const std::string& path, Access access, Share, Disposition disposition) {
+  Close();
+  const int fd = OpenDescriptor(path, access, disposition, O_NOFOLLOW);
   if (fd < 0) {
-    posix::SetLastErrorFromErrno(errno, native, kErrorFileExists);
-    return false;
-  }
-
-  struct stat st {};
-  uint32_t refused = 0;
-  if (fstat(fd, &st) != 0)
-    refused = posix::SetLastErrorFromErrno(errno, native);
-  else if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode))
-    refused = kErrorAccessDenied;
-  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    refused = posix::SetLastErrorFromErrno(errno, native);
-  else if ((writing || disposition == Disposition::CreateAlways) && !created && S_ISREG(st.st_mode) &&
-           posix::IsReadOnlyMode(st.st_mode))
-    refused = kErrorAccessDenied;
-  else if (disposition == Disposition::CreateAlways && !created && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)
-    refused = posix::SetLastErrorFromErrno(errno, native);
-  if (refused != 0) {
-    ::close(fd);
-    SetLastError(refused);
+    // O_NOFOLLOW: a symbolic link at the name fails with ELOOP instead of being followed.
+    if (LastError() == kErrorCantResolveFilename) SetLastError(kErrorStoppedOnSymlink);
     return false;
   }
   handle_ = fd;
   written_ = false;
   path_ = path;
   return true;
+}
+
+bool File::OpenOwn(const std::string& path, Access access, Share share, Disposition disposition) {
+  if (!OpenNoFollow(path, access, share, disposition)) return false;
+  struct stat st {};
+  if (fstat(static_cast<int>(handle_), &st) == 0 && st.st_nlink <= 1) return true;
+  const uint32_t refused = st.st_nlink > 1 ? kErrorTooManyLinks : posix::SetLastErrorFromErrno(errno);
+  ::close(static_cast<int>(std::exchange(handle_, -1)));
+  SetLastError(refused);
+  return false;
+}
+
+bool File::GetIdentity(FileIdentity& identity) const {
+  struct stat st {};
+  if (fstat(static_cast<int>(handle_), &st) != 0) {
+    posix::SetLastErrorFromErrno(errno);
+    return false;
+  }
+  identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
+File File::Duplicate() const {
+  const int fd = fcntl(static_cast<int>(handle_), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    posix::SetLastErrorFromErrno(errno);
+    RaiseLastOsError<EOSError>(path_);
+  }
+  File copy;
+  copy.handle_ = fd;
+  copy.path_ = path_;
+  return copy;
 }
 
 void File::Close() {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "os/file.h"
+#include "os/folder.h"
 #include "os/system.h"
 #include "os/win32/wide.h"
 
@@ -89,6 +90,71 @@ bool File::Open(const std::string& path, Access access, Share share, Disposition
   written_ = false;
   path_ = path;
   return true;
+}
+
+bool File::OpenNoFollow(const std::string& path, Access access, Share share, Disposition disposition) {
+  Close();
+  const std::wstring wide = win32::Wide(path);
+  // The name is looked at first, so that nothing is created or opened through a link, and
+  // the handle opened is checked again after.
+  const DWORD byName = GetFileAttributesW(wide.c_str());
+  const bool missing = byName == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (byName != INVALID_FILE_ATTRIBUTES && (byName & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    SetLastError(kErrorStoppedOnSymlink);
+    return false;
+  }
+  if (disposition != Disposition::CreateNew && RefusedAsReadOnly(wide, access, disposition)) return false;
+  // A missing name is created as a new file, which never goes through a link: Wine shows a
+  // Unix link that leads nowhere as no file at all, and opening it to create would create
+  // its target. Such a name exists to the creation only (80), and is refused as a link.
+  const bool create = missing && disposition != Disposition::OpenExisting;
+  HANDLE h = CreateFileW(wide.c_str(), DesiredAccess(access), ShareMode(share), nullptr,
+                         create ? CREATE_NEW : CreationDisposition(disposition),
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (create && disposition != Disposition::CreateNew && GetLastError() == ERROR_FILE_EXISTS)
+      SetLastError(kErrorStoppedOnSymlink);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    const DWORD refused =
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? DWORD{kErrorStoppedOnSymlink} : GetLastError();
+    CloseHandle(h);
+    SetLastError(refused);
+    return false;
+  }
+  handle_ = reinterpret_cast<intptr_t>(h);
+  written_ = false;
+  path_ = path;
+  return true;
+}
+
+bool File::OpenOwn(const std::string& path, Access access, Share share, Disposition disposition) {
+  if (!OpenNoFollow(path, access, share, disposition)) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(H(handle_), &info) && info.nNumberOfLinks <= 1) return true;
+  const DWORD refused = info.nNumberOfLinks > 1 ? DWORD{kErrorTooManyLinks} : GetLastError();
+  CloseHandle(H(std::exchange(handle_, -1)));
+  SetLastError(refused);
+  return false;
+}
+
+bool File::GetIdentity(FileIdentity& identity) const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(H(handle_), &info)) return false;
+  identity = {info.dwVolumeSerialNumber, static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  return true;
+}
+
+File File::Duplicate() const {
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), H(handle_), GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    RaiseLastOsError<EOSError>(path_);
+  File file;
+  file.handle_ = reinterpret_cast<intptr_t>(copy);
+  file.path_ = path_;
+  return file;
 }
 
 void File::Close() {

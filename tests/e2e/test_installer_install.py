@@ -71,6 +71,39 @@ class InstallTest(e2e.InstallerTestCase):
         self.set_folder(window, windows_path(folder))
         self.press(window, e2e.B_INSTALAR)
 
+    def test_the_announced_package_is_the_one_installed(self):
+        """While the window shows the package, whoever can write the download folder tries to
+        put another package in its place: the running package cannot be renamed, moved or
+        overwritten, and "Instalar" installs what was announced."""
+        work = e2e.scratch("held-package")
+        fixtures = e2e.Fixtures(work)
+        package = fixtures.package(os.path.join(work, "paquetes", "RURAR-1005.EXE"),
+                                   [("Programa\\RURAR.EXE", "P", DATE, b"anunciado")], version=10.05, target="RURAR")
+        other = fixtures.package(os.path.join(work, "otro", "RURAR-1005.EXE"),
+                                 [("Programa\\RURAR.EXE", "P", DATE, b"otro"), ("Programa\\OTRO.TXT", "P", DATE, b"otro")],
+                                 version=11.0, target="RURAR")
+        fixtures.make()
+        announced = e2e.read_file(package)
+        pid, window = self.start_package(package)
+        cmd = e2e.unix_path("C:\\windows\\system32\\cmd.exe")
+        # cmd's "del" ends with 0 even when it deletes nothing; "move" and "copy" say so.
+        for command, says in ((f'/c move /y "{windows_path(package)}" "{windows_path(package)}.apartado"', True),
+                              (f'/c copy /y "{windows_path(other)}" "{windows_path(package)}"', True),
+                              (f'/c del /f "{windows_path(package)}"', False)):
+            with self.subTest(command=command):
+                code = self.driver.wait_exit(self.driver.start(cmd, command))
+                if says:
+                    self.assertNotEqual(code, 0, "cmd reports no failure")
+                self.assertEqual(e2e.read_file(package), announced, "the running package was replaced")
+                self.assertFalse(os.path.exists(package + ".apartado"))
+        folder = os.path.join(work, "RURAR")
+        self.install(pid, window, folder)
+        dialog, text, buttons = self.message(pid)
+        self.assertEqual(text, FINISHED)
+        self.answer(dialog, buttons, "Vale")
+        self.assertEqual(e2e.read_file(os.path.join(folder, "Programa", "RURAR.EXE")), b"anunciado")
+        self.assertFalse(os.path.exists(os.path.join(folder, "Programa", "OTRO.TXT")))
+
     def test_every_install_code_with_a_configured_installation(self):
         work = e2e.scratch("codes")
         ini = ""

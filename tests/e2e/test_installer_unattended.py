@@ -253,6 +253,16 @@ class UnattendedTest(unittest.TestCase):
         fixtures.make()
         folder = os.path.join(work, "RURAR")
         log = os.path.join(work, "instalar.log")
+        # Links made on the Unix side: a second name of another file, and a symbolic link that
+        # leads nowhere (Wine 8 shows it as no file at all; a symbolic link to an existing file
+        # it shows as that file, with nothing that tells it apart, so that case is tested
+        # natively only).
+        e2e.write_file(os.path.join(work, "suyo.txt"), b"suyo")
+        os.link(os.path.join(work, "suyo.txt"), os.path.join(work, "duro.log"))
+        os.symlink("creado.txt", os.path.join(work, "roto.log"))
+        refused = "No se puede escribir el registro: {} ({})"
+        second_name, link = "el archivo tiene más de un nombre: enlaces duros", \
+            "es un enlace simbólico o un punto de reanálisis: no se sigue"
         cases = [  # arguments, exit code, what the standard output starts with, the log's last line
             (["/S", "/X", "/LOG=" + windows_path(log), "/D=" + windows_path(folder)], BAD_ARGUMENTS,
              "Argumento no válido: /X", "Código de salida 2: argumentos no válidos, o el registro no se puede escribir"),
@@ -260,6 +270,10 @@ class UnattendedTest(unittest.TestCase):
             (["/S", "/LOG=" + windows_path(os.path.join(work, "no-existe", "a.log")), "/D=" + windows_path(folder)],
              BAD_ARGUMENTS, "No se puede escribir el registro: ", None),
             (["/S", "/?", "/D=" + windows_path(folder)], INSTALLED, "Uso: RURAR-1005.EXE [/S", None),
+            (["/S", "/LOG=" + windows_path(os.path.join(work, "duro.log")), "/D=" + windows_path(folder)],
+             BAD_ARGUMENTS, refused.format(windows_path(os.path.join(work, "duro.log")), second_name), None),
+            (["/S", "/LOG=" + windows_path(os.path.join(work, "roto.log")), "/D=" + windows_path(folder)],
+             BAD_ARGUMENTS, refused.format(windows_path(os.path.join(work, "roto.log")), link), None),
             # Without /S a refused line goes to the console too when there is one (here the
             # redirected output), and no window comes up.
             (["/FORCE"], BAD_ARGUMENTS, "/FORCE sólo vale con /S", None),
@@ -276,6 +290,8 @@ class UnattendedTest(unittest.TestCase):
                 if last:
                     self.assertEqual(self.log_lines(log)[-1], last)
                 self.assertFalse(os.path.exists(folder), "nothing installed")
+        self.assertEqual(e2e.read_file(os.path.join(work, "suyo.txt")), b"suyo", "nothing written through a link")
+        self.assertFalse(os.path.exists(os.path.join(work, "creado.txt")), "nothing created through a link")
 
 
 class WindowArgumentsTest(e2e.InstallerTestCase):

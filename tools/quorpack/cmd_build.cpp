@@ -12,6 +12,7 @@
 #include "archive/trailer.h"
 #include "archive/writer.h"
 #include "os/file.h"
+#include "os/folder.h"
 #include "os/fs.h"
 #include "os/system.h"
 #include "os/text.h"
@@ -27,7 +28,7 @@ namespace {
 const char* const kUsage =
     "Uso: quorpack build --stub EXE --out PAQUETE [--manifest ARCHIVO]\n"
     "                    [--key CLAVE | --ask-key] [--segment-size N] [--solid]\n"
-    "                    [--threads N] [--best] [--force] CARPETA\n"
+    "                    [--threads N] [--best] [--force] [--follow-links] CARPETA\n"
     "\n"
     "Construye un paquete: el programa de instalación EXE seguido del archivo con todo el\n"
     "contenido de CARPETA (archivos y carpetas vacías, con sus fechas y atributos) y del\n"
@@ -60,7 +61,11 @@ const char* const kUsage =
     "                      zopfli y se guarda el flujo más corto. El paquete ocupa algo\n"
     "                      menos y la construcción tarda decenas de veces más\n"
     "  --force             sobrescribe archivos RURAR.001... que no son segmentos del\n"
-    "                      paquete que se reemplaza (de otro RURAR-nnnn.EXE)\n";
+    "                      paquete que se reemplaza (de otro RURAR-nnnn.EXE)\n"
+    "  --follow-links      sigue los enlaces de CARPETA que llevan a un archivo o a una\n"
+    "                      carpeta dentro de ella. Sin esta opción un enlace se rechaza,\n"
+    "                      y siempre un enlace que sale de CARPETA, uno roto o en bucle y\n"
+    "                      un dispositivo, una tubería o un socket\n";
 
 constexpr int64_t kMaxManifestSize = 1 << 20;
 constexpr int kMaxThreads = 16;
@@ -87,9 +92,16 @@ bool LocalTime(std::time_t when, std::tm& parts) {
 // A file read for the writer that reports every read to the progress display.
 class ProgressSource : public archive::DataSource {
  public:
-  ProgressSource(const std::string& path, std::function<void(size_t)> onRead) : onRead_(std::move(onRead)) {
-    if (!file_.Open(path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
-      os::RaiseLastOsError(path);
+  // Opens the file the scan saw as Item: never through a link, and only when it is still
+  // that file (a name swapped since for a link or another file is refused).
+  ProgressSource(const SourceItem& item, std::function<void(size_t)> onRead) : onRead_(std::move(onRead)) {
+    if (!file_.OpenNoFollow(item.Path, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting))
+      os::RaiseLastOsError(item.Path);
+    os::FileIdentity identity;
+    if (!file_.GetIdentity(identity)) os::RaiseLastOsError(item.Path);
+    if (!(identity == item.Identity))
+      throw Exception(
+          archive::FormatText(Es("Ha cambiado mientras se construía el paquete: \"%s\""), {item.StoredName}));
   }
   int64_t Size() override { return file_.Size(); }
   size_t Read(uint8_t* buffer, size_t count) override {
@@ -207,6 +219,7 @@ struct BuildRequest {
   std::string Folder, Out;
   bool AskKey = false;  // --ask-key: asked once the folder has been read
   bool Force = false;
+  bool FollowLinks = false;
   PackageManifest Manifest;
   archive::ArchiveOptions Options;
 };
@@ -221,7 +234,7 @@ void CheckKey(const std::string& key) {
 // The command line, the manifest and the stub, checked before anything is written.
 BuildRequest ReadRequest(const std::vector<std::string>& args) {
   CommandArguments arguments(args, {"--stub", "--out", "--manifest", "--key", "--segment-size", "--threads"},
-                             {"--ask-key", "--solid", "--force", "--best"});
+                             {"--ask-key", "--solid", "--force", "--best", "--follow-links"});
   const auto& positionals = arguments.Positionals();
   if (positionals.size() != 1)
     throw BadUsage{positionals.empty() ? Es("falta la carpeta") : Es("sobra: ") + positionals[1]};
@@ -254,6 +267,7 @@ BuildRequest ReadRequest(const std::vector<std::string>& args) {
   options.Key = arguments.Value("--key");
   request.AskKey = arguments.Has("--ask-key");
   request.Force = arguments.Has("--force");
+  request.FollowLinks = arguments.Has("--follow-links");
   return request;
 }
 
@@ -290,7 +304,7 @@ std::vector<std::string> WritePackage(const BuildRequest& request, const std::ve
     while (from < items.size() && items[from].Folder) ++from;
     if (from == items.size()) return nullptr;
     const std::string& label = items[from].StoredName;
-    return std::make_unique<ProgressSource>(items[from].Path, [&, label](size_t n) {
+    return std::make_unique<ProgressSource>(items[from], [&, label](size_t n) {
       done += static_cast<int64_t>(n);
       show(label);
     });
@@ -340,7 +354,7 @@ void ReportPackage(std::ostream& out, const BuildRequest& request, size_t entrie
 int RunBuild(const std::vector<std::string>& args, CommandIO& io) {
   return RunCommand("build", args, kUsage, io, [&] {
     BuildRequest request = ReadRequest(args);
-    const std::vector<SourceItem> items = ScanFolder(request.Folder);
+    const std::vector<SourceItem> items = ScanFolder(request.Folder, request.FollowLinks);
     CheckSegmentSize(request, items);
     const std::vector<SegmentFile> segments = ExistingSegments(request.Out);
     if (request.Options.SegmentSize > 0 && !request.Force) RefuseForeignSegments(segments);

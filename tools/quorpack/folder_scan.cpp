@@ -1,6 +1,8 @@
 #include "tools/quorpack/folder_scan.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "archive/messages.h"
 #include "os/errors.h"
@@ -10,6 +12,7 @@
 #include "os/text.h"
 #include "tools/quorpack/commands.h"
 #include "tools/quorpack/printable.h"
+#include "tools/quorpack/source_entry.h"
 
 namespace {
 
@@ -35,7 +38,45 @@ void RefuseOutsideCp1252(const std::string& folder, const os::FindData& entry) {
                                            Es(", que falta en la página de códigos 1252 de los paquetes"))};
 }
 
-void Scan(const std::string& folder, const std::string& stored, int depth, std::vector<SourceItem>& items) {
+[[noreturn]] void Refuse(const char* format, const std::string& name) {
+  throw Exception(archive::FormatText(Es(format), {name}));
+}
+
+// Whether Path (resolved) is Root (resolved) or lies below it.
+bool Inside(const std::string& path, const std::string& root) {
+  const std::string p = os::CaseFoldedName(path), r = os::AddBackslash(os::CaseFoldedName(root));
+  return p + "\\" == r || p.compare(0, r.size(), r) == 0;
+}
+
+struct ScanState {
+  bool FollowLinks = false;
+  std::string Root;                         // the source folder, every link resolved
+  std::vector<os::FileIdentity> Ancestors;  // the folders being scanned, the root first
+  std::vector<SourceItem> Items;
+};
+
+// What Path is and where it is read from: a link (with FollowLinks) is taken as its target,
+// which must be a file or a folder inside the source folder.
+SourceEntry Examine(const std::string& path, const std::string& name, const ScanState& state) {
+  SourceEntry entry = InspectSourceEntry(path);
+  switch (entry.Kind) {
+    case SourceKind::Missing: Refuse("No se puede leer: \"%s\"", name);
+    case SourceKind::Other:
+      Refuse("No es un archivo ni una carpeta: \"%s\" (un dispositivo, una tubería o un socket)", name);
+    case SourceKind::File:
+    case SourceKind::Folder: entry.Target = path; return entry;
+    case SourceKind::Link: break;
+  }
+  if (!state.FollowLinks) Refuse("Enlace en la carpeta: \"%s\" (no se sigue sin --follow-links)", name);
+  if (entry.TargetKind == SourceKind::Missing) Refuse("Enlace roto o en bucle: \"%s\"", name);
+  if (!Inside(entry.Target, state.Root)) Refuse("Enlace que lleva fuera de la carpeta: \"%s\"", name);
+  if (entry.TargetKind != SourceKind::File && entry.TargetKind != SourceKind::Folder)
+    Refuse("Enlace a algo que no es un archivo ni una carpeta: \"%s\"", name);
+  entry.Kind = entry.TargetKind;
+  return entry;
+}
+
+void Scan(const std::string& folder, const std::string& stored, int depth, ScanState& state) {
   if (depth > kMaxDepth) throw Exception(archive::FormatText(Es("Demasiados niveles de carpetas en \"%s\""), {folder}));
   std::vector<os::FindData> entries;
   {
@@ -57,30 +98,41 @@ void Scan(const std::string& folder, const std::string& stored, int depth, std::
       throw Exception(archive::FormatText(Es("Nombre no válido en Windows: \"%s\""), {name}));
     if (i > 0 && os::UpperLocale(entries[i - 1].Name) == os::UpperLocale(e.Name))
       throw Exception(archive::FormatText(Es("Dos nombres que solo difieren en mayúsculas: \"%s\""), {name}));
+    const SourceEntry what = Examine(folder + "\\" + e.Name, name, state);
     SourceItem item;
     item.StoredName = name;
-    item.Path = folder + "\\" + e.Name;
-    item.Folder = (e.Attributes & os::faDirectory) != 0;
-    item.Attributes = e.Attributes;
+    item.Path = what.Target;
+    item.Identity = what.Identity;
+    item.Folder = what.Kind == SourceKind::Folder;
+    item.Attributes = item.Folder ? (e.Attributes | os::faDirectory) : (e.Attributes & ~os::faDirectory);
     item.FileDate = LocalDate(e.LastWriteUtc);
     item.Size = item.Folder ? 0 : e.Size;
     if (!item.Folder) {
-      items.push_back(item);
+      state.Items.push_back(item);
       continue;
     }
-    size_t before = items.size();
-    Scan(item.Path, name, depth + 1, items);
-    if (items.size() == before) items.push_back(item);  // an empty folder keeps its entry
+    for (const os::FileIdentity& above : state.Ancestors)
+      if (above == what.Identity) Refuse("Enlace que forma un bucle: \"%s\"", name);
+    state.Ancestors.push_back(what.Identity);
+    size_t before = state.Items.size();
+    Scan(item.Path, name, depth + 1, state);
+    state.Ancestors.pop_back();
+    if (state.Items.size() == before) state.Items.push_back(item);  // an empty folder keeps its entry
   }
 }
 
 }  // namespace
 
-std::vector<SourceItem> ScanFolder(const std::string& root) {
+std::vector<SourceItem> ScanFolder(const std::string& root, bool followLinks) {
   std::string folder = root;
   while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  if (!os::DirectoryExists(folder)) throw Exception(archive::FormatText(Es("No existe la carpeta \"%s\""), {root}));
-  std::vector<SourceItem> items;
-  Scan(folder, std::string(), 0, items);
-  return items;
+  ScanState state;
+  state.FollowLinks = followLinks;
+  state.Root = ResolvedSourcePath(folder);
+  const SourceEntry top = InspectSourceEntry(state.Root);
+  if (!os::DirectoryExists(folder) || top.Kind != SourceKind::Folder)
+    throw Exception(archive::FormatText(Es("No existe la carpeta \"%s\""), {root}));
+  state.Ancestors.push_back(top.Identity);
+  Scan(folder, std::string(), 0, state);
+  return std::move(state.Items);
 }

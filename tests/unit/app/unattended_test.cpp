@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_test_support.h"
@@ -27,6 +29,14 @@
 #include "os/path.h"
 #include "os/text.h"
 #include "tests/unit/os/temp_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "os/win32/wide.h"
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -72,6 +82,9 @@ class Unattended : public ::testing::Test {
   std::set<std::string> InUse;
   std::vector<std::string> Shortcuts;
   std::string Log = Dir / "instalar.log";
+  // Runs once when the installation reads its configured folders: after the start-up
+  // announced the package, before the extraction opens it.
+  std::function<void()> WhileChecking;
 
   std::string Folder(const std::string& name) { return Dir / name; }
 
@@ -94,6 +107,7 @@ class Unattended : public ::testing::Test {
 
   app::FolderReader Reader(env::ConfiguredFolderId folder) {
     return [this, folder](const std::string& installFolder, const std::string&) {
+      if (WhileChecking) std::exchange(WhileChecking, nullptr)();
       return env::ReadConfiguredFolder(
           folder, installFolder,
           [this](const std::string& section, const std::string& key, const std::string& defaultValue) {
@@ -354,6 +368,85 @@ TEST_F(Unattended, RefusalsBeforeAnythingIsWritten) {
   Log = Folder("no-existe") + "\\instalar.log";
   EXPECT_EQ(Run(package, "", Folder("sin-log")), app::kExitBadArguments);
   EXPECT_FALSE(os::EntryExists(Folder("sin-log")));
+}
+
+#ifndef _WIN32
+// The name the system sees: UTF-8 with slashes.
+std::string NativeOf(const std::string& path) {
+  std::string native = os::Utf8FromCp1252(path);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+#endif
+
+// A second name for Existing (a hard link), made by the system's own call.
+bool MakeHardLink(const std::string& existing, const std::string& name) {
+#ifdef _WIN32
+  return CreateHardLinkW(os::win32::Wide(name).c_str(), os::win32::Wide(existing).c_str(), nullptr) != FALSE;
+#else
+  return link(NativeOf(existing).c_str(), NativeOf(name).c_str()) == 0;
+#endif
+}
+
+// The log goes only to a file of its own: a link at its name (whatever it leads to) or a
+// file with a second name is refused before anything else, and nothing is written or
+// created through it; the refusal says why.
+TEST_F(Unattended, ALogThatIsALinkOrAnotherFilesNameIsRefused) {
+  const std::string package = Package("RURAR-1005.EXE", {{"Programa\\NUEVO.TXT", 'P', "nuevo"}});
+  WriteFile(Dir / "suyo.txt", "suyo");
+  ASSERT_TRUE(MakeHardLink(Dir / "suyo.txt", Dir / "duro.log"));
+  struct Case {
+    std::string Log;
+    std::string Refusal;  // what the refusal starts with, after "No se puede escribir el registro: " and the log
+  };
+  std::vector<Case> cases = {
+      {Dir / "duro.log", Es(" (el archivo tiene más de un nombre: enlaces duros)")},
+      {Folder("no-existe") + "\\instalar.log", " ("},
+  };
+#ifndef _WIN32
+  ASSERT_EQ(symlink(NativeOf(Dir / "suyo.txt").c_str(), NativeOf(Dir / "enlace.log").c_str()), 0);
+  ASSERT_EQ(symlink(NativeOf(Dir / "creado.txt").c_str(), NativeOf(Dir / "roto.log").c_str()), 0);
+  const std::string link = Es(" (es un enlace simbólico o un punto de reanálisis: no se sigue)");
+  cases.push_back({Dir / "enlace.log", link});
+  cases.push_back({Dir / "roto.log", link});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Log);
+    const std::string line = "\"" + package + "\" /S /LOG=\"" + c.Log + "\" /D=" + Folder("RURAR");
+    std::string refusal;
+    EXPECT_EQ(app::RunUnattended(app::ParseCommandLine(line), package, 2, Environment(), &refusal),
+              app::kExitBadArguments);
+    EXPECT_EQ(refusal.rfind(Es("No se puede escribir el registro: ") + c.Log + c.Refusal, 0), 0u) << refusal;
+  }
+  EXPECT_EQ(ReadFile(Dir / "suyo.txt"), "suyo");
+  EXPECT_FALSE(os::EntryExists(Dir / "creado.txt"));
+  EXPECT_FALSE(os::EntryExists(Folder("RURAR")));
+}
+
+// Another package put in the place of the running one after the announcement: it is
+// refused (Windows: the held file cannot be renamed), or it changes nothing (POSIX: the
+// rename succeeds, the installation reads the file it opened first).
+TEST_F(Unattended, APackageSwappedInAfterTheAnnouncementIsNeverInstalled) {
+  const std::string package = Package("RURAR-1005.EXE", {{"Programa\\RURAR.EXE", 'P', "anunciado"}});
+  const std::string other =
+      Package("OTRO.EXE", {{"Programa\\RURAR.EXE", 'P', "otro"}, {"Programa\\OTRO.TXT", 'P', "otro"}}, 11.0);
+  const std::string folder = Folder("RURAR");
+  bool swapped = false;
+  WhileChecking = [&] {
+    if (!os::RenameFile(package, Dir / "APARTADO.EXE")) return;
+    ASSERT_TRUE(os::RenameFile(other, package));
+    swapped = true;
+  };
+  ASSERT_EQ(Run(package, "", folder), app::kExitInstalled);
+#ifdef _WIN32
+  EXPECT_FALSE(swapped) << "the running package was renamed while held";
+#else
+  EXPECT_TRUE(swapped);
+#endif
+  EXPECT_EQ(ReadFile(folder + "\\Programa\\RURAR.EXE"), "anunciado");
+  EXPECT_FALSE(os::EntryExists(folder + "\\Programa\\OTRO.TXT"));
+  EXPECT_TRUE(Logged(Es("Módulo: RURAR, versión 10.05")));
 }
 
 TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {

@@ -6,6 +6,7 @@
 #include "archive/byte_io.h"
 #include "archive/exceptions.h"
 #include "archive/trailer.h"
+#include "os/file.h"
 #include "os/fs.h"
 #include "os/path.h"
 #include "os/text.h"
@@ -162,6 +163,41 @@ TEST_F(Segments, SingleSegmentOptionStaysInTheOpenFile) {
   EXPECT_EQ(log_.Events, (std::vector<std::string>{"beforeOpen", "afterOpen", "start", "entry grande.bin", "finish"}));
   // Files, not bytes: the step of an entry comes before it is counted as done.
   EXPECT_EQ(log_.Progress, (std::vector<int>{0, 0}));
+}
+
+// With its files held (the first handed over open, as the installer does), every segment
+// is read through the handle that first looked at it: another archive's files put in
+// their place afterwards are refused (Windows: no delete sharing) or never read (POSIX).
+TEST_F(Segments, HeldFilesAreReadThroughTheHandleThatFirstLookedAtThem) {
+  os::File first;
+  ASSERT_TRUE(first.Open(first_, os::Access::Read, os::Share::DenyWrite, os::Disposition::OpenExisting));
+  x_.HoldArchiveFile(std::move(first));
+  x_.Open();
+  x_.ExtractAll();
+  ASSERT_EQ(x_.OperationResult(), 1);
+  x_.Close();
+
+  archive::ArchiveOptions options = ReferenceOptions();  // the same archive id
+  options.BlockSize = 4096;
+  options.SegmentSize = 9000;
+  const std::vector<std::string> others =
+      WriteFiles(dir_ / "OTRO.EXE",
+                 {{"a.txt", Bytes("ajeno!!")}, {"grande.bin", NoiseContent(20000, 12)}, {"z.txt", Bytes("ajeno!")}},
+                 options)
+          .Files;
+  ASSERT_EQ(others.size(), files_.size());
+  bool replaced = true;
+  for (size_t i = 0; i < files_.size() && replaced; ++i)
+    replaced = os::DeleteFile(files_[i]) && os::RenameFile(others[i], files_[i]);
+#ifdef _WIN32
+  EXPECT_FALSE(replaced) << "a held segment file was deleted";
+#else
+  ASSERT_TRUE(replaced);
+#endif
+  x_.Open();
+  x_.ExtractAll();
+  EXPECT_EQ(x_.OperationResult(), 1);
+  ExpectExtracted();
 }
 
 // Each segment read alone (oOpenSingleSegment) continues the file that the one before

@@ -7,6 +7,15 @@
 #include "os/text.h"
 #include "tests/unit/os/temp_dir.h"
 
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "os/win32/wide.h"
+#endif
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,6 +210,82 @@ TEST(File, DiskFullIsAWriteError) {
   }
 }
 #endif
+
+// A second name for Existing (a hard link), made by the system's own call.
+static bool MakeHardLink(const std::string& existing, const std::string& name) {
+#ifdef _WIN32
+  return CreateHardLinkW(os::win32::Wide(name).c_str(), os::win32::Wide(existing).c_str(), nullptr) != FALSE;
+#else
+  return link(NativeOf(existing).c_str(), NativeOf(name).c_str()) == 0;
+#endif
+}
+
+// OpenOwn takes the name itself: a link there is refused whatever it leads to, and nothing
+// is created or written through it; a file with a second name is refused. OpenNoFollow
+// refuses the links only.
+TEST(File, OpenOwnRefusesLinksAndFilesWithSecondNames) {
+  TempDir dir;
+  WriteFile(dir / "suyo.txt", "suyo");
+  WriteFile(dir / "propio.log", "propio");
+  ASSERT_TRUE(MakeHardLink(dir / "suyo.txt", dir / "duro.log"));
+  struct Case {
+    std::string Name;
+    uint32_t OwnCode;       // 0: opens
+    uint32_t NoFollowCode;  // 0: opens
+  };
+  std::vector<Case> cases = {
+      {"propio.log", 0, 0},
+      {"nuevo.log", 0, 0},
+      {"duro.log", os::kErrorTooManyLinks, 0},
+  };
+#ifndef _WIN32
+  ASSERT_EQ(symlink(NativeOf(dir / "suyo.txt").c_str(), NativeOf(dir / "enlace.log").c_str()), 0);
+  ASSERT_EQ(symlink(NativeOf(dir / "creado.txt").c_str(), NativeOf(dir / "roto.log").c_str()), 0);
+  cases.push_back({"enlace.log", os::kErrorStoppedOnSymlink, os::kErrorStoppedOnSymlink});
+  cases.push_back({"roto.log", os::kErrorStoppedOnSymlink, os::kErrorStoppedOnSymlink});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (bool own : {true, false}) {
+      os::File file;
+      const bool opened =
+          own ? file.OpenOwn(dir / c.Name, os::Access::Write, os::Share::Read, os::Disposition::OpenAlways)
+              : file.OpenNoFollow(dir / c.Name, os::Access::Write, os::Share::Read, os::Disposition::OpenAlways);
+      const uint32_t expected = own ? c.OwnCode : c.NoFollowCode;
+      EXPECT_EQ(opened, expected == 0) << own;
+      if (!opened) {
+        EXPECT_EQ(os::LastError(), expected) << own;
+      }
+    }
+  }
+  EXPECT_EQ(ReadFile(dir / "suyo.txt"), "suyo");
+  EXPECT_FALSE(os::EntryExists(dir / "creado.txt"));
+}
+
+// A duplicate reads the same file after the first handle is closed; while it is open the
+// name cannot be given to another file (Windows: no delete sharing), or is given to no
+// effect on what the duplicate reads (POSIX).
+TEST(File, ADuplicateReadsTheFileItWasMadeFrom) {
+  TempDir dir;
+  WriteFile(dir / "a.bin", "primero");
+  WriteFile(dir / "b.bin", "segundo");
+  os::File copy;
+  {
+    os::File first;
+    ASSERT_TRUE(first.Open(dir / "a.bin", os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting));
+    copy = first.Duplicate();
+  }
+  const bool replaced = os::DeleteFile(dir / "a.bin") && os::RenameFile(dir / "b.bin", dir / "a.bin");
+#ifdef _WIN32
+  EXPECT_FALSE(replaced) << "a file held without delete sharing was deleted";
+#else
+  ASSERT_TRUE(replaced);
+#endif
+  std::string text(7, '\0');
+  copy.Seek(0, os::Whence::Begin);
+  copy.ReadExact(text.data(), text.size());
+  EXPECT_EQ(text, "primero");
+}
 
 #ifdef _WIN32
 // Share modes are the system's own rule on Windows: a second open must allow what the

@@ -5,6 +5,16 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#endif
 
 #include "archive/trailer.h"
 #include "os/datetime.h"
@@ -342,5 +352,109 @@ TEST(Build, WithoutADateThePackageTakesTheDayItIsBuilt) {
   RunResult info = Invoke(RunInfo, {"--json", package});
   EXPECT_TRUE(info.Out.find(before) != std::string::npos || info.Out.find(after) != std::string::npos) << info.Out;
 }
+
+#ifndef _WIN32
+namespace links {
+
+std::string Native(const std::string& path) {
+  std::string native = os::Utf8FromCp1252(path);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+
+void Symlink(const std::string& target, const std::string& link) {
+  ASSERT_EQ(symlink(target.c_str(), Native(link).c_str()), 0) << link;
+}
+
+void Socket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string native = Native(path);
+  ASSERT_LT(native.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, native.c_str(), native.size() + 1);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(fd);  // the socket file stays
+}
+
+}  // namespace links
+
+// Whatever is in the source folder besides files and folders: refused with its name, never
+// followed out of the folder (a private key beside it) nor read forever (/dev/zero).
+// --follow-links takes a link inside the folder as its target.
+TEST(Build, LinksDevicesFifosAndSocketsInTheSource) {
+  struct Case {
+    const char* Name;
+    std::function<void(const std::string& src, const std::string& outside)> Plant;
+    std::string Refusal;          // without --follow-links
+    std::string FollowedRefusal;  // with it ("" packs)
+  };
+  const Case cases[] = {
+      {"a file outside",
+       [](auto& src, auto& outside) { links::Symlink(links::Native(outside + "\\clave.pem"), src + "\\clave.pem"); },
+       "Enlace en la carpeta: \"clave.pem\" (no se sigue sin --follow-links)",
+       "Enlace que lleva fuera de la carpeta: \"clave.pem\""},
+      {"a folder outside",
+       [](auto& src, auto& outside) { links::Symlink(links::Native(outside), src + "\\Programa\\fuera"); },
+       "Enlace en la carpeta: \"Programa\\fuera\"", "Enlace que lleva fuera de la carpeta: \"Programa\\fuera\""},
+      {"/dev/zero", [](auto& src, auto&) { links::Symlink("/dev/zero", src + "\\cero.bin"); },
+       "Enlace en la carpeta: \"cero.bin\"", "Enlace que lleva fuera de la carpeta: \"cero.bin\""},
+      {"a fifo", [](auto& src, auto&) { ASSERT_EQ(mkfifo(links::Native(src + "\\tubo").c_str(), 0600), 0); },
+       "No es un archivo ni una carpeta: \"tubo\"", "No es un archivo ni una carpeta: \"tubo\""},
+      {"a socket", [](auto& src, auto&) { links::Socket(src + "\\Programa\\zocalo"); },
+       "No es un archivo ni una carpeta: \"Programa\\zocalo\"",
+       "No es un archivo ni una carpeta: \"Programa\\zocalo\""},
+      {"a link to a fifo inside",
+       [](auto& src, auto&) {
+         ASSERT_EQ(mkfifo(links::Native(src + "\\tubo").c_str(), 0600), 0);
+         links::Symlink("tubo", src + "\\a-tubo");
+       },
+       "Enlace en la carpeta: \"a-tubo\"", "Enlace a algo que no es un archivo ni una carpeta: \"a-tubo\""},
+      {"a loop", [](auto& src, auto&) { links::Symlink("..", src + "\\Programa\\arriba"); },
+       "Enlace en la carpeta: \"Programa\\arriba\"", "Enlace que forma un bucle: \"Programa\\arriba\""},
+      {"a broken link", [](auto& src, auto&) { links::Symlink("no-existe", src + "\\roto"); },
+       "Enlace en la carpeta: \"roto\"", "Enlace roto o en bucle: \"roto\""},
+      {"links inside",
+       [](auto& src, auto&) {
+         links::Symlink("Programa/RURAR.EXE", src + "\\COPIA.EXE");
+         links::Symlink("../Datos", src + "\\Programa\\Datos");
+       },
+       "Enlace en la carpeta: \"COPIA.EXE\"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    MakeSource(dir / "src");
+    ASSERT_TRUE(os::CreateDir(dir / "fuera"));
+    WriteFile(dir / "fuera\\clave.pem", "clave privada");
+    WriteStub(dir / "instalar.exe");
+    c.Plant(dir / "src", dir / "fuera");
+    const std::string package = dir / "RURAR-1005.EXE";
+    for (bool follow : {false, true}) {
+      std::vector<std::string> args = {"--stub", dir / "instalar.exe", "--out", package};
+      if (follow) args.push_back("--follow-links");
+      args.push_back(dir / "src");
+      const RunResult build = Invoke(RunBuild, args);
+      const std::string& refusal = follow ? c.FollowedRefusal : c.Refusal;
+      if (refusal.empty()) {
+        ASSERT_EQ(build.Code, 0) << build.Err;
+        continue;
+      }
+      EXPECT_EQ(build.Code, 1) << follow;
+      EXPECT_EQ(build.Err.rfind(Shown(Es(refusal.c_str())), 0), 0u) << follow << ": " << build.Err;
+      EXPECT_FALSE(os::FileExists(package)) << follow;
+    }
+    if (!c.FollowedRefusal.empty()) continue;
+    // The links inside were packed as their targets, under their own names.
+    const RunResult extracted = Invoke(RunExtract, {package, "-o", dir / "out"});
+    ASSERT_EQ(extracted.Code, 0) << extracted.Err;
+    EXPECT_EQ(ReadFile(dir / "out\\COPIA.EXE"), ReadFile(dir / "src\\Programa\\RURAR.EXE"));
+    EXPECT_EQ(ReadFile(dir / "out\\Programa\\Datos\\EMPRESAS.DAT"), ReadFile(dir / "src\\Datos\\EMPRESAS.DAT"));
+    EXPECT_FALSE(os::EntryExists(dir / "out\\clave.pem"));
+  }
+}
+#endif
 
 }  // namespace
