@@ -20,5 +20,10 @@ class EArchiverBadKey : public EArchiver {
  public:
   using EArchiver::EArchiver;
 };
+// The files to write do not fit in the free space where they go.
+class EArchiverNoSpace : public EArchiver {
+ public:
+  using EArchiver::EArchiver;
+};
 
 }  // namespace archive

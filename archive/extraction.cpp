@@ -1,11 +1,13 @@
 // ExtractAll: every entry of the open archive written below ExtractPath, with the
 // restore action, the destination folders, the blocks, the file's date and attributes,
-// and the per-file error dispatch.
+// and the per-file error dispatch. Files are staged and put in place together once every
+// entry is done (archive/staged_installation.h).
 #include <cctype>
 #include <exception>
 #include <optional>
 #include <vector>
 
+#include "archive/commit_journal.h"
 #include "archive/entry_names.h"
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
@@ -48,6 +50,12 @@ std::string Absolute(const std::string& path) {
   return !os::ExtractFileDrive(path).empty() && os::ExtractFileDrive(full).empty() ? path : full;
 }
 
+constexpr char kNoSpace[] = "No hay espacio suficiente en el disco de %s: hacen falta %s MB y quedan %s MB libres";
+
+std::string Megabytes(double bytes) {
+  return std::to_string(static_cast<int64_t>((bytes + 1024.0 * 1024.0 - 1.0) / (1024.0 * 1024.0)));
+}
+
 // The existing file Name of Folder copied into Out from its start.
 void CopyExisting(const os::Folder& folder, const std::string& name, os::File& out, const Exception& refusal) {
   os::File in;
@@ -84,9 +92,19 @@ std::string TCustomExtractor::DestinationFolder(const std::string& entryName) co
 void TCustomExtractor::ExtractAll() {
   if (RefuseWhenBusy()) return;
   if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
+  // A run that died here before is finished or undone first.
+  RecoverUnfinishedExtraction(Absolute(extractPath_), [this](const std::string& line) {
+    if (OnAddToLog) OnAddToLog(this, line);
+  });
+  StagedInstallation staging(Messages().CannotCreateFile);
+  staging_ = &staging;
   int index = 0;
-  // The folder of the files is held from one file to the next, and only while extracting.
-  ScopeExit releaseFolder([this] { heldFolder_.Release(); });
+  // The folder of the files is held from one file to the next, and only while extracting
+  // (released before the staging, which removes the folders it created).
+  ScopeExit releaseFolder([this] {
+    heldFolder_.Release();
+    staging_ = nullptr;
+  });
   WalkCatalogue(OperationKind::Extracting, [&] {
     const std::string proposal = ProposedFolder(cursor_.Entry.Name);
     std::string destPath = proposal;
@@ -101,7 +119,38 @@ void TCustomExtractor::ExtractAll() {
     else
       SkipEntry();
     ++index;
-  });
+  }, [this] { CommitStaged(); });
+}
+
+void TCustomExtractor::CheckFreeSpace() {
+  const double need = Archive().Header.Totals.TotalSize();
+  if (!(need > 0) || need > 1e18) return;  // nothing to write, or no size to go by
+  const std::string root = Absolute(extractPath_);
+  const int64_t available = os::FreeSpace(root);
+  if (available < 0 || static_cast<double>(available) >= need) return;
+  std::string drive = os::ExtractFileDrive(root);
+  const EArchiverNoSpace error(
+      FormatText(kNoSpace, {drive.empty() ? root : drive, Megabytes(need), Megabytes(static_cast<double>(available))}));
+  const ErrorDecision decision = DecideOnError(error, TFileEntry{});
+  if (decision.Proceed) return;
+  if (decision.Told) Abort();
+  throw error;
+}
+
+void TCustomExtractor::CommitStaged() {
+  heldFolder_.Release();
+  try {
+    staging_->Commit([this](const std::string& line) {
+      if (OnAddToLog) OnAddToLog(this, line);
+    });
+  } catch (const EArchiver& error) {
+    // Everything is as it was: the failure is told and ends the extraction whatever the
+    // answer (there is nothing left to go on with).
+    TFileEntry entry;
+    entry.Name = staging_->FailedEntry();
+    if (DecideOnError(error, entry).Told) Abort();
+    throw;
+  }
 }
 
 void TCustomExtractor::VerifyAll() {
@@ -115,7 +164,8 @@ void TCustomExtractor::VerifyAll() {
   });
 }
 
-void TCustomExtractor::WalkCatalogue(OperationKind kind, const std::function<void()>& eachEntry) {
+void TCustomExtractor::WalkCatalogue(OperationKind kind, const std::function<void()>& eachEntry,
+                                     const std::function<void()>& afterEntries) {
   Operation().Result = orNone;
   RunOperation(kind, [&] {
     RequireOpenArchive();
@@ -127,12 +177,22 @@ void TCustomExtractor::WalkCatalogue(OperationKind kind, const std::function<voi
     // key prompt, one finish), each segment as it is reached.
     const bool check = kind == OperationKind::Extracting && verifyBeforeWriting_;
     cursor_.CheckedSegment = 0;
-    while (MoreEntries()) {
-      if (check) CheckSegmentBeforeWriting();
-      cursor_.Segment = Archive().Header.SegmentNumber;
-      cursor_.Position = Archive().Stream.Position();
-      ReadEntry(cursor_.Entry);
-      eachEntry();
+    try {
+      if (kind == OperationKind::Extracting) CheckFreeSpace();
+      while (MoreEntries()) {
+        if (check) CheckSegmentBeforeWriting();
+        cursor_.Segment = Archive().Header.SegmentNumber;
+        cursor_.Position = Archive().Stream.Position();
+        ReadEntry(cursor_.Entry);
+        eachEntry();
+      }
+      if (afterEntries) afterEntries();
+    } catch (...) {
+      // Nothing staged reaches its place: the tree is left as it was before the operation
+      // ends (and tells).
+      heldFolder_.Release();
+      if (staging_) staging_->Discard();
+      throw;
     }
     Operation().Result = orCompleted;
   });
@@ -208,7 +268,7 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
   }
   try {
     std::string folder = os::ExtractFilePath(target);
-    const os::Folder& held = EntryFolder(folder);
+    const std::shared_ptr<const os::Folder> held = EntryFolder(folder);
     if (entry.Flags & efFolder) return;
     WriteTarget(held, target);
     if (OnFileExtracted) OnFileExtracted(this, entry, folder);
@@ -220,7 +280,8 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
   }
 }
 
-os::Folder TCustomExtractor::ForceFolders(const std::string& folder) {
+os::Folder TCustomExtractor::ForceFolders(const std::string& folder,
+                                          const std::function<void(const std::string& path)>& creating) {
   if (folder.empty()) throw Exception(Messages().CannotCreateDir);
   const EArchiver refusal(Messages().CannotCreateDir + " " + folder);
   const std::vector<std::string> levels = os::PathLevels(Absolute(folder));
@@ -232,22 +293,34 @@ os::Folder TCustomExtractor::ForceFolders(const std::string& folder) {
   bool shared = !own.empty() && os::SameName(levels[0], own[0]);
   for (size_t i = 1; i < levels.size(); ++i) {
     shared = shared && i < own.size() && os::SameName(levels[i], own[i]);
+    if (creating && held.Kind(levels[i]) == os::EntryKind::None) creating(held.Path() + levels[i] + "\\");
     if (!held.Enter(levels[i], shared ? os::Links::Follow : os::Links::Refuse)) throw refusal;
   }
   return held;
 }
 
-const os::Folder& TCustomExtractor::EntryFolder(const std::string& folder) {
-  if (heldFolder_.Folder.IsOpen() && heldFolder_.Name == folder && heldFolder_.Root == extractPath_)
-    return heldFolder_.Folder;
+std::shared_ptr<const os::Folder> TCustomExtractor::EntryFolder(const std::string& folder) {
+  if (heldFolder_.Folder && heldFolder_.Name == folder && heldFolder_.Root == extractPath_) return heldFolder_.Folder;
   heldFolder_.Release();
-  heldFolder_.Folder = ForceFolders(folder);
+  const auto creating = [this](const std::string& path) { staging_->FolderCreating(path); };
+  if (!staging_->Started()) {
+    // The journals' place; an extraction root that cannot be made fails with the entry's
+    // own folder below.
+    std::shared_ptr<os::Folder> root;
+    try {
+      root = std::make_shared<os::Folder>(ForceFolders(os::AddBackslash(extractPath_), creating));
+    } catch (const EArchiver&) {
+    }
+    if (root) staging_->Start(std::move(root));
+  }
+  heldFolder_.Folder = std::make_shared<os::Folder>(ForceFolders(folder, creating));
   heldFolder_.Name = folder;
   heldFolder_.Root = extractPath_;
   return heldFolder_.Folder;
 }
 
-void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& target) {
+void TCustomExtractor::WriteTarget(const std::shared_ptr<const os::Folder>& held, const std::string& target) {
+  const os::Folder& folder = *held;
   const std::string name = os::ExtractFileName(target);
   const EArchiver refusal(FormatText(Messages().CannotCreateFile, {target}));
   // Only a file is written over: never a folder, a link (not even to a file), a FIFO or
@@ -257,6 +330,7 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   const bool exists = kind == os::EntryKind::File;
   if ((!exists && kind != os::EntryKind::None) || (exists && IsPackageFile(identity))) throw refusal;
 
+  staging_->UseFolder(held);
   PendingFile pending(folder);
   if (!pending.Create(target)) throw refusal;
   os::File& out = pending.File();
@@ -273,24 +347,13 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   std::optional<int64_t> date;
   if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) date = fileTime;
   out.SetLastWriteTimeAndAttributes(date, static_cast<uint32_t>(entry.Attributes));
-
-  // A read-only file is overwritten, as always: its attribute is cleared for the rename
-  // (and given back when the rename or the close fails).
-  const uint32_t attributes = exists ? folder.GetAttributes(name) : os::kInvalidAttributes;
-  const bool readOnly = attributes != os::kInvalidAttributes && (attributes & os::faReadOnly);
-  if (readOnly && !folder.SetAttributes(name, attributes & ~os::faReadOnly)) os::RaiseLastOsError(target);
-  bool replaced = false;
-  try {
-    replaced = folder.CloseAndReplace(out, pending.Name(), name);
-  } catch (...) {
-    if (readOnly) folder.SetAttributes(name, attributes);
-    throw;
-  }
-  if (!replaced) {
-    if (readOnly) folder.SetAttributes(name, attributes);
-    throw refusal;
-  }
-  pending.Renamed();
+  if (!StagingStepAllowed("write", target)) os::RaiseLastOsError<EWriteError>(target);
+  // Durable before its commit: a power cut after it never leaves a short file in place.
+  out.Flush();
+  if (!StagingStepAllowed("close", target)) os::RaiseLastOsError<EWriteError>(target);
+  out.Close();
+  staging_->Add(held, pending.Name(), name, entry.Name, target);
+  pending.Renamed();  // the staging's now
 }
 
 bool TCustomExtractor::IsPackageFile(const os::FileIdentity& identity) {

@@ -90,6 +90,12 @@ class Folder {
   // nothing of the data, and the name is not opened again. POSIX closes it first: a close
   // there may report written data lost, which must never reach To.
   bool CloseAndReplace(File& file, const std::string& from, const std::string& to) const;
+  // Renames the file From to the free name To (both in this folder): never replaces an
+  // entry (80 when To exists). A read-only From is renamed as any other.
+  bool Rename(const std::string& from, const std::string& to) const;
+  // Makes the names changed in this folder so far durable (POSIX: fsync of the folder;
+  // Windows keeps its own journal of names: nothing to do there).
+  bool Flush() const;
   // Deletes the file Name; a read-only file fails (5) as on Windows.
   bool Delete(const std::string& name) const;
   // Attributes of the file Name, never through a link (see os/fs.h for their POSIX form).

@@ -160,6 +160,22 @@ bool Folder::Replace(const std::string& from, const std::string& to) const {
   return true;
 }
 
+bool Folder::Rename(const std::string& from, const std::string& to) const {
+  std::string nativeFrom, nativeTo;
+  if (!IsOpen() || !LevelName(from, nativeFrom) || !LevelName(to, nativeTo)) return false;
+  const int dir = static_cast<int>(handles_.front());
+  if (renameat2(dir, nativeFrom.c_str(), dir, nativeTo.c_str(), RENAME_NOREPLACE) != 0) return Fail(errno, kErrorFileExists);
+  return true;
+}
+
+bool Folder::Flush() const {
+  if (!IsOpen()) return false;
+  int result;
+  do result = fsync(static_cast<int>(handles_.front()));
+  while (result != 0 && errno == EINTR);
+  return result == 0 || Fail(errno);
+}
+
 bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
   file.Close();
   return Replace(from, to);

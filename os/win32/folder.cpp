@@ -196,6 +196,16 @@ bool Folder::Replace(const std::string& from, const std::string& to) const {
   return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
+bool Folder::Rename(const std::string& from, const std::string& to) const {
+  if (!IsOpen() || !LevelName(from) || !LevelName(to)) return false;
+  const std::wstring source = win32::Wide(path_ + from), target = win32::Wide(path_ + to);
+  if (MoveFileExW(source.c_str(), target.c_str(), 0)) return true;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) SetLastError(ERROR_FILE_EXISTS);
+  return false;
+}
+
+bool Folder::Flush() const { return IsOpen(); }
+
 bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
   bool renamed = false;
   if (!file.IsOpen()) {
