@@ -198,8 +198,8 @@ void StagedInstallation::Discard() {
   usedFolders_.clear();
 }
 
-void StagedInstallation::Fail(const std::string& entryName, const std::string& shownPath, bool keep) {
-  failedEntry_ = entryName;
+void StagedInstallation::Fail(std::string entryName, std::string shownPath, bool keep) {
+  failedEntry_ = std::move(entryName);
   if (keep) {
     committed_ = true;  // what is left is the next run's to finish
     stageJournal_ = os::File();

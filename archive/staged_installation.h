@@ -79,7 +79,7 @@ class StagedInstallation {
   void DeleteAsides(const std::function<void(const std::string&)>& log);
   void Finish();
   // Discards the run (unless Keep) and throws the failure of the file ShownPath.
-  [[noreturn]] void Fail(const std::string& entryName, const std::string& shownPath, bool keep = false);
+  [[noreturn]] void Fail(std::string entryName, std::string shownPath, bool keep = false);
 
   std::string cannotCreateFile_;
   std::shared_ptr<const os::Folder> root_;

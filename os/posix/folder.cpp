@@ -170,10 +170,16 @@ bool Folder::Rename(const std::string& from, const std::string& to) const {
 
 bool Folder::Flush() const {
   if (!IsOpen()) return false;
+  // The held descriptor only names the folder (O_PATH): the folder itself is opened to
+  // be flushed.
+  const int fd = openat(static_cast<int>(handles_.front()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(errno);
   int result;
-  do result = fsync(static_cast<int>(handles_.front()));
+  do result = fsync(fd);
   while (result != 0 && errno == EINTR);
-  return result == 0 || Fail(errno);
+  const int error = errno;
+  ::close(fd);
+  return result == 0 || Fail(error);
 }
 
 bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
