@@ -3,6 +3,7 @@
 // and the per-file error dispatch. Files are staged and put in place together once every
 // entry is done (archive/staged_installation.h).
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -52,8 +53,11 @@ std::string Absolute(const std::string& path) {
 
 constexpr char kNoSpace[] = "No hay espacio suficiente en el disco de %s: hacen falta %s MB y quedan %s MB libres";
 
-std::string Megabytes(double bytes) {
-  return std::to_string(static_cast<int64_t>((bytes + 1024.0 * 1024.0 - 1.0) / (1024.0 * 1024.0)));
+// Megabytes with one decimal (a comma), rounded up or down.
+std::string Megabytes(double bytes, bool up) {
+  const double tenths = bytes / (1024.0 * 1024.0) * 10.0;
+  const int64_t t = static_cast<int64_t>(up ? std::ceil(tenths) : std::floor(tenths));
+  return std::to_string(t / 10) + "," + std::to_string(t % 10);
 }
 
 // The existing file Name of Folder copied into Out from its start.
@@ -130,7 +134,7 @@ void TCustomExtractor::CheckFreeSpace() {
   if (available < 0 || static_cast<double>(available) >= need) return;
   std::string drive = os::ExtractFileDrive(root);
   const EArchiverNoSpace error(
-      FormatText(kNoSpace, {drive.empty() ? root : drive, Megabytes(need), Megabytes(static_cast<double>(available))}));
+      FormatText(kNoSpace, {drive.empty() ? root : drive, Megabytes(need, true), Megabytes(static_cast<double>(available), false)}));
   const ErrorDecision decision = DecideOnError(error, TFileEntry{});
   if (decision.Proceed) return;
   if (decision.Told) Abort();
