@@ -163,7 +163,7 @@ void StagedInstallation::DeleteAsides(const std::function<void(const std::string
   for (const StagedFile& f : files_) {
     if (f.AsideName.empty()) continue;
     f.Folder->SetAttributes(f.AsideName, os::faNormal);
-    if (f.Folder->Delete(f.AsideName)) continue;
+    if (StagingStepAllowed("delete", f.ShownPath) && f.Folder->Delete(f.AsideName)) continue;
     // A running program's library: it goes when the system next starts.
     const std::string path = f.Folder->Path() + f.AsideName;
     const bool atRestart = os::DeleteFileAtRestart(path);

@@ -20,8 +20,9 @@
 namespace archive {
 
 // Test seam: called at each step of a staged file ("write" once its data is written,
-// "close", "aside" and "place" in the commit, "journal" as the commit journal is
-// written) with the file's shown path (the journal's own for "journal"). False fails the
+// "close", "aside" and "place" in the commit, "delete" for a replaced file once the
+// commit is complete, "journal" as the commit journal is written) with the file's shown
+// path (the journal's own for "journal"). False fails the
 // step as the system would fail it (access denied). None by default.
 using StagingFaultHook = std::function<bool(const std::string& step, const std::string& shownPath)>;
 void SetStagingFaultHook(StagingFaultHook hook);
