@@ -68,10 +68,13 @@ class UnattendedRun {
     extractor_.OnError = [this](archive::TObject*, const Exception& e, const archive::TFileEntry& entry,
                                 archive::TErrorAction& action) {
       action = archive::eaAbort;
-      log_.Line(Es("Error en ") + entry.Name + ": " + e.Message);
+      // A failure of no entry (the free space) is its text alone.
+      log_.Line(entry.Name.empty() ? e.Message : Es("Error en ") + entry.Name + ": " + e.Message);
       failure_ = FailureCode(e);
     };
     extractor_.OnRequestCryptKey = [this](archive::TObject*, std::string& key) { AnswerKey(key); };
+    // What the engine tells beside its failures: an interrupted installation recovered.
+    extractor_.OnAddToLog = [this](archive::TObject*, const std::string& line) { log_.Line(line); };
     extractor_.OnFinishOperation = [this](archive::TObject*) {
       if (extractor_.OperationResult() == archive::orFailed) log_.Line(Es("Instalación Incorrecta"));
     };
@@ -228,6 +231,7 @@ class UnattendedRun {
 
   // What a failure says about the package or the disk.
   int FailureCode(const Exception& e) {
+    if (dynamic_cast<const archive::EArchiverNoSpace*>(&e)) return kExitNoSpace;
     if (dynamic_cast<const archive::EArchiverBadCRC*>(&e) || dynamic_cast<const archive::EArchiverBadKey*>(&e) ||
         dynamic_cast<const archive::EArchiverUncompress*>(&e) || dynamic_cast<const EReadError*>(&e))
       return kExitBadPackage;

@@ -388,15 +388,14 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
        "Error en Programa\\GRANDE.BIN: CRC incorrecto: los datos dentro del archivo estan corrompidos", ""},
       {"ajeno", foreign, "", app::kExitBadPackage, "Firma Erronea: el archivo \"" + foreign + "\" no es valido", ""},
       {"fuera", unsafe, "", app::kExitBadPackage,
-       Es("El Fichero ..\\FUERA.TXT / no es un nombre válido dentro de la Instalación. Instalación Cancelada"),
-       "primero"},
+       Es("El Fichero ..\\FUERA.TXT / no es un nombre válido dentro de la Instalación. Instalación Cancelada"), ""},
       {"sin-clave", enciphered, "", app::kExitCancelled,
        Es("El paquete está cifrado y pide su clave: se rechaza (sin /KEY=)"), ""},
       {"clave-mala", enciphered, "/KEY=otra-clave-mala", app::kExitBadPackage,
        "Error en Programa\\PRIMERO.TXT: El archivo no podra desencriptarse. Introdujo una clave invalida", ""},
       {"clave", enciphered, std::string("/KEY=") + kKey, app::kExitInstalled,
        Es("El paquete está cifrado: se usa la clave de /KEY="), "secreto"},
-      {"carpeta-en-su-lugar", blocked, "", app::kExitWriteFailed, "", "primero"},
+      {"carpeta-en-su-lugar", blocked, "", app::kExitWriteFailed, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -410,11 +409,15 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
       EXPECT_TRUE(Logged(Es("Instalación Incorrecta")));
     }
     if (!c.FirstFile.empty()) {
-      EXPECT_EQ(ReadFile(target + "\\" + first), c.FirstFile) << "nothing written is rolled back";
+      EXPECT_EQ(ReadFile(target + "\\" + first), c.FirstFile);
     } else {
-      // Every block is checked before the first write: a damaged package, a foreign
-      // file, a refused or wrong key leave the installation untouched.
-      EXPECT_FALSE(os::EntryExists(target + "\\Programa"));
+      // A failed installation puts nothing in place: a damaged package, a foreign file, a
+      // refused or wrong key, an unsafe name or a file that cannot be written leave the
+      // installation untouched (the folders it created removed again).
+      EXPECT_FALSE(os::EntryExists(target + "\\" + first));
+      if (c.Package != blocked) {
+        EXPECT_FALSE(os::EntryExists(target + "\\Programa"));
+      }
     }
     EXPECT_FALSE(os::EntryExists(Dir / "FUERA.TXT"));
   }
