@@ -352,8 +352,9 @@ void TCustomExtractor::WriteTarget(const std::shared_ptr<const os::Folder>& held
   if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) date = fileTime;
   out.SetLastWriteTimeAndAttributes(date, static_cast<uint32_t>(entry.Attributes));
   if (!StagingStepAllowed("write", target)) os::RaiseLastOsError<EWriteError>(target);
-  // Durable before its commit: a power cut after it never leaves a short file in place.
-  out.Flush();
+  // Durable before its commit, so that a power cut never leaves a short file in place:
+  // here, where the volume cannot be flushed at once at the commit.
+  if (!os::Folder::kFlushesVolumes) out.Flush();
   if (!StagingStepAllowed("close", target)) os::RaiseLastOsError<EWriteError>(target);
   out.Close();
   staging_->Add(held, pending.Name(), name, entry.Name, target);

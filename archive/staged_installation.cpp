@@ -80,6 +80,7 @@ void StagedInstallation::Commit(const std::function<void(const std::string&)>& l
     // An extraction root that could not be held: the journal goes with the first file.
     if (!root_) root_ = files_.front().Folder;
     ChooseAsideNames();
+    FlushVolumes();
     WriteCommitJournal();
     std::vector<Step> done;
     const size_t failed = TakeSteps(done);
@@ -113,6 +114,17 @@ void StagedInstallation::ChooseAsideNames() {
     }
     if (f.AsideName.empty()) Fail(f.EntryName, f.ShownPath);
     chosen.insert(f.AsideName);
+  }
+}
+
+void StagedInstallation::FlushVolumes() {
+  if (!os::Folder::kFlushesVolumes) return;  // each file was flushed as it was staged
+  std::set<uint64_t> flushed;
+  for (const StagedFile& f : files_) {
+    os::FileIdentity folder;
+    if (os::GetFileIdentity(f.Folder->Path(), folder) && flushed.count(folder.Volume)) continue;
+    if (!f.Folder->FlushVolume()) Fail(f.EntryName, f.ShownPath);
+    flushed.insert(folder.Volume);
   }
 }
 

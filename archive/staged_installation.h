@@ -73,6 +73,9 @@ class StagedInstallation {
   };
   void AppendStageRecord(const std::string& line);
   void ChooseAsideNames();
+  // Every staged file durable before the journal names it: one flush per volume where the
+  // system offers it, else each file was flushed as it was staged.
+  void FlushVolumes();
   void WriteCommitJournal();
   // The renames in order; the index of the file whose step failed, else Count().
   size_t TakeSteps(std::vector<Step>& done);

@@ -96,6 +96,16 @@ class Folder {
   // Makes the names changed in this folder so far durable (POSIX: fsync of the folder;
   // Windows keeps its own journal of names: nothing to do there).
   bool Flush() const;
+  // Makes everything written on this folder's volume so far durable, in one call (POSIX:
+  // syncfs). Windows flushes a volume only for an administrator holding the volume
+  // itself: there it is not done (false, 50), and files are flushed one by one
+  // (File::Flush) instead; kFlushesVolumes tells which.
+  bool FlushVolume() const;
+#ifdef _WIN32
+  static constexpr bool kFlushesVolumes = false;
+#else
+  static constexpr bool kFlushesVolumes = true;
+#endif
   // Deletes the file Name; a read-only file fails (5) as on Windows.
   bool Delete(const std::string& name) const;
   // Attributes of the file Name, never through a link (see os/fs.h for their POSIX form).

@@ -182,6 +182,16 @@ bool Folder::Flush() const {
   return result == 0 || Fail(error);
 }
 
+bool Folder::FlushVolume() const {
+  if (!IsOpen()) return false;
+  const int fd = openat(static_cast<int>(handles_.front()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(errno);
+  const int result = syncfs(fd);
+  const int error = errno;
+  ::close(fd);
+  return result == 0 || Fail(error);
+}
+
 bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
   file.Close();
   return Replace(from, to);

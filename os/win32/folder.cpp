@@ -206,6 +206,11 @@ bool Folder::Rename(const std::string& from, const std::string& to) const {
 
 bool Folder::Flush() const { return IsOpen(); }
 
+bool Folder::FlushVolume() const {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return false;
+}
+
 bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
   bool renamed = false;
   if (!file.IsOpen()) {
