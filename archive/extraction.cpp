@@ -98,7 +98,7 @@ void TCustomExtractor::ExtractAll() {
   if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
   // A run that died here before is finished or undone first.
   RecoverUnfinishedExtraction(Absolute(extractPath_), [this](const std::string& line) {
-    if (OnAddToLog) OnAddToLog(this, line);
+    if (OnStagingNote) OnStagingNote(this, line);
   });
   StagedInstallation staging(Messages().CannotCreateFile);
   staging_ = &staging;
@@ -145,7 +145,7 @@ void TCustomExtractor::CommitStaged() {
   heldFolder_.Release();
   try {
     staging_->Commit([this](const std::string& line) {
-      if (OnAddToLog) OnAddToLog(this, line);
+      if (OnStagingNote) OnStagingNote(this, line);
     });
   } catch (const EArchiver& error) {
     // Everything is as it was: the failure is told and ends the extraction whatever the

@@ -60,7 +60,7 @@ int InstallationLogic::Install(const std::string& typedFolder, const InstallStep
   // An installation into this folder that died half-way is finished or undone before the
   // checks look at the installed program (the extraction would do it too, later).
   archive::RecoverUnfinishedExtraction(installFolder_, [this](const std::string& line) {
-    if (extractor_.OnAddToLog) extractor_.OnAddToLog(&extractor_, line);
+    if (extractor_.OnStagingNote) extractor_.OnStagingNote(&extractor_, line);
   });
   CheckInstalledProgram(installFolder_, announcement_.TargetModule, announcement_.IsUpdatePackage(),
                         announcement_.PackageVersion, environment_);

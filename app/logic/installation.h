@@ -58,7 +58,7 @@ class InstallationLogic {
 
   // The install command from the typed folder to the shortcuts: the folder made absolute
   // (the extractor's ExtractPath), the recovery of an installation there that died
-  // half-way (told through the extractor's OnAddToLog), the checks of the installed
+  // half-way (told through the extractor's OnStagingNote), the checks of the installed
   // program (the version question goes to Confirm), the configured folders, then Open and
   // ExtractAll, which puts the files in place all together or not at all; after a
   // finished extraction the archive is closed and the shortcuts are written. Returns the

@@ -74,7 +74,7 @@ class UnattendedRun {
     };
     extractor_.OnRequestCryptKey = [this](archive::TObject*, std::string& key) { AnswerKey(key); };
     // What the engine tells beside its failures: an interrupted installation recovered.
-    extractor_.OnAddToLog = [this](archive::TObject*, const std::string& line) { log_.Line(line); };
+    extractor_.OnStagingNote = [this](archive::TObject*, const std::string& note) { log_.Line(note); };
     extractor_.OnFinishOperation = [this](archive::TObject*) {
       if (extractor_.OperationResult() == archive::orFailed) log_.Line(Es("Instalación Incorrecta"));
     };

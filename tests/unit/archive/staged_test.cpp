@@ -134,7 +134,7 @@ class AllOrNothing : public ::testing::Test {
       outcome.Errors.push_back(e.Message);
       a = action;
     };
-    x.OnAddToLog = [&](archive::TObject*, const std::string& line) { outcome.Log.push_back(line); };
+    x.OnStagingNote = [&](archive::TObject*, const std::string& line) { outcome.Log.push_back(line); };
     int steps = 0;
     x.OnFileProgress = [&](archive::TObject*, int) {
       if (steps++ == cancelAtStep) x.RequestAbort();
@@ -246,11 +246,8 @@ TEST_F(AllOrNothing, AReplacedFileThatCannotGoIsSaid) {
   StepFault fault("delete", 0);
   const Outcome outcome = Extract();
   EXPECT_EQ(outcome.Result, 1);
-  std::vector<std::string> said;
-  for (const std::string& line : outcome.Log)
-    if (line.rfind(Es("El archivo reemplazado "), 0) == 0) said.push_back(line);
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].rfind(Es("El archivo reemplazado ") + Dest() + "\\programa.exe", 0), 0u) << said[0];
+  ASSERT_EQ(outcome.Log.size(), 1u);
+  EXPECT_EQ(outcome.Log[0].rfind(Es("El archivo reemplazado ") + Dest() + "\\programa.exe", 0), 0u) << outcome.Log[0];
   Tree tree = Snapshot(Dest());
   size_t left = 0;
   for (auto it = tree.begin(); it != tree.end();) {
