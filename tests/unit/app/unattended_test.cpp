@@ -224,6 +224,29 @@ TEST_F(Unattended, FreshInstallationWritesRoutesLogsAndCreatesTheShortcuts) {
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), both.begin()));
 }
 
+// A run killed during its commit (its old file moved aside, the new one not yet in place)
+// is finished before anything else looks at the folder, and the log says so.
+TEST_F(Unattended, AnInstallationKilledDuringItsCommitIsFinishedFirst) {
+  const std::string folder = Folder("QUOR\\RURAR");
+  const std::string programa = folder + "\\Programa";
+  MakeFolders(programa);
+  WriteFile(programa + "\\~Quor-2b.old", "anterior");
+  WriteFile(programa + "\\~Quor-1a.tmp", "de la instalación cortada");
+  WriteFile(folder + "\\~Quor-commit.journal",
+            "F\t" + programa + "\\\t~Quor-1a.tmp\tDATOS.TXT\t~Quor-2b.old\nEND\n");
+  const std::string package = Package("RURAR-1005.EXE", {{"Programa\\RURAR.EXE", 'P', "programa"}});
+  ASSERT_EQ(Run(package, "", folder), app::kExitInstalled);
+  EXPECT_TRUE(Logged(Es("Se terminó una instalación interrumpida: 1 archivos puestos en su sitio")))
+      << ::testing::PrintToString(LogLines());
+  EXPECT_EQ(ReadFile(programa + "\\DATOS.TXT"), "de la instalación cortada");
+  EXPECT_EQ(ReadFile(programa + "\\RURAR.EXE"), "programa");
+  for (const std::string& place : {folder, programa}) {
+    os::Finder finder(place + "\\~Quor-*");
+    os::FindData found;
+    EXPECT_FALSE(finder.Next(found)) << found.Name;
+  }
+}
+
 TEST_F(Unattended, OverAnInstallationItsIniRoutesAndKeepsWhatIsThere) {
   const std::string folder = Folder("CONT\\RURAR");
   const std::string datos = os::AddBackslash(Folder("DATOS"));
