@@ -306,6 +306,11 @@ os::Folder TCustomExtractor::ForceFolders(const std::string& folder,
 std::shared_ptr<const os::Folder> TCustomExtractor::EntryFolder(const std::string& folder) {
   if (heldFolder_.Folder && heldFolder_.Name == folder && heldFolder_.Root == extractPath_) return heldFolder_.Folder;
   heldFolder_.Release();
+  const std::string key = extractPath_ + '\n' + folder;
+  if (std::shared_ptr<const os::Folder> held = staging_->HeldFolder(key)) {
+    heldFolder_ = {held, folder, extractPath_};
+    return held;
+  }
   const auto creating = [this](const std::string& path) { staging_->FolderCreating(path); };
   if (!staging_->Started()) {
     // The journals' place; an extraction root that cannot be made fails with the entry's
@@ -320,6 +325,7 @@ std::shared_ptr<const os::Folder> TCustomExtractor::EntryFolder(const std::strin
   heldFolder_.Folder = std::make_shared<os::Folder>(ForceFolders(folder, creating));
   heldFolder_.Name = folder;
   heldFolder_.Root = extractPath_;
+  staging_->KeepFolder(key, heldFolder_.Folder);
   return heldFolder_.Folder;
 }
 

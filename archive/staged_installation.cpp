@@ -61,6 +61,15 @@ void StagedInstallation::UseFolder(const std::shared_ptr<const os::Folder>& fold
     AppendStageRecord(JournalLine({JournalRecord::Kind::Folder, folder->Path()}));
 }
 
+std::shared_ptr<const os::Folder> StagedInstallation::HeldFolder(const std::string& key) const {
+  const auto at = heldFolders_.find(key);
+  return at == heldFolders_.end() ? nullptr : at->second;
+}
+
+void StagedInstallation::KeepFolder(const std::string& key, std::shared_ptr<const os::Folder> folder) {
+  heldFolders_[key] = std::move(folder);
+}
+
 void StagedInstallation::Add(const std::shared_ptr<const os::Folder>& folder, const std::string& tempName,
                              const std::string& name, const std::string& entryName, const std::string& shownPath) {
   StagedFile file{folder, tempName, name, entryName, shownPath, ""};
@@ -189,6 +198,7 @@ void StagedInstallation::DeleteAsides(const std::function<void(const std::string
 
 void StagedInstallation::Finish() {
   files_.clear();
+  heldFolders_.clear();
   index_.clear();
   if (stageJournal_.IsOpen()) {
     stageJournal_ = os::File();
@@ -216,6 +226,7 @@ void StagedInstallation::Fail(std::string entryName, std::string shownPath, bool
     committed_ = true;  // what is left is the next run's to finish
     stageJournal_ = os::File();
     files_.clear();
+    heldFolders_.clear();
     root_.reset();
   } else {
     Discard();

@@ -46,6 +46,11 @@ class StagedInstallation {
   void FolderCreating(const std::string& path);
   // A folder about to receive a staged file.
   void UseFolder(const std::shared_ptr<const os::Folder>& folder);
+  // The folders held for the run by the name they were asked for (Key), so that a folder
+  // met again is the one held (one handle a folder, however the entries alternate),
+  // never walked to anew; nullptr for a name not held.
+  std::shared_ptr<const os::Folder> HeldFolder(const std::string& key) const;
+  void KeepFolder(const std::string& key, std::shared_ptr<const os::Folder> folder);
   // A complete, closed file under TempName in Folder, for Name there. A file already
   // staged for the same name is deleted: the later entry wins, as it would written over.
   void Add(const std::shared_ptr<const os::Folder>& folder, const std::string& tempName, const std::string& name,
@@ -90,6 +95,7 @@ class StagedInstallation {
   os::File stageJournal_;
   std::vector<std::string> created_;   // folders made by this run, in order
   std::set<std::string> usedFolders_;  // folders that hold staged files
+  std::map<std::string, std::shared_ptr<const os::Folder>> heldFolders_;
   std::vector<StagedFile> files_;
   std::map<std::string, size_t> index_;  // a target's folded path: its file
   bool committed_ = false;  // or left to the next run's recovery
