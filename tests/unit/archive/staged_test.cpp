@@ -11,6 +11,7 @@
 #include <random>
 
 #ifdef __linux__
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -284,6 +285,38 @@ TEST_F(AllOrNothing, OnlyTheFoldersItCreatedAreRemoved) {
 }
 
 #ifdef __linux__
+size_t OpenDescriptors() {
+  size_t count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir)) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+// Staged files keep their folders held until the commit: entries that alternate between
+// two folders hold two, not one a file.
+TEST_F(AllOrNothing, AlternatingFoldersAreHeldOnceEach) {
+  FileContents files;
+  for (int i = 0; i < 60; ++i) files.push_back({std::string(i % 2 ? "b\\" : "a\\") + std::to_string(i), Bytes("x")});
+  package_ = dir_ / "ALTERNA.EXE";
+  start_ = WriteFilesPackage(package_, files);
+  const size_t before = OpenDescriptors();
+  size_t most = 0;
+  archive::TExtractor x;
+  x.SetFileName(package_);
+  x.SetExtractPath(Dest());
+  x.SetRestoreAction(archive::raOverwrite);
+  x.OnFileExtracted = [&](archive::TObject*, const archive::TFileEntry&, const std::string&) {
+    most = std::max(most, OpenDescriptors());
+  };
+  x.Open();
+  x.ExtractAll();
+  EXPECT_EQ(x.OperationResult(), 1);
+  EXPECT_LT(most, before + 10) << "a descriptor a staged file";
+  EXPECT_EQ(ListTree(Dest()).size(), 62u);
+}
+
 class KilledRun : public AllOrNothing {
  protected:
   // The extraction in a child process, SetUp run there first; its wait status.
