@@ -29,8 +29,8 @@ std::vector<std::string> Fields(const std::string& line) {
 // A folder path as the records carry it, and a name of one level.
 bool IsFolderPath(const std::string& path) { return path.size() > 1 && path.back() == '\\'; }
 bool IsLevelName(const std::string& name) {
-  return !name.empty() && name.find('\\') == std::string::npos && name.find('/') == std::string::npos &&
-         name != "." && name != "..";
+  return !name.empty() && name.find('\\') == std::string::npos && name.find('/') == std::string::npos && name != "." &&
+         name != "..";
 }
 
 bool ParseLine(const std::string& line, JournalRecord& record) {
@@ -122,7 +122,8 @@ std::string JournalLine(const JournalRecord& r) {
   switch (r.What) {
     case JournalRecord::Kind::Folder: return "D\t" + r.FolderPath + "\n";
     case JournalRecord::Kind::Created: return "N\t" + r.FolderPath + "\n";
-    case JournalRecord::Kind::Step: return "F\t" + r.FolderPath + "\t" + r.TempName + "\t" + r.Name + "\t" + r.AsideName + "\n";
+    case JournalRecord::Kind::Step:
+      return "F\t" + r.FolderPath + "\t" + r.TempName + "\t" + r.Name + "\t" + r.AsideName + "\n";
   }
   return std::string();
 }

@@ -25,7 +25,7 @@ struct JournalRecord {
     Step,     // a file put in place: its temporary name, its name, the old file's aside name
   };
   Kind What = Kind::Folder;
-  std::string FolderPath;  // the folder's path with its trailing backslash
+  std::string FolderPath;                 // the folder's path with its trailing backslash
   std::string TempName, Name, AsideName;  // Step only; AsideName empty when nothing is replaced
 };
 

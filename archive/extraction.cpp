@@ -51,6 +51,7 @@ std::string Absolute(const std::string& path) {
   return !os::ExtractFileDrive(path).empty() && os::ExtractFileDrive(full).empty() ? path : full;
 }
 
+constexpr size_t kMaxNameLength = 255;
 constexpr char kNoSpace[] = "No hay espacio suficiente en el disco de %s: hacen falta %s MB y quedan %s MB libres";
 
 // Megabytes with one decimal (a comma), rounded up or down.
@@ -109,21 +110,24 @@ void TCustomExtractor::ExtractAll() {
     heldFolder_.Release();
     staging_ = nullptr;
   });
-  WalkCatalogue(OperationKind::Extracting, [&] {
-    const std::string proposal = ProposedFolder(cursor_.Entry.Name);
-    std::string destPath = proposal;
-    bool accept = true;
-    if (OnExtractFile) OnExtractFile(this, cursor_.Entry, destPath, accept);
-    if (OnExtractFileByIndex) OnExtractFileByIndex(this, index, destPath, accept);
-    // A drive or share that the name asks for is looked up (which may reach a server)
-    // only once the application has accepted the entry and left the proposal as it was.
-    if (accept && destPath == proposal) destPath = DestinationFolder(cursor_.Entry.Name);
-    if (accept)
-      ExtractEntry(os::AddBackslash(destPath) + os::ExtractFileName(cursor_.Entry.Name));
-    else
-      SkipEntry();
-    ++index;
-  }, [this] { CommitStaged(); });
+  WalkCatalogue(
+      OperationKind::Extracting,
+      [&] {
+        const std::string proposal = ProposedFolder(cursor_.Entry.Name);
+        std::string destPath = proposal;
+        bool accept = true;
+        if (OnExtractFile) OnExtractFile(this, cursor_.Entry, destPath, accept);
+        if (OnExtractFileByIndex) OnExtractFileByIndex(this, index, destPath, accept);
+        // A drive or share that the name asks for is looked up (which may reach a server)
+        // only once the application has accepted the entry and left the proposal as it was.
+        if (accept && destPath == proposal) destPath = DestinationFolder(cursor_.Entry.Name);
+        if (accept)
+          ExtractEntry(os::AddBackslash(destPath) + os::ExtractFileName(cursor_.Entry.Name));
+        else
+          SkipEntry();
+        ++index;
+      },
+      [this] { CommitStaged(); });
 }
 
 void TCustomExtractor::CheckFreeSpace() {
@@ -133,8 +137,8 @@ void TCustomExtractor::CheckFreeSpace() {
   const int64_t available = os::FreeSpace(root);
   if (available < 0 || static_cast<double>(available) >= need) return;
   std::string drive = os::ExtractFileDrive(root);
-  const EArchiverNoSpace error(
-      FormatText(kNoSpace, {drive.empty() ? root : drive, Megabytes(need, true), Megabytes(static_cast<double>(available), false)}));
+  const EArchiverNoSpace error(FormatText(kNoSpace, {drive.empty() ? root : drive, Megabytes(need, true),
+                                                     Megabytes(static_cast<double>(available), false)}));
   const ErrorDecision decision = DecideOnError(error, TFileEntry{});
   if (decision.Proceed) return;
   if (decision.Told) Abort();
@@ -339,6 +343,9 @@ void TCustomExtractor::WriteTarget(const std::shared_ptr<const os::Folder>& held
   const os::EntryKind kind = folder.Kind(name, &identity);
   const bool exists = kind == os::EntryKind::File;
   if ((!exists && kind != os::EntryKind::None) || (exists && IsPackageFile(identity))) throw refusal;
+  // A name no file system holds (over 255 characters) fails now, not at the commit: the
+  // temporary name it is staged under is short.
+  if (name.size() > kMaxNameLength) throw refusal;
 
   staging_->UseFolder(held);
   PendingFile pending(folder);

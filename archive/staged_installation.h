@@ -98,7 +98,7 @@ class StagedInstallation {
   std::map<std::string, std::shared_ptr<const os::Folder>> heldFolders_;
   std::vector<StagedFile> files_;
   std::map<std::string, size_t> index_;  // a target's folded path: its file
-  bool committed_ = false;  // or left to the next run's recovery
+  bool committed_ = false;               // or left to the next run's recovery
   std::string failedEntry_;
 };
 

@@ -575,8 +575,9 @@ std::vector<CorpusSeed> SegmentNameSeeds() {
 
 std::vector<CorpusSeed> JournalSeeds() {
   return {
-      {"commit", "F\tC:\\QUOR\\RURAR\\\t~Quor-1a.tmp\tRURAR.EXE\t~Quor-2b.old\n"
-                 "F\tC:\\QUOR\\RURAR\\Datos\\\t~Quor-3c.tmp\tNUEVO.DAT\t\nEND\n"},
+      {"commit",
+       "F\tC:\\QUOR\\RURAR\\\t~Quor-1a.tmp\tRURAR.EXE\t~Quor-2b.old\n"
+       "F\tC:\\QUOR\\RURAR\\Datos\\\t~Quor-3c.tmp\tNUEVO.DAT\t\nEND\n"},
       {"stage", "N\tC:\\QUOR\\\nN\tC:\\QUOR\\RURAR\\\nD\tC:\\QUOR\\RURAR\\\nD\tC:\\QUOR\\RURAR\\Da"},
   };
 }

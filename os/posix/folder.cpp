@@ -164,7 +164,8 @@ bool Folder::Rename(const std::string& from, const std::string& to) const {
   std::string nativeFrom, nativeTo;
   if (!IsOpen() || !LevelName(from, nativeFrom) || !LevelName(to, nativeTo)) return false;
   const int dir = static_cast<int>(handles_.front());
-  if (renameat2(dir, nativeFrom.c_str(), dir, nativeTo.c_str(), RENAME_NOREPLACE) != 0) return Fail(errno, kErrorFileExists);
+  if (renameat2(dir, nativeFrom.c_str(), dir, nativeTo.c_str(), RENAME_NOREPLACE) != 0)
+    return Fail(errno, kErrorFileExists);
   return true;
 }
 

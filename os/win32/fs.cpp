@@ -90,7 +90,8 @@ bool IsRemovableDrive(const std::string& drive) {
 int64_t FreeSpace(const std::string& path) {
   std::string folder = ExpandFileName(path);
   while (!DirectoryExists(folder)) {
-    const std::string parent = ExtractFilePath(folder.size() > 1 && folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder);
+    const std::string parent =
+        ExtractFilePath(folder.size() > 1 && folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder);
     if (parent.empty() || parent == folder) break;
     folder = parent;
   }

@@ -232,8 +232,7 @@ TEST_F(Unattended, AnInstallationKilledDuringItsCommitIsFinishedFirst) {
   MakeFolders(programa);
   WriteFile(programa + "\\~Quor-2b.old", "anterior");
   WriteFile(programa + "\\~Quor-1a.tmp", "de la instalación cortada");
-  WriteFile(folder + "\\~Quor-commit.journal",
-            "F\t" + programa + "\\\t~Quor-1a.tmp\tDATOS.TXT\t~Quor-2b.old\nEND\n");
+  WriteFile(folder + "\\~Quor-commit.journal", "F\t" + programa + "\\\t~Quor-1a.tmp\tDATOS.TXT\t~Quor-2b.old\nEND\n");
   const std::string package = Package("RURAR-1005.EXE", {{"Programa\\RURAR.EXE", 'P', "programa"}});
   ASSERT_EQ(Run(package, "", folder), app::kExitInstalled);
   EXPECT_TRUE(Logged(Es("Se terminó una instalación interrumpida: 1 archivos puestos en su sitio")))

@@ -126,7 +126,9 @@ TEST_F(Faults, DiskFull) {
   x_.Open();
   const Report refused = Extract(x_);
   ASSERT_EQ(refused.Errors.size(), 1u);
-  EXPECT_EQ(refused.Errors[0].rfind("No hay espacio suficiente en el disco de " + dest + ": hacen falta 0,6 MB y quedan 0,", 0), 0u)
+  EXPECT_EQ(refused.Errors[0].rfind(
+                "No hay espacio suficiente en el disco de " + dest + ": hacen falta 0,6 MB y quedan 0,", 0),
+            0u)
       << refused.Errors[0];
   EXPECT_TRUE(refused.Aborted);
   EXPECT_TRUE(refused.Extracted.empty());

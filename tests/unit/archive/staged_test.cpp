@@ -35,8 +35,9 @@ Tree Snapshot(const std::string& root) {
   Tree tree;
   for (const std::string& name : ListTree(root)) {
     const std::string path = root + "\\" + name;
-    tree[name] = name.back() == '\\' ? "<carpeta>"
-                                     : ReadFile(path) + "|ro=" + std::to_string(os::GetAttributes(path) & os::faReadOnly);
+    tree[name] = name.back() == '\\'
+                     ? "<carpeta>"
+                     : ReadFile(path) + "|ro=" + std::to_string(os::GetAttributes(path) & os::faReadOnly);
   }
   return tree;
 }
@@ -173,7 +174,8 @@ TEST_F(AllOrNothing, AFailureAtAnyStepLeavesTheEarlierTree) {
       StepFault counting;
       const Outcome clean = Extract();
       ASSERT_EQ(clean.Result, 1) << (clean.Errors.empty() ? "" : clean.Errors[0]);
-      for (const char* step : {"write", "close", "journal", "aside", "place", "delete"}) counts[step] = counting.Calls(step);
+      for (const char* step : {"write", "close", "journal", "aside", "place", "delete"})
+        counts[step] = counting.Calls(step);
     }
     EXPECT_EQ(Snapshot(Dest()), NewTree());
     EXPECT_EQ(counts, (std::map<std::string, int>{
@@ -350,7 +352,8 @@ class KilledRun : public AllOrNothing {
 // recovery restores the earlier tree; after it, the new one.
 TEST_F(KilledRun, AtEveryStepTheNextRunFinishesOrUndoes) {
   WritePackage("segments");
-  const std::map<std::string, int> counts{{"write", 5}, {"close", 5}, {"journal", 1}, {"aside", 3}, {"place", 5}, {"delete", 3}};
+  const std::map<std::string, int> counts{{"write", 5}, {"close", 5}, {"journal", 1},
+                                          {"aside", 3}, {"place", 5}, {"delete", 3}};
   for (const auto& [step, count] : counts) {
     for (int k = 0; k < count; ++k) {
       SCOPED_TRACE(step + " #" + std::to_string(k));
@@ -408,10 +411,11 @@ TEST_F(KilledRun, AtMomentsFromASeed) {
 // The journal's lines: what one writes the other reads, and nothing else is taken.
 TEST(CommitJournal, RecordsReadBackAndStrangeTextIsRefused) {
   using K = archive::JournalRecord::Kind;
-  const std::vector<archive::JournalRecord> records{{K::Created, "C:\\QUOR\\RURAR\\", "", "", ""},
-                                                    {K::Folder, "C:\\QUOR\\RURAR\\", "", "", ""},
-                                                    {K::Step, "C:\\QUOR\\RURAR\\", "~Quor-1a.tmp", "RURAR.EXE", "~Quor-2b.old"},
-                                                    {K::Step, "C:\\QUOR\\RURAR\\", "~Quor-1c.tmp", "NUEVO.BPL", ""}};
+  const std::vector<archive::JournalRecord> records{
+      {K::Created, "C:\\QUOR\\RURAR\\", "", "", ""},
+      {K::Folder, "C:\\QUOR\\RURAR\\", "", "", ""},
+      {K::Step, "C:\\QUOR\\RURAR\\", "~Quor-1a.tmp", "RURAR.EXE", "~Quor-2b.old"},
+      {K::Step, "C:\\QUOR\\RURAR\\", "~Quor-1c.tmp", "NUEVO.BPL", ""}};
   std::string text;
   for (const auto& r : records) text += archive::JournalLine(r);
   std::vector<archive::JournalRecord> back;
@@ -430,11 +434,11 @@ TEST(CommitJournal, RecordsReadBackAndStrangeTextIsRefused) {
   ASSERT_TRUE(archive::ParseJournal(text + "D\tC:\\QU", back, complete));
   EXPECT_EQ(back.size(), records.size());
   const char* const refused[] = {
-      "F\tC:\\A\\\tRURAR.EXE\tRURAR.EXE\t\n",           // a staged name not of the product's pattern
-      "F\tC:\\A\\\t~Quor-1.tmp\t..\\X\t\n",              // a target that leaves its folder
+      "F\tC:\\A\\\tRURAR.EXE\tRURAR.EXE\t\n",              // a staged name not of the product's pattern
+      "F\tC:\\A\\\t~Quor-1.tmp\t..\\X\t\n",                // a target that leaves its folder
       "F\tC:\\A\\\t~Quor-1.tmp\tX\t~Quor-2.old\textra\n",  // a field too many
-      "D\tC:\\A\n",                                       // a folder without its backslash
-      "END\nD\tC:\\A\\\n",                                // something after the end
+      "D\tC:\\A\n",                                        // a folder without its backslash
+      "END\nD\tC:\\A\\\n",                                 // something after the end
       "X\tC:\\A\\\n",
   };
   for (const char* line : refused) EXPECT_FALSE(archive::ParseJournal(line, back, complete)) << line;
