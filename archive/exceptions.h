@@ -28,4 +28,10 @@ class EArchiverCannotCreate : public EArchiver {
   using EArchiver::EArchiver;
 };
 
+// The files to write do not fit in the free space where they go.
+class EArchiverNoSpace : public EArchiver {
+ public:
+  using EArchiver::EArchiver;
+};
+
 }  // namespace archive

@@ -1,11 +1,14 @@
 // ExtractAll: every entry of the open archive written below ExtractPath, with the
 // restore action, the destination folders, the blocks, the file's date and attributes,
-// and the per-file error dispatch.
+// and the per-file error dispatch. Files are staged and put in place together once every
+// entry is done (archive/staged_installation.h).
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <vector>
 
+#include "archive/commit_journal.h"
 #include "archive/entry_names.h"
 #include "archive/exceptions.h"
 #include "archive/extractor.h"
@@ -36,6 +39,16 @@ bool NamesItsOwnPlace(const std::string& p) { return StartsWithNetworkPrefix(p) 
 std::string Absolute(const std::string& path) {
   std::string full = os::ExpandFileName(path);
   return !os::ExtractFileDrive(path).empty() && os::ExtractFileDrive(full).empty() ? path : full;
+}
+
+constexpr size_t kMaxNameLength = 255;
+constexpr char kNoSpace[] = "No hay espacio suficiente en el disco de %s: hacen falta %s MB y quedan %s MB libres";
+
+// Megabytes with one decimal (a comma), rounded up or down.
+std::string Megabytes(double bytes, bool up) {
+  const double tenths = bytes / (1024.0 * 1024.0) * 10.0;
+  const int64_t t = static_cast<int64_t>(up ? std::ceil(tenths) : std::floor(tenths));
+  return std::to_string(t / 10) + "," + std::to_string(t % 10);
 }
 
 // The existing file Name of Folder copied into Out from its start.
@@ -74,24 +87,68 @@ std::string TCustomExtractor::DestinationFolder(const std::string& entryName) co
 void TCustomExtractor::ExtractAll() {
   if (RefuseWhenBusy()) return;
   if (extractPath_.empty()) throw EArchiver(Messages().NeedExtractPath);
-  int index = 0;
-  // The folder of the files is held from one file to the next, and only while extracting.
-  os::ScopeExit releaseFolder([this] { heldFolder_.Release(); });
-  WalkCatalogue(OperationKind::Extracting, [&] {
-    const std::string proposal = ProposedFolder(cursor_.Entry.Name);
-    std::string destPath = proposal;
-    bool accept = true;
-    if (OnExtractFile) OnExtractFile(this, cursor_.Entry, destPath, accept);
-    if (OnExtractFileByIndex) OnExtractFileByIndex(this, index, destPath, accept);
-    // A drive or share that the name asks for is looked up (which may reach a server)
-    // only once the application has accepted the entry and left the proposal as it was.
-    if (accept && destPath == proposal) destPath = DestinationFolder(cursor_.Entry.Name);
-    if (accept)
-      ExtractEntry(os::AddBackslash(destPath) + os::ExtractFileName(cursor_.Entry.Name));
-    else
-      SkipEntry();
-    ++index;
+  // A run that died here before is finished or undone first.
+  RecoverUnfinishedExtraction(Absolute(extractPath_), [this](const std::string& line) {
+    if (OnStagingNote) OnStagingNote(this, line);
   });
+  StagedInstallation staging(Messages().CannotCreateFile);
+  staging_ = &staging;
+  int index = 0;
+  // The folder of the files is held from one file to the next, and only while extracting
+  // (released before the staging, which removes the folders it created).
+  os::ScopeExit releaseFolder([this] {
+    heldFolder_.Release();
+    staging_ = nullptr;
+  });
+  WalkCatalogue(
+      OperationKind::Extracting,
+      [&] {
+        const std::string proposal = ProposedFolder(cursor_.Entry.Name);
+        std::string destPath = proposal;
+        bool accept = true;
+        if (OnExtractFile) OnExtractFile(this, cursor_.Entry, destPath, accept);
+        if (OnExtractFileByIndex) OnExtractFileByIndex(this, index, destPath, accept);
+        // A drive or share that the name asks for is looked up (which may reach a server)
+        // only once the application has accepted the entry and left the proposal as it was.
+        if (accept && destPath == proposal) destPath = DestinationFolder(cursor_.Entry.Name);
+        if (accept)
+          ExtractEntry(os::AddBackslash(destPath) + os::ExtractFileName(cursor_.Entry.Name));
+        else
+          SkipEntry();
+        ++index;
+      },
+      [this] { CommitStaged(); });
+}
+
+void TCustomExtractor::CheckFreeSpace() {
+  const double need = Archive().Header.Totals.TotalSize();
+  if (!(need > 0) || need > 1e18) return;  // nothing to write, or no size to go by
+  const std::string root = Absolute(extractPath_);
+  const int64_t available = os::FreeSpace(root);
+  if (available < 0 || static_cast<double>(available) >= need) return;
+  std::string drive = os::ExtractFileDrive(root);
+  const EArchiverNoSpace error(FormatText(kNoSpace, {drive.empty() ? root : drive, Megabytes(need, true),
+                                                     Megabytes(static_cast<double>(available), false)}));
+  const ErrorDecision decision = DecideOnError(error, TFileEntry{});
+  if (decision.Proceed) return;
+  if (decision.Told) Abort();
+  throw error;
+}
+
+void TCustomExtractor::CommitStaged() {
+  heldFolder_.Release();
+  try {
+    staging_->Commit([this](const std::string& line) {
+      if (OnStagingNote) OnStagingNote(this, line);
+    });
+  } catch (const EArchiver& error) {
+    // Everything is as it was: the failure is told and ends the extraction whatever the
+    // answer (there is nothing left to go on with).
+    TFileEntry entry;
+    entry.Name = staging_->FailedEntry();
+    if (DecideOnError(error, entry).Told) Abort();
+    throw;
+  }
 }
 
 void TCustomExtractor::VerifyAll() {
@@ -105,7 +162,8 @@ void TCustomExtractor::VerifyAll() {
   });
 }
 
-void TCustomExtractor::WalkCatalogue(OperationKind kind, const std::function<void()>& eachEntry) {
+void TCustomExtractor::WalkCatalogue(OperationKind kind, const std::function<void()>& eachEntry,
+                                     const std::function<void()>& afterEntries) {
   Operation().Result = orNone;
   RunOperation(kind, [&] {
     RequireOpenArchive();
@@ -117,12 +175,22 @@ void TCustomExtractor::WalkCatalogue(OperationKind kind, const std::function<voi
     // key prompt, one finish), each segment as it is reached.
     const bool check = kind == OperationKind::Extracting && verifyBeforeWriting_;
     cursor_.CheckedSegment = 0;
-    while (MoreEntries()) {
-      if (check) CheckSegmentBeforeWriting();
-      cursor_.Segment = Archive().Header.SegmentNumber;
-      cursor_.Position = Archive().Stream.Position();
-      ReadEntry(cursor_.Entry);
-      eachEntry();
+    try {
+      if (kind == OperationKind::Extracting) CheckFreeSpace();
+      while (MoreEntries()) {
+        if (check) CheckSegmentBeforeWriting();
+        cursor_.Segment = Archive().Header.SegmentNumber;
+        cursor_.Position = Archive().Stream.Position();
+        ReadEntry(cursor_.Entry);
+        eachEntry();
+      }
+      if (afterEntries) afterEntries();
+    } catch (...) {
+      // Nothing staged reaches its place: the tree is left as it was before the operation
+      // ends (and tells).
+      heldFolder_.Release();
+      if (staging_) staging_->Discard();
+      throw;
     }
     Operation().Result = orCompleted;
   });
@@ -198,7 +266,7 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
   }
   try {
     std::string folder = os::ExtractFilePath(target);
-    const os::Folder& held = EntryFolder(folder);
+    const std::shared_ptr<const os::Folder> held = EntryFolder(folder);
     if (entry.Flags & efFolder) return;
     WriteTarget(held, target);
     if (OnFileExtracted) OnFileExtracted(this, entry, folder);
@@ -210,7 +278,8 @@ void TCustomExtractor::ExtractEntry(const std::string& target) {
   }
 }
 
-os::Folder TCustomExtractor::ForceFolders(const std::string& folder) {
+os::Folder TCustomExtractor::ForceFolders(const std::string& folder,
+                                          const std::function<void(const std::string& path)>& creating) {
   if (folder.empty()) throw Exception(Messages().CannotCreateDir);
   const EArchiverCannotCreate refusal(Messages().CannotCreateDir + " " + folder);
   const std::vector<std::string> levels = os::PathLevels(Absolute(folder));
@@ -222,22 +291,40 @@ os::Folder TCustomExtractor::ForceFolders(const std::string& folder) {
   bool shared = !own.empty() && os::SameName(levels[0], own[0]);
   for (size_t i = 1; i < levels.size(); ++i) {
     shared = shared && i < own.size() && os::SameName(levels[i], own[i]);
+    if (creating && held.Kind(levels[i]) == os::EntryKind::None) creating(held.Path() + levels[i] + "\\");
     if (!held.Enter(levels[i], shared ? os::Links::Follow : os::Links::Refuse)) throw refusal;
   }
   return held;
 }
 
-const os::Folder& TCustomExtractor::EntryFolder(const std::string& folder) {
-  if (heldFolder_.Folder.IsOpen() && heldFolder_.Name == folder && heldFolder_.Root == extractPath_)
-    return heldFolder_.Folder;
+std::shared_ptr<const os::Folder> TCustomExtractor::EntryFolder(const std::string& folder) {
+  if (heldFolder_.Folder && heldFolder_.Name == folder && heldFolder_.Root == extractPath_) return heldFolder_.Folder;
   heldFolder_.Release();
-  heldFolder_.Folder = ForceFolders(folder);
+  const std::string key = extractPath_ + '\n' + folder;
+  if (std::shared_ptr<const os::Folder> held = staging_->HeldFolder(key)) {
+    heldFolder_ = {held, folder, extractPath_};
+    return held;
+  }
+  const auto creating = [this](const std::string& path) { staging_->FolderCreating(path); };
+  if (!staging_->Started()) {
+    // The journals' place; an extraction root that cannot be made fails with the entry's
+    // own folder below.
+    std::shared_ptr<os::Folder> root;
+    try {
+      root = std::make_shared<os::Folder>(ForceFolders(os::AddBackslash(extractPath_), creating));
+    } catch (const EArchiver&) {
+    }
+    if (root) staging_->Start(std::move(root));
+  }
+  heldFolder_.Folder = std::make_shared<os::Folder>(ForceFolders(folder, creating));
   heldFolder_.Name = folder;
   heldFolder_.Root = extractPath_;
+  staging_->KeepFolder(key, heldFolder_.Folder);
   return heldFolder_.Folder;
 }
 
-void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& target) {
+void TCustomExtractor::WriteTarget(const std::shared_ptr<const os::Folder>& held, const std::string& target) {
+  const os::Folder& folder = *held;
   const std::string name = os::ExtractFileName(target);
   const EArchiverCannotCreate refusal(FormatText(Messages().CannotCreateFile, {target}));
   // Only a file is written over: never a folder, a link (not even to a file), a FIFO or
@@ -246,7 +333,11 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   const os::EntryKind kind = folder.Kind(name, &identity);
   const bool exists = kind == os::EntryKind::File;
   if ((!exists && kind != os::EntryKind::None) || (exists && IsPackageFile(identity))) throw refusal;
+  // A name no file system holds (over 255 characters) fails now, not at the commit: the
+  // temporary name it is staged under is short.
+  if (name.size() > kMaxNameLength) throw refusal;
 
+  staging_->UseFolder(held);
   PendingFile pending(folder);
   if (!pending.Create(target)) throw refusal;
   os::File& out = pending.File();
@@ -263,25 +354,14 @@ void TCustomExtractor::WriteTarget(const os::Folder& folder, const std::string& 
   std::optional<int64_t> date;
   if (fileDate != os::kNoFileDate && os::FileDateToFileTimeUtc(fileDate, fileTime)) date = fileTime;
   out.SetLastWriteTimeAndAttributes(date, static_cast<uint32_t>(entry.Attributes));
-
-  // A read-only file is overwritten, as always: its attribute is cleared for the rename
-  // (and given back when the rename or the close fails). The folder clears it only on a
-  // file of one name that is no link: one it will not change is a file not replaced.
-  const uint32_t attributes = exists ? folder.GetAttributes(name) : os::kInvalidAttributes;
-  const bool readOnly = attributes != os::kInvalidAttributes && (attributes & os::faReadOnly);
-  if (readOnly && !folder.SetAttributes(name, attributes & ~os::faReadOnly)) throw refusal;
-  bool replaced = false;
-  try {
-    replaced = folder.CloseAndReplace(out, pending.Name(), name);
-  } catch (...) {
-    if (readOnly) folder.SetAttributes(name, attributes);
-    throw;
-  }
-  if (!replaced) {
-    if (readOnly) folder.SetAttributes(name, attributes);
-    throw refusal;
-  }
-  pending.Renamed();
+  if (!StagingStepAllowed("write", target)) os::RaiseLastOsError<EWriteError>(target);
+  // Durable before its commit, so that a power cut never leaves a short file in place:
+  // here, where the volume cannot be flushed at once at the commit.
+  if (!os::Folder::kFlushesVolumes) out.Flush();
+  if (!StagingStepAllowed("close", target)) os::RaiseLastOsError<EWriteError>(target);
+  out.Close();
+  staging_->Add(held, pending.Name(), name, entry.Name, target);
+  pending.Renamed();  // the staging's now
 }
 
 bool TCustomExtractor::IsPackageFile(const os::FileIdentity& identity) {

@@ -14,6 +14,7 @@
 #include "archive/archiver_root.h"
 #include "archive/block_batch.h"
 #include "archive/cipher.h"
+#include "archive/staged_installation.h"
 #include "os/file.h"
 #include "os/folder.h"
 
@@ -65,6 +66,10 @@ class TCustomExtractor : public TArchiverRoot {
   std::function<void(TObject* Sender, const TFileEntry& FileEntry, std::string& DestPath, bool& Accept)> OnExtractFile;
   std::function<void(TObject* Sender, int Index, std::string& DestPath, bool& Accept)> OnExtractFileByIndex;
   std::function<void(TObject* Sender, const TFileEntry& FileEntry, const std::string& DestPath)> OnFileExtracted;
+  // What an extraction did beside its files, in Spanish, for the application's log: an
+  // interrupted extraction found in ExtractPath and finished or undone, a replaced file
+  // left to be deleted at the next start.
+  std::function<void(TObject* Sender, const std::string& Note)> OnStagingNote;
   std::function<void(TObject* Sender, const Exception& E, const TFileEntry& FileEntry, TErrorAction& ErrorAction)>
       OnError;
   // Replaces the inflate of a compressed block: DestSize comes in as the capacity and goes
@@ -100,7 +105,9 @@ class TCustomExtractor : public TArchiverRoot {
   // The folder, held: the levels it shares with ExtractPath as the system resolves them
   // (the user's own path), every level after them entered without following a link,
   // junction or reparse point; missing levels are created.
-  os::Folder ForceFolders(const std::string& folder);
+  // Creating (when given) is told of every level before it is created.
+  os::Folder ForceFolders(const std::string& folder,
+                          const std::function<void(const std::string& path)>& creating = nullptr);
   // The entry being read (archive/reader_state.h).
   const EntryCursor& Cursor() const { return cursor_; }
   // The temporary file of a solid archive while it is open (empty otherwise).
@@ -133,17 +140,25 @@ class TCustomExtractor : public TArchiverRoot {
   void WalkingEntries();
   // The bracket and the catalogue loop shared by ExtractAll and VerifyAll: EachEntry runs
   // with the entry read into the current entry.
-  void WalkCatalogue(OperationKind kind, const std::function<void()>& eachEntry);
+  // AfterEntries runs once every entry is done, inside the operation.
+  void WalkCatalogue(OperationKind kind, const std::function<void()>& eachEntry,
+                     const std::function<void()>& afterEntries = nullptr);
   void ExtractEntry(const std::string& target);
   bool ShouldWrite(const std::string& target);
   // The folder of an entry (ForceFolders), held from one entry to the next during one
   // extraction: when the next entry's folder has the same name, the held folder is used
   // again instead of being walked anew (a held folder is never re-resolved by name, so no
   // link put in its place is followed).
-  const os::Folder& EntryFolder(const std::string& folder);
-  // Writes the current entry as Target in its Folder: under a temporary name created
-  // there, renamed over the target only once every block has been read and checked.
-  void WriteTarget(const os::Folder& folder, const std::string& target);
+  // The first one held also holds the extraction root for the staging's journals.
+  std::shared_ptr<const os::Folder> EntryFolder(const std::string& folder);
+  // Writes the current entry for Target in its Folder: under a temporary name created
+  // there, written, flushed and closed, then staged (archive/staged_installation.h).
+  void WriteTarget(const std::shared_ptr<const os::Folder>& folder, const std::string& target);
+  // Before anything is written: the package's files against the free space where the
+  // extraction goes (EArchiverNoSpace through the error dispatch).
+  void CheckFreeSpace();
+  // Puts the staged files in place; a failure goes through the error dispatch.
+  void CommitStaged();
   // Whether a file is one of the package's own: the file being read or a segment file.
   bool IsPackageFile(const os::FileIdentity& identity);
   // The current entry's blocks, part after part, into Out (nullptr: read and check only).
@@ -201,6 +216,8 @@ class TCustomExtractor : public TArchiverRoot {
   // The extraction's state (archive/reader_state.h).
   EntryCursor cursor_;
   HeldFolder heldFolder_;
+  // The files of the running extraction, until their commit (nullptr otherwise).
+  StagedInstallation* staging_ = nullptr;
 };
 
 class TExtractor : public TCustomExtractor {

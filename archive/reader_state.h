@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,10 +151,11 @@ struct EntryCursor {
 // The folder of the last entry extracted, its name and the ExtractPath it was walked
 // for, held from one entry to the next during one extraction.
 struct HeldFolder {
-  os::Folder Folder;
+  // Shared with the staged files that live in it until their commit.
+  std::shared_ptr<const os::Folder> Folder;
   std::string Name, Root;
   void Release() {
-    Folder = os::Folder();
+    Folder.reset();
     Name.clear();
     Root.clear();
   }

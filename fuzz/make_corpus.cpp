@@ -573,6 +573,15 @@ std::vector<CorpusSeed> SegmentNameSeeds() {
   };
 }
 
+std::vector<CorpusSeed> JournalSeeds() {
+  return {
+      {"commit",
+       "F\tC:\\QUOR\\RURAR\\\t~Quor-1a.tmp\tRURAR.EXE\t~Quor-2b.old\n"
+       "F\tC:\\QUOR\\RURAR\\Datos\\\t~Quor-3c.tmp\tNUEVO.DAT\t\nEND\n"},
+      {"stage", "N\tC:\\QUOR\\\nN\tC:\\QUOR\\RURAR\\\nD\tC:\\QUOR\\RURAR\\\nD\tC:\\QUOR\\RURAR\\Da"},
+  };
+}
+
 // One set per fuzz target, named as the target (a variant shares its target's seeds).
 const SeedSet kSeedSets[] = {
     {"manifest", ManifestSeeds},
@@ -582,6 +591,7 @@ const SeedSet kSeedSets[] = {
     {"entry", EntrySeeds},
     {"block", BlockSeeds},
     {"segment_name", SegmentNameSeeds},
+    {"journal", JournalSeeds},
     {"extract", ExtractSeeds},
     {"extract_nocheck", ExtractSeeds},
     {"segments", SegmentsSeeds},

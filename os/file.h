@@ -62,6 +62,9 @@ class File {
   // Releases the handle; throws EWriteError when the system reports a failed close of a
   // file that was written. The handle is released in every case.
   void Close();
+  // Makes the data written so far durable (fsync, FlushFileBuffers): a power cut after it
+  // returns cannot leave the file shorter or emptier than it is. Throws EWriteError.
+  void Flush();
 
   // Reads up to Count bytes; returns the number read (0 at end of file). Throws
   // EReadError on error.

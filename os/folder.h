@@ -97,6 +97,22 @@ class Folder {
   // nothing of the data, and the name is not opened again. POSIX closes it first: a close
   // there may report written data lost, which must never reach To.
   bool CloseAndReplace(File& file, const std::string& from, const std::string& to) const;
+  // Renames the file From to the free name To (both in this folder): never replaces an
+  // entry (80 when To exists). A read-only From is renamed as any other.
+  bool Rename(const std::string& from, const std::string& to) const;
+  // Makes the names changed in this folder so far durable (POSIX: fsync of the folder;
+  // Windows keeps its own journal of names: nothing to do there).
+  bool Flush() const;
+  // Makes everything written on this folder's volume so far durable, in one call (POSIX:
+  // syncfs). Windows flushes a volume only for an administrator holding the volume
+  // itself: there it is not done (false, 50), and files are flushed one by one
+  // (File::Flush) instead; kFlushesVolumes tells which.
+  bool FlushVolume() const;
+#ifdef _WIN32
+  static constexpr bool kFlushesVolumes = false;
+#else
+  static constexpr bool kFlushesVolumes = true;
+#endif
   // Deletes the file Name; a read-only file fails (5) as on Windows. Windows deletes
   // through the handle and refuses a name that leads elsewhere (681).
   bool Delete(const std::string& name) const;

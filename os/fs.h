@@ -83,6 +83,9 @@ std::string CaseFoldedName(const std::string& path);
 // the file system holding the current folder.
 bool IsRemovableDrive(const std::string& drive);
 int64_t DriveSize(const std::string& drive);  // -1 when not ready
+// The bytes this user may still write on the volume that holds Path (its nearest existing
+// folder when Path itself is missing); -1 when it cannot be learnt.
+int64_t FreeSpace(const std::string& path);
 
 // Find first/next with a mask ("C:\DIR\*.tmp"); RAII. "*" and "?" match as on Windows,
 // without regard to case ("*.*" matches every name). Nothing found, or a missing

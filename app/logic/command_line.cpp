@@ -119,7 +119,7 @@ std::string UsageText(const std::string& programName) {
          "/KEY=clave\tclave de un paquete cifrado\r\n"
          "/?\testa ayuda\r\n\r\n"
          "Códigos de salida de /S:\r\n");
-  for (int code = kExitInstalled; code <= kExitWriteFailed; ++code) {
+  for (int code = kExitInstalled; code <= kExitNoSpace; ++code) {
     text += std::to_string(code);
     text += '\t';
     text += ExitCodeText(code);
@@ -140,6 +140,7 @@ std::string ExitCodeText(int code) {
     case kExitDowngrade: return Es("la versión instalada es mayor (sin /FORCE)");
     case kExitCancelled: return Es("cancelado: el paquete pide una clave (sin /KEY=)");
     case kExitWriteFailed: return Es("error al escribir");
+    case kExitNoSpace: return Es("no hay espacio suficiente en el disco");
     default: return std::string();
   }
 }

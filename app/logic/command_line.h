@@ -20,6 +20,7 @@ enum ExitCode : int {
   kExitDowngrade = 7,       // the installed version is later and /FORCE was not given
   kExitCancelled = 8,       // an enciphered package without /KEY=
   kExitWriteFailed = 9,     // a file, folder, shortcut or the log could not be written
+  kExitNoSpace = 10,        // the package's files do not fit in the free space of the disk
 };
 
 struct CommandLine {

@@ -2,6 +2,7 @@
 
 #include "app/logic/install_checks.h"
 #include "app/logic/package_kind.h"
+#include "archive/commit_journal.h"
 #include "archive/trailer.h"
 #include "os/fs.h"
 #include "os/system.h"
@@ -66,6 +67,11 @@ int InstallationLogic::Install(const std::string& typedFolder, const InstallStep
   installFolder_ = InstallFolderOf(typedFolder, environment_);
   extractor_.SetExtractPath(installFolder_);
   if (steps.FolderChosen) steps.FolderChosen(installFolder_);
+  // An installation into this folder that died half-way is finished or undone before the
+  // checks look at the installed program (the extraction would do it too, later).
+  archive::RecoverUnfinishedExtraction(installFolder_, [this](const std::string& line) {
+    if (extractor_.OnStagingNote) extractor_.OnStagingNote(&extractor_, line);
+  });
   CheckInstalledProgram(installFolder_, announcement_.TargetModule, announcement_.IsUpdatePackage(),
                         announcement_.PackageVersion, environment_);
   folders_ = ReadDestinationFolders(extractor_.ExtractPath(), environment_);

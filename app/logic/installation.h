@@ -62,10 +62,12 @@ class InstallationLogic {
   const PackageAnnouncement* AfterOpen();
 
   // The install command from the typed folder to the shortcuts: the folder made absolute
-  // (the extractor's ExtractPath), the checks of the installed program (the version
-  // question goes to Confirm), the configured folders, then Open and ExtractAll; after a
+  // (the extractor's ExtractPath), the recovery of an installation there that died
+  // half-way (told through the extractor's OnStagingNote), the checks of the installed
+  // program (the version question goes to Confirm), the configured folders, then Open and
+  // ExtractAll, which puts the files in place all together or not at all; after a
   // finished extraction the archive is closed and the shortcuts are written. Returns the
-  // extractor's OperationResult; failures pass out as exceptions (nothing is rolled back).
+  // extractor's OperationResult; failures pass out as exceptions.
   int Install(const std::string& typedFolder, const InstallSteps& steps);
 
   // For OnExtractFile: where the entry goes and whether it is written (RouteFile with

@@ -63,6 +63,7 @@ struct FailureRow {
   int Code;
 };
 constexpr FailureRow kFailureCodes[] = {
+    {IsA<archive::EArchiverNoSpace>, kExitNoSpace},
     {IsA<archive::EArchiverCannotCreate>, kExitWriteFailed},
     {IsA<archive::EArchiver>, kExitBadPackage},  // damage, a wrong key, an inflate failure, a missing segment
     {IsA<EReadError>, kExitBadPackage},
@@ -82,10 +83,13 @@ class UnattendedRun {
     extractor_.OnError = [this](archive::TObject*, const Exception& e, const archive::TFileEntry& entry,
                                 archive::TErrorAction& action) {
       action = archive::eaAbort;
-      log_.Line(Es("Error en ") + entry.Name + ": " + e.Message);
+      // A failure of no entry (the free space) is its text alone.
+      log_.Line(entry.Name.empty() ? e.Message : Es("Error en ") + entry.Name + ": " + e.Message);
       failure_ = FailureExitCode(e);
     };
     extractor_.OnRequestCryptKey = [this](archive::TObject*, std::string& key) { AnswerKey(key); };
+    // What the engine tells beside its failures: an interrupted installation recovered.
+    extractor_.OnStagingNote = [this](archive::TObject*, const std::string& note) { log_.Line(note); };
     extractor_.OnFinishOperation = [this](archive::TObject*) {
       if (extractor_.OperationResult() == archive::orFailed) log_.Line(Es("Instalación Incorrecta"));
     };

@@ -185,6 +185,16 @@ void File::Close() {
   }
 }
 
+void File::Flush() {
+  int result;
+  do result = ::fsync(static_cast<int>(handle_));
+  while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    posix::SetLastErrorFromErrno(errno);
+    RaiseLastOsError<EWriteError>(path_);
+  }
+}
+
 size_t File::Read(void* buffer, size_t count) {
   if (!IsOpen()) {
     SetLastError(kErrorInvalidHandle);

@@ -170,6 +170,39 @@ bool Folder::Replace(const std::string& from, const std::string& to) const {
   return true;
 }
 
+bool Folder::Rename(const std::string& from, const std::string& to) const {
+  std::string nativeFrom, nativeTo;
+  if (!IsOpen() || !LevelName(from, nativeFrom) || !LevelName(to, nativeTo)) return false;
+  const int dir = static_cast<int>(handles_.front());
+  if (renameat2(dir, nativeFrom.c_str(), dir, nativeTo.c_str(), RENAME_NOREPLACE) != 0)
+    return Fail(errno, kErrorFileExists);
+  return true;
+}
+
+bool Folder::Flush() const {
+  if (!IsOpen()) return false;
+  // The held descriptor only names the folder (O_PATH): the folder itself is opened to
+  // be flushed.
+  const int fd = openat(static_cast<int>(handles_.front()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(errno);
+  int result;
+  do result = fsync(fd);
+  while (result != 0 && errno == EINTR);
+  const int error = errno;
+  ::close(fd);
+  return result == 0 || Fail(error);
+}
+
+bool Folder::FlushVolume() const {
+  if (!IsOpen()) return false;
+  const int fd = openat(static_cast<int>(handles_.front()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(errno);
+  const int result = syncfs(fd);
+  const int error = errno;
+  ::close(fd);
+  return result == 0 || Fail(error);
+}
+
 bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
   file.Close();
   return Replace(from, to);

@@ -164,6 +164,10 @@ void File::Close() {
   if (!CloseHandle(h) && written) RaiseLastOsError<EWriteError>(path_);
 }
 
+void File::Flush() {
+  if (!FlushFileBuffers(H(handle_))) RaiseLastOsError<EWriteError>(path_);
+}
+
 size_t File::Read(void* buffer, size_t count) {
   if (!IsOpen()) {
     SetLastError(kErrorInvalidHandle);

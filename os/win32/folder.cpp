@@ -293,6 +293,27 @@ bool Folder::Replace(const std::string& from, const std::string& to) const {
   return h && RenameOver(h.Get(), folder, to);
 }
 
+bool Folder::Rename(const std::string& from, const std::string& to) const {
+  if (!IsOpen() || !LevelName(from) || !LevelName(to)) return false;
+  // Through a handle of its own, as CloseAndReplace renames: no length limit of a path.
+  const HANDLE h = CreateFileW(win32::Wide(path_ + from).c_str(), DELETE | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool renamed = RenameOpenFile(h, win32::Wide(path_ + to), false);
+  const DWORD error = GetLastError();
+  CloseHandle(h);
+  SetLastError(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+  return renamed;
+}
+
+bool Folder::Flush() const { return IsOpen(); }
+
+bool Folder::FlushVolume() const {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return false;
+}
+
 bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
   bool renamed = false;
   if (!file.IsOpen()) {

@@ -87,6 +87,20 @@ bool IsRemovableDrive(const std::string& drive) {
   return GetDriveTypeW(root.empty() ? nullptr : root.c_str()) == DRIVE_REMOVABLE;
 }
 
+int64_t FreeSpace(const std::string& path) {
+  std::string folder = ExpandFileName(path);
+  while (!DirectoryExists(folder)) {
+    const std::string parent =
+        ExtractFilePath(folder.size() > 1 && folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder);
+    if (parent.empty() || parent == folder) break;
+    folder = parent;
+  }
+  win32::CriticalErrorsSuppressed quiet;
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExW(win32::Wide(AddBackslash(folder)).c_str(), &available, nullptr, nullptr)) return -1;
+  return static_cast<int64_t>(available.QuadPart);
+}
+
 int64_t DriveSize(const std::string& drive) {
   const std::wstring root = DriveRoot(drive);
   win32::CriticalErrorsSuppressed quiet;

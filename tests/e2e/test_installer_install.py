@@ -302,11 +302,11 @@ class InstallTest(e2e.InstallerTestCase):
             f.write(bytes([byte[0] ^ 0xFF]))
 
         # Package, case, the file's error, and what the first file holds afterwards (None:
-        # nothing is written, since every block is checked before the first write; what a
-        # refused name stops after is not rolled back, and no file is left half-written).
+        # nothing is put in place: every block is checked before the first write, and the
+        # files staged before a refused name are deleted with the folders they needed).
         cases = [(damaged, "danado", BAD_CRC, None),
                  (unsafe, "fuera", "El Fichero ..\\FUERA.TXT\n\nno es un nombre válido dentro de la Instalación. "
-                                   "Instalación Cancelada", b"primero"),
+                                   "Instalación Cancelada", None),
                  (wrong_key, "clave", BAD_KEY, None)]
         for package, case, error, first_file in cases:
             with self.subTest(case=case):

@@ -100,6 +100,8 @@ int RunExtract(const std::vector<std::string>& args, CommandIO& io) {
     reader.OnDisplayMessage = [&](archive::TObject*, const std::string& text) {
       if (!writing) show(text);
     };
+    // An earlier extraction into --out that was killed, finished or undone first.
+    reader.OnStagingNote = [&](archive::TObject*, const std::string& note) { show(note); };
     reader.OnFileProgress = [&](archive::TObject*, int percent) {
       StopWhenInterrupted(reader);
       bar.Show(percent, label);

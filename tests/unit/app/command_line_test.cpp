@@ -90,7 +90,7 @@ TEST(CommandLine, UsageNamesEveryOptionAndExitCode) {
   EXPECT_EQ(usage.rfind("Uso: RURAR-1005.EXE ", 0), 0u) << usage;
   for (const char* option : {"/S", "/D=carpeta", "/LOG=fichero", "/FORCE", "/KEY=clave", "/?"})
     EXPECT_NE(usage.find(std::string("\r\n") + option + "\t"), std::string::npos) << option;
-  for (int code = app::kExitInstalled; code <= app::kExitWriteFailed; ++code) {
+  for (int code = app::kExitInstalled; code <= app::kExitNoSpace; ++code) {
     ASSERT_FALSE(app::ExitCodeText(code).empty()) << code;
     EXPECT_NE(usage.find("\r\n" + std::to_string(code) + "\t" + app::ExitCodeText(code) + "\r\n"), std::string::npos)
         << code;

@@ -241,6 +241,28 @@ TEST_F(Unattended, FreshInstallationWritesRoutesLogsAndCreatesTheShortcuts) {
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), both.begin()));
 }
 
+// A run killed during its commit (its old file moved aside, the new one not yet in place)
+// is finished before anything else looks at the folder, and the log says so.
+TEST_F(Unattended, AnInstallationKilledDuringItsCommitIsFinishedFirst) {
+  const std::string folder = Folder("QUOR\\RURAR");
+  const std::string programa = folder + "\\Programa";
+  MakeFolders(programa);
+  WriteFile(programa + "\\~Quor-2b.old", "anterior");
+  WriteFile(programa + "\\~Quor-1a.tmp", "de la instalación cortada");
+  WriteFile(folder + "\\~Quor-commit.journal", "F\t" + programa + "\\\t~Quor-1a.tmp\tDATOS.TXT\t~Quor-2b.old\nEND\n");
+  const std::string package = Package("RURAR-1005.EXE", {{"Programa\\RURAR.EXE", 'P', "programa"}});
+  ASSERT_EQ(Run(package, "", folder), app::kExitInstalled);
+  EXPECT_TRUE(Logged(Es("Se terminó una instalación interrumpida: 1 archivos puestos en su sitio")))
+      << ::testing::PrintToString(LogLines());
+  EXPECT_EQ(ReadFile(programa + "\\DATOS.TXT"), "de la instalación cortada");
+  EXPECT_EQ(ReadFile(programa + "\\RURAR.EXE"), "programa");
+  for (const std::string& place : {folder, programa}) {
+    os::Finder finder(place + "\\~Quor-*");
+    os::FindData found;
+    EXPECT_FALSE(finder.Next(found)) << found.Name;
+  }
+}
+
 TEST_F(Unattended, OverAnInstallationItsIniRoutesAndKeepsWhatIsThere) {
   const std::string folder = Folder("CONT\\RURAR");
   const std::string datos = os::AddBackslash(Folder("DATOS"));
@@ -487,16 +509,15 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
        "Error en Programa\\GRANDE.BIN: CRC incorrecto: los datos dentro del archivo estan corrompidos", ""},
       {"ajeno", foreign, "", app::kExitBadPackage, "Firma Erronea: el archivo \"" + foreign + "\" no es valido", ""},
       {"fuera", unsafe, "", app::kExitBadPackage,
-       Es("El Fichero ..\\FUERA.TXT / no es un nombre válido dentro de la Instalación. Instalación Cancelada"),
-       "primero"},
+       Es("El Fichero ..\\FUERA.TXT / no es un nombre válido dentro de la Instalación. Instalación Cancelada"), ""},
       {"sin-clave", enciphered, "", app::kExitCancelled,
        Es("El paquete está cifrado y pide su clave: se rechaza (sin /KEY=)"), ""},
       {"clave-mala", enciphered, "/KEY=otra-clave-mala", app::kExitBadPackage,
        "Error en Programa\\PRIMERO.TXT: El archivo no podra desencriptarse. Introdujo una clave invalida", ""},
       {"clave", enciphered, std::string("/KEY=") + kKey, app::kExitInstalled,
        Es("El paquete está cifrado: se usa la clave de /KEY="), "secreto"},
-      {"carpeta-en-su-lugar", blocked, "", app::kExitWriteFailed, "", "primero"},
-      {"fichero-en-su-lugar", blockedLevel, "", app::kExitWriteFailed, "", "primero"},
+      {"carpeta-en-su-lugar", blocked, "", app::kExitWriteFailed, "", ""},
+      {"fichero-en-su-lugar", blockedLevel, "", app::kExitWriteFailed, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -510,11 +531,15 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
       EXPECT_TRUE(Logged(Es("Instalación Incorrecta")));
     }
     if (!c.FirstFile.empty()) {
-      EXPECT_EQ(ReadFile(target + "\\" + first), c.FirstFile) << "nothing written is rolled back";
+      EXPECT_EQ(ReadFile(target + "\\" + first), c.FirstFile);
     } else {
-      // Every block is checked before the first write: a damaged package, a foreign
-      // file, a refused or wrong key leave the installation untouched.
-      EXPECT_FALSE(os::EntryExists(target + "\\Programa"));
+      // A failed installation puts nothing in place: a damaged package, a foreign file, a
+      // refused or wrong key, an unsafe name or a file that cannot be written leave the
+      // installation untouched (the folders it created removed again).
+      EXPECT_FALSE(os::EntryExists(target + "\\" + first));
+      if (c.Package != blocked) {
+        EXPECT_FALSE(os::EntryExists(target + "\\Programa"));
+      }
     }
     EXPECT_FALSE(os::EntryExists(Dir / "FUERA.TXT"));
   }

@@ -225,7 +225,11 @@ inline std::vector<std::string> ExtractGoingOn(archive::TExtractor& x) {
     action = archive::eaContinue;
   };
   x.Open();
-  x.ExtractAll();
+  try {
+    x.ExtractAll();
+  } catch (const EAbort&) {
+    // A failed commit ends the extraction whatever the answer: OperationResult tells.
+  }
   x.OnError = nullptr;  // it refers to this function's list
   return errors;
 }

@@ -1,8 +1,8 @@
 // Cancellation: RequestAbort at every block of a package of several files. The operation
 // stops after the block being read when the request came (at the next progress step),
-// files completed before it are intact, the file being written is never left half-written
-// (an earlier file of its name stays as it was), nothing after it is touched,
-// OperationResult is -2, and the same extractor opens and extracts the package again.
+// nothing of the package is put in place (the files completed before it were only
+// staged), the folder is left exactly as it was, OperationResult is -2, and the same
+// extractor opens and extracts the package again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,36 +103,17 @@ TEST(Cancellation, RequestAbortAtEveryBlock) {
     EXPECT_TRUE(aborted);
     EXPECT_EQ(x.OperationResult(), -2);
     EXPECT_EQ(steps, request + 1) << "no progress step after the request";
-    // The operation stopped after block request + 1, inside files[current].
+    // The operation stopped after block request + 1, inside files[current]: the files
+    // before it were staged (OnFileExtracted), none was put in place, and the folder is
+    // what it was, with no temporary name, journal or created folder left.
     const int last = request + 1;
     const size_t current = owner[static_cast<size_t>(last)];
-    std::vector<std::string> completed;
-    for (size_t i = 0; i < files.size(); ++i) {
-      const CancelFile& f = files[i];
-      SCOPED_TRACE(f.Name);
-      const std::string path = dest + "\\" + f.Name;
-      if (i < current) {
-        if (f.Folder()) {
-          EXPECT_TRUE(os::DirectoryExists(path));
-          continue;
-        }
-        completed.push_back(f.Name);
-        EXPECT_TRUE(ReadFile(path) == Text(f.Content, f.Content.size()));
-        EXPECT_EQ(os::FileAge(path), packedDate);
-      } else if (f.Name == "cuatro.txt") {
-        EXPECT_EQ(ReadFile(path), "anterior") << "the earlier file stays as it was";
-      } else if (i == current && f.Folder()) {
-        EXPECT_TRUE(os::DirectoryExists(path));
-      } else {
-        EXPECT_FALSE(os::EntryExists(path)) << "never half-written";
-      }
-    }
-    EXPECT_EQ(extracted, completed);
-    // Nothing else in the folder: no temporary name outlives the cancel.
-    std::set<std::string> expected{"cuatro.txt"};
-    for (size_t i = 0; i < current; ++i) expected.insert(files[i].Name);
-    if (files[current].Folder() || files[current].Name.rfind("Carpeta\\", 0) == 0) expected.insert("Carpeta\\");
-    EXPECT_EQ(ListTree(dest), expected);
+    std::vector<std::string> staged;
+    for (size_t i = 0; i < current; ++i)
+      if (!files[i].Folder()) staged.push_back(files[i].Name);
+    EXPECT_EQ(extracted, staged);
+    EXPECT_EQ(ReadFile(dest + "\\cuatro.txt"), "anterior");
+    EXPECT_EQ(ListTree(dest), std::set<std::string>{"cuatro.txt"});
 
     // The same extractor opens and extracts the package again.
     x.Close();
@@ -145,6 +126,7 @@ TEST(Cancellation, RequestAbortAtEveryBlock) {
     for (const CancelFile& f : files) {
       if (!f.Folder()) {
         EXPECT_TRUE(ReadFile(dest + "\\" + f.Name) == Text(f.Content, f.Content.size())) << f.Name;
+        EXPECT_EQ(os::FileAge(dest + "\\" + f.Name), packedDate) << f.Name;
       }
     }
     x.Close();

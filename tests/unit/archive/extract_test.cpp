@@ -236,8 +236,8 @@ TEST_F(DamagedExtraction, InstallerSettingsStopAtTheFirstFailure) {
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(x_.OperationResult(), -1);
   EXPECT_EQ(log_.Events.back(), "finish");
-  EXPECT_TRUE(os::FileExists(target("390-12\\Esquema_2012.XMD")));  // written before
-  EXPECT_FALSE(os::EntryExists(target(damaged_)));                  // never half-written
+  EXPECT_FALSE(os::EntryExists(target("390-12\\Esquema_2012.XMD")));  // staged, never put in place
+  EXPECT_FALSE(os::EntryExists(target(damaged_)));                    // never half-written
   EXPECT_FALSE(os::FileExists(target("390-12\\Modelo390.dll")));
   EXPECT_TRUE(x_.IsOpen());
 }

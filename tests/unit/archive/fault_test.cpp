@@ -109,24 +109,46 @@ class SmallDisk {
 };
 #endif
 
-TEST_F(Faults, DiskFullInTheMiddleOfAFile) {
+// A disk without room for the package: refused before anything is written, or, when the
+// application goes on past that refusal, failed in the middle of the file that fills it.
+// Either way the folder is what it was.
+TEST_F(Faults, DiskFull) {
 #ifdef __linux__
   SmallDisk disk(dir_ / "disco");
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a 256 KB tmpfs needs root and mount rights; not available here";
-  x_.SetExtractPath(dir_ / "disco\\dest");
-  const std::string target = dir_ / "disco\\dest\\datos\\grande.bin";
-  ASSERT_TRUE(os::CreateDir(dir_ / "disco\\dest"));
-  ASSERT_TRUE(os::CreateDir(dir_ / "disco\\dest\\datos"));
+  const std::string dest = dir_ / "disco\\dest";
+  x_.SetExtractPath(dest);
+  const std::string target = dest + "\\datos\\grande.bin";
+  ASSERT_TRUE(os::CreateDir(dest));
+  ASSERT_TRUE(os::CreateDir(dest + "\\datos"));
   WriteFile(target, "anterior");
+  const std::set<std::string> before = ListTree(dest);
   x_.Open();
-  const Report report = Extract(x_);
-  // The message names the file, not its temporary name; the earlier file stays whole.
-  ExpectFailed(report, os::SysErrorMessage(os::kErrorDiskFull) + " (" + target + ")");
-  EXPECT_EQ(report.Extracted, std::vector<std::string>{"datos\\primero.txt"});
-  EXPECT_EQ(ReadFile(dir_ / "disco\\dest\\datos\\primero.txt"), "primero");
+  const Report refused = Extract(x_);
+  ASSERT_EQ(refused.Errors.size(), 1u);
+  EXPECT_EQ(refused.Errors[0].rfind(
+                "No hay espacio suficiente en el disco de " + dest + ": hacen falta 0,6 MB y quedan 0,", 0),
+            0u)
+      << refused.Errors[0];
+  EXPECT_TRUE(refused.Aborted);
+  EXPECT_TRUE(refused.Extracted.empty());
+  EXPECT_EQ(ListTree(dest), before);
+
+  // Past the refusal, the disk fills in the middle of the large file: the message names
+  // the file, not its temporary name, and the first file, staged, never reaches its place.
+  std::vector<std::string> errors;
+  x_.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry&, archive::TErrorAction& action) {
+    errors.push_back(e.Message);
+    action = dynamic_cast<const archive::EArchiverNoSpace*>(&e) ? archive::eaContinue : archive::eaAbort;
+  };
+  EXPECT_THROW(x_.ExtractAll(), EAbort);
+  x_.OnError = nullptr;
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1], os::SysErrorMessage(os::kErrorDiskFull) + " (" + target + ")");
+  EXPECT_EQ(x_.OperationResult(), -1);
   EXPECT_EQ(ReadFile(target), "anterior");
-  EXPECT_EQ(ListTree(dir_ / "disco\\dest"),
-            (std::set<std::string>{"datos\\", "datos\\primero.txt", "datos\\grande.bin"}));
+  EXPECT_EQ(ListTree(dest), before);
+
   // Room elsewhere: the same extractor finishes the job.
   x_.SetExtractPath(dir_ / "dest");
   const Report again = Extract(x_);
@@ -314,7 +336,7 @@ TEST(SegmentFaults, SegmentVanishesBetweenTwoReads) {
   EXPECT_TRUE(report.Aborted);
   EXPECT_EQ(x.OperationResult(), -1);
   EXPECT_EQ(report.Extracted, std::vector<std::string>{"a.txt"});
-  EXPECT_EQ(ReadFile(dir / "dest\\a.txt"), "primero");
+  EXPECT_FALSE(os::EntryExists(dir / "dest\\a.txt")) << "staged, never put in place";
   // With the engine's dialogs the user is asked for the file; cancelling stops quietly.
   ScriptedDialogs dialogs;
   x.SetDialogs(&dialogs);

@@ -502,9 +502,11 @@ TEST(HostileDestination, AFolderSwappedForALinkDuringTheExtractionIsNotFollowed)
   const std::string cannotCreateDir = messages.Messages().CannotCreateDir;
   struct Case {
     std::string what;
-    std::string swap;    // sh commands run in the test folder after sub\a.bin is written
+    std::string swap;    // sh commands run in the test folder after sub\a.bin is staged
     bool secondRefused;  // sub\b.bin refused; otherwise written to movido\b.bin
   };
+  // Removed, the folder takes sub\a.bin's staged file with it: the commit cannot put it in
+  // place, and nothing of the package is.
   const Case cases[] = {
       {"folder removed, a link in its place", "rm -r dest/sub && ln -s ../victim dest/sub", true},
       {"folder renamed, a link in its place", "mv dest/sub dest/movido && ln -s ../victim dest/sub", false},
@@ -529,15 +531,20 @@ TEST(HostileDestination, AFolderSwappedForALinkDuringTheExtractionIsNotFollowed)
       }
     };
     const std::vector<std::string> errors = ExtractGoingOn(x);
-    EXPECT_EQ(x.OperationResult(), 1);
+    EXPECT_EQ(x.OperationResult(), c.secondRefused ? -1 : 1);
     std::vector<std::string> expected;
     if (c.secondRefused)
       expected.push_back(archive::FormatText(messages.Messages().CannotCreateFile, {dest + "\\sub\\b.bin"}));
     else
       EXPECT_EQ(ReadFile(dest + "\\movido\\b.bin"), "b");
     expected.push_back(cannotCreateDir + " " + dest + "\\sub\\hondo\\");
+    if (c.secondRefused)
+      expected.push_back(archive::FormatText(messages.Messages().CannotCreateFile, {dest + "\\sub\\a.bin"}));
     EXPECT_EQ(errors, expected);
-    EXPECT_EQ(ReadFile(dest + "\\z.txt"), "z");
+    if (c.secondRefused)
+      EXPECT_FALSE(os::EntryExists(dest + "\\z.txt"));
+    else
+      EXPECT_EQ(ReadFile(dest + "\\z.txt"), "z");
     EXPECT_EQ(ReadFile(dir / "victim\\a.bin"), "victima");
     EXPECT_EQ(ListTree(dir / "victim"), victimBefore);
     for (const std::string& name : ListTree(dir.Path())) EXPECT_EQ(name.find("~"), std::string::npos) << name;

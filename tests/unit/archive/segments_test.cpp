@@ -150,7 +150,9 @@ TEST_F(Segments, ContinuationOfAnotherFileIsRefused) {
   x_.OnError = nullptr;
   x_.Open();
   EXPECT_EQ(FailureText([&] { x_.ExtractAll(); }), "El segmento no es el siguente en la sequencia");
-  EXPECT_EQ(ReadFile(dir_ / "dest\\a.txt"), "primero");
+  // The file of the first segment was staged, never put in place.
+  EXPECT_FALSE(os::EntryExists(dir_ / "dest\\a.txt"));
+  EXPECT_FALSE(os::EntryExists(dir_ / "dest")) << "the folder this run created is removed again";
 }
 
 TEST_F(Segments, SingleSegmentOptionStaysInTheOpenFile) {

@@ -103,8 +103,9 @@ class VerifySegments : public VerifyFirst {
   std::map<std::string, int> firstSegment_;
 };
 
-// A damaged last segment fails before any file that starts in it is written, the files
-// before it being those of the segments already checked and extracted.
+// A damaged last segment fails before any file that starts in it is written; the files of
+// the segments already checked were staged and, the extraction failing, are never put in
+// place.
 TEST_F(VerifySegments, EachSegmentIsCheckedBeforeItsFilesAreWritten) {
   DamageLastBlock();
   const int last = static_cast<int>(segments_.size());
@@ -120,13 +121,8 @@ TEST_F(VerifySegments, EachSegmentIsCheckedBeforeItsFilesAreWritten) {
   EXPECT_THROW(x_.ExtractAll(), EAbort);
   EXPECT_EQ(errors, std::vector<std::string>{files_.back().first + ": " + kBadCRC});
   EXPECT_EQ(x_.OperationResult(), -1);
-  for (const auto& [name, content] : files_) {
-    SCOPED_TRACE(name);
-    if (firstSegment_[name] < last)
-      EXPECT_TRUE(Extracted(name, content));
-    else
-      EXPECT_FALSE(os::EntryExists(dest() + "\\" + name));
-  }
+  for (const auto& [name, content] : files_) EXPECT_FALSE(os::EntryExists(dest() + "\\" + name)) << name;
+  EXPECT_FALSE(os::EntryExists(dest())) << "the folder this run created is removed again";
   EXPECT_EQ(log_.Count("start"), 1u);
   EXPECT_EQ(log_.Count("finish"), 1u);
   x_.Close();

@@ -120,10 +120,12 @@ TEST_F(Interrupt, ExtractLeavesNoPieceOfAFile) {
     const InterruptedRun run = RunInterrupted(RunExtract, {dir_ / "P.EXE", "--out", out.Path()}, redraws, phase);
     EXPECT_EQ(run.Code, kExitInterrupted);
     EXPECT_TRUE(EndsWith(run.Err, "\r\x1b[K" + Line(Es("Operación cancelada")))) << run.Err;
-    // What was written before stays; the file being written leaves nothing.
-    const auto tree = Tree(out.Path());
-    EXPECT_EQ(tree, (std::string(phase).rfind("Extrayendo", 0) == 0 ? std::map<std::string, int64_t>{{"a.txt", 7}}
-                                                                    : std::map<std::string, int64_t>{}));
+    EXPECT_EQ(Tree(out.Path()), (std::map<std::string, int64_t>{}));
+    // Nothing under --out changes: the file written before was only staged.
+    WriteFile(out / "a.txt", "anterior");
+    const InterruptedRun again = RunInterrupted(RunExtract, {dir_ / "P.EXE", "--out", out.Path()}, redraws, phase);
+    EXPECT_EQ(again.Code, kExitInterrupted);
+    EXPECT_EQ(Tree(out.Path()), (std::map<std::string, int64_t>{{"a.txt", 8}}));
   }
 }
 

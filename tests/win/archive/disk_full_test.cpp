@@ -34,7 +34,8 @@ TEST(DiskFull, ReportedThroughOnErrorWithTheSystemText) {
   int finished = 0;
   x.OnError = [&](archive::TObject*, const Exception& e, const archive::TFileEntry&, archive::TErrorAction& action) {
     errors.push_back(e.Message);
-    action = archive::eaAbort;  // the installer's handler
+    // Past the refusal of a disk without room (checked first), then the installer's handler.
+    action = dynamic_cast<const archive::EArchiverNoSpace*>(&e) ? archive::eaContinue : archive::eaAbort;
   };
   x.OnFileExtracted = [&](archive::TObject*, const archive::TFileEntry& e, const std::string&) {
     extracted.push_back(e.Name);
@@ -42,16 +43,16 @@ TEST(DiskFull, ReportedThroughOnErrorWithTheSystemText) {
   x.OnFinishOperation = [&](archive::TObject*) { ++finished; };
   x.Open();
   EXPECT_THROW(x.ExtractAll(), EAbort);
-  EXPECT_EQ(errors, std::vector<std::string>{os::SysErrorMessage(os::kErrorDiskFull) + " (" + target + ")"});
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].rfind("No hay espacio suficiente en el disco de " + drive + ": hacen falta 0,6 MB", 0), 0u)
+      << errors[0];
+  EXPECT_EQ(errors[1], os::SysErrorMessage(os::kErrorDiskFull) + " (" + target + ")");
   EXPECT_EQ(extracted, std::vector<std::string>{"datos\\primero.txt"});
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(x.OperationResult(), -1);
-  EXPECT_EQ(ReadFile(dest + "\\datos\\primero.txt"), "primero");
-  EXPECT_FALSE(os::FileExists(dest + "\\datos\\ultimo.txt"));
   x.Close();
-  // Never half-written: neither the file nor its temporary name stays.
-  EXPECT_EQ(ListTree(dest), (std::set<std::string>{"datos\\", "datos\\primero.txt"}));
-  EXPECT_TRUE(os::DeleteFile(dest + "\\datos\\primero.txt"));
+  // Nothing is put in place, and the folders the run created go again.
+  EXPECT_FALSE(os::EntryExists(dest));
 }
 
 }  // namespace
