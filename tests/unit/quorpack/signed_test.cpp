@@ -16,7 +16,7 @@ namespace {
 
 using namespace quorpack_test;
 
-#ifndef _WIN32
+// A POSIX shell's command line: every test skips in SetUp on Windows, before any runs.
 std::string Native(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
@@ -26,7 +26,6 @@ std::string Native(std::string path) {
 bool RunIn(const std::string& folder, const std::string& command) {
   return std::system(("cd '" + Native(folder) + "' && { " + command + "; } >/dev/null 2>&1").c_str()) == 0;
 }
-#endif
 
 class SignedPackage : public ::testing::Test {
  protected:
