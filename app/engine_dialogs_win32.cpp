@@ -37,33 +37,34 @@ class DialogTemplate {
   DialogTemplate(const std::string& title, short width, short height) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK;
     PutDword(style);
-    PutDword(0);         // extended style
-    Words.push_back(0);  // number of controls, counted by Add
+    PutDword(0);          // extended style
+    words_.push_back(0);  // number of controls, counted by Add
     PutShorts({0, 0, width, height});
-    Words.push_back(0);  // no menu
-    Words.push_back(0);  // the dialog class
+    words_.push_back(0);  // no menu
+    words_.push_back(0);  // the dialog class
     PutText(Wide(title));
-    Words.push_back(8);  // the font's point size
+    words_.push_back(8);  // the font's point size
     PutText(L"MS Shell Dlg");
   }
 
   void Add(WORD cls, const std::string& text, DWORD style, const TemplateBox& box, int id = -1) {
-    if (Words.size() % 2) Words.push_back(0);  // every control starts on a DWORD
+    if (words_.size() % 2) words_.push_back(0);  // every control starts on a DWORD
     PutDword(style);
     PutDword(0);
     PutShorts({box.Left, box.Top, box.Width, box.Height});
-    Words.push_back(static_cast<WORD>(id));
-    Words.push_back(0xFFFF);
-    Words.push_back(cls);
+    words_.push_back(static_cast<WORD>(id));
+    words_.push_back(0xFFFF);
+    words_.push_back(cls);
     PutText(Wide(text));
-    Words.push_back(0);  // no creation data
-    ++Words[kCountAt];
+    words_.push_back(0);  // no creation data
+    ++words_[kCountAt];
   }
 
   // Runs the dialog modally, owned by the active window; the result of EndDialog.
   INT_PTR Run(DLGPROC procedure, void* state) const {
-    INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(Words.data()),
-                                             GetActiveWindow(), procedure, reinterpret_cast<LPARAM>(state));
+    INT_PTR result =
+        DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words_.data()),
+                                GetActiveWindow(), procedure, reinterpret_cast<LPARAM>(state));
     if (result == -1) os::RaiseLastOsError();
     return result;
   }
@@ -71,17 +72,17 @@ class DialogTemplate {
  private:
   static constexpr size_t kCountAt = 4;  // after the two DWORDs of styles
   void PutDword(DWORD value) {
-    Words.push_back(LOWORD(value));
-    Words.push_back(HIWORD(value));
+    words_.push_back(LOWORD(value));
+    words_.push_back(HIWORD(value));
   }
   void PutShorts(std::initializer_list<short> values) {
-    for (short v : values) Words.push_back(static_cast<WORD>(v));
+    for (short v : values) words_.push_back(static_cast<WORD>(v));
   }
   void PutText(const std::wstring& text) {
-    Words.insert(Words.end(), text.begin(), text.end());
-    Words.push_back(0);
+    words_.insert(words_.end(), text.begin(), text.end());
+    words_.push_back(0);
   }
-  std::vector<WORD> Words;
+  std::vector<WORD> words_;
 };
 
 // What a dialog's procedure works on: the edit's text in and out, for the prompts.

@@ -1,4 +1,4 @@
 #include "app/frame_base.h"
 
-TFFrameBase::TFFrameBase(const wchar_t* ClassName, TForm2& owner, ui::TContainer* Parent, std::string Name)
-    : ui::TFrame(ClassName, Parent, std::move(Name), {0, 0, 340, 245}), Owner(owner) {}
+TFFrameBase::TFFrameBase(const wchar_t* className, TForm2& owner, ui::TContainer* parent, std::string name)
+    : ui::TFrame(className, parent, std::move(name), {0, 0, 340, 245}), Owner(owner) {}

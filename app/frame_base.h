@@ -9,5 +9,5 @@ class TFFrameBase : public ui::TFrame {
   TForm2& Owner;
 
  protected:
-  TFFrameBase(const wchar_t* ClassName, TForm2& Owner, ui::TContainer* Parent, std::string Name);
+  TFFrameBase(const wchar_t* className, TForm2& owner, ui::TContainer* parent, std::string name);
 };

@@ -4,8 +4,8 @@
 #include "ui/application.h"
 #include "ui/bitmap.h"
 
-TFFrameInstalar::TFFrameInstalar(TForm2& owner, ui::TContainer* Parent)
-    : TFFrameBase(L"TFFrameInstalar", owner, Parent, "FFrameInstalar"),
+TFFrameInstalar::TFFrameInstalar(TForm2& owner, ui::TContainer* parent)
+    : TFFrameBase(L"TFFrameInstalar", owner, parent, "FFrameInstalar"),
       gbInstalar1(this, "gbInstalar1", {10, 40, 320, 49}, Es(" Introduzca Nombre Directorio ")),
       lbDirInstalar(&gbInstalar1, "lbDirInstalar", {8, 0, 144, 13}, Es(" Introduzca Nombre Directorio ")),
       eDirInstalar(&gbInstalar1, "eDirInstalar", {12, 17, 271, 21}, "C:\\QUOR\\RURAR"),

@@ -10,7 +10,7 @@
 
 class TFFrameInstalar : public TFFrameBase {
  public:
-  TFFrameInstalar(TForm2& Owner, ui::TContainer* Parent);
+  TFFrameInstalar(TForm2& owner, ui::TContainer* parent);
 
   ui::TGroupBox gbInstalar1;
   ui::TLabel lbDirInstalar;

@@ -6,8 +6,8 @@
 #include "ui/application.h"
 #include "ui/bitmap.h"
 
-TFFramePrograma::TFFramePrograma(TForm2& owner, ui::TContainer* Parent)
-    : TFFrameBase(L"TFFramePrograma", owner, Parent, "FFramePrograma"),
+TFFramePrograma::TFFramePrograma(TForm2& owner, ui::TContainer* parent)
+    : TFFrameBase(L"TFFramePrograma", owner, parent, "FFramePrograma"),
       gbEditPrograma(this, "gbEditPrograma", {10, 90, 320, 49}, Es(" Introduzca Nombre Directorio ")),
       lbEditPrograma(&gbEditPrograma, "lbEditPrograma", {8, 0, 144, 13}, Es(" Introduzca Nombre Directorio ")),
       eDirPrograma(&gbEditPrograma, "eDirPrograma", {12, 17, 271, 21}, "C:\\QUOR\\RURAR"),

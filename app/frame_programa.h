@@ -8,7 +8,7 @@
 
 class TFFramePrograma : public TFFrameBase {
  public:
-  TFFramePrograma(TForm2& Owner, ui::TContainer* Parent);
+  TFFramePrograma(TForm2& owner, ui::TContainer* parent);
 
   ui::TGroupBox gbEditPrograma;
   ui::TLabel lbEditPrograma;

@@ -99,13 +99,13 @@ TForm2::TForm2(const std::string& ownPath, const std::string& folder)
       bInstalar(&Panel2, "bInstalar", {375, 369, 75, 25}, "Instalar"),
       bCancelar(&Panel2, "bCancelar", {464, 369, 75, 25}, "Salir"),
       Timer2(*this, kFadeInterval, false),
-      OwnPath(ownPath),
-      GivenFolder(folder),
-      Environment(app::WindowsEnvironment()),
-      Installation(Extractor1, Environment),
-      Pace(kFeedbackInterval),
-      BarPace(kBarInterval),
-      MessagesPace(kMessagesInterval) {
+      ownPath_(ownPath),
+      givenFolder_(folder),
+      environment_(app::WindowsEnvironment()),
+      installation_(Extractor1, environment_),
+      pace_(kFeedbackInterval),
+      barPace_(kBarInterval),
+      messagesPace_(kMessagesInterval) {
   SetAlphaBlendValue(0);  // fully transparent until the fade-in
   Image1.SetPicture(ui::LoadJpegResource(ui::Application().Instance(), L"BACKGROUND"));
   LabelFecha.SetFont(AnnouncementFont(true, ui::clWhite));
@@ -128,7 +128,7 @@ TForm2::TForm2(const std::string& ownPath, const std::string& folder)
   bInstalar.OnClick = [this](ui::TControl& s) { bInstalarClick(s); };
   bCancelar.OnClick = [this](ui::TControl& s) { bCancelarClick(s); };
   Timer2.OnTimer = [this](ui::TTimer& t) { Timer2Timer(t); };
-  Environment.Confirm = [this](const std::string& question) {
+  environment_.Confirm = [this](const std::string& question) {
     return Ask(question, mtWarning, {mbOK, mbCancel}) == mrOk;
   };
   SetUpExtractor();
@@ -155,10 +155,10 @@ void TForm2::SetUpExtractor() {
 TForm2::~TForm2() = default;
 
 void TForm2::FormCreate() {
-  Programa = std::make_unique<TFFramePrograma>(*this, &PanelFrame);
-  Instalar = std::make_unique<TFFrameInstalar>(*this, &PanelFrame);
-  Frames[1] = Programa.get();
-  Frames[2] = Instalar.get();
+  programa_ = std::make_unique<TFFramePrograma>(*this, &PanelFrame);
+  instalar_ = std::make_unique<TFFrameInstalar>(*this, &PanelFrame);
+  Frames[1] = programa_.get();
+  Frames[2] = instalar_.get();
   for (int i = 1; i <= 2; ++i) {
     Frames[i]->SetEnabled(false);
     Frames[i]->SendToBack();
@@ -173,8 +173,8 @@ void TForm2::FormCreate() {
   }
   TFFramePrograma& programa = FramePrograma();
   const app::StartUpProposal startUp =
-      Installation.StartUp(OwnPath, programa.eDirPrograma.Text(), [this] { RunFlag = true; });
-  programa.eDirPrograma.SetText(GivenFolder.empty() ? startUp.Folder : GivenFolder);
+      installation_.StartUp(ownPath_, programa.eDirPrograma.Text(), [this] { RunFlag = true; });
+  programa.eDirPrograma.SetText(givenFolder_.empty() ? startUp.Folder : givenFolder_);
 
   CurrentFrame = 1;
   ShowFrame(1, false);
@@ -194,9 +194,9 @@ void TForm2::RequestAbort() {
   Extractor1.RequestAbort();
 }
 
-void TForm2::ShowFrame(int Index, bool DisableCurrent) {
+void TForm2::ShowFrame(int Index, bool disableCurrent) {
   PanelFrame.SetEnabled(false);
-  if (DisableCurrent) Frames[CurrentFrame]->SetEnabled(false);
+  if (disableCurrent) Frames[CurrentFrame]->SetEnabled(false);
   Frames[Index]->SetEnabled(true);
   Frames[Index]->BringToFront();
   CurrentFrame = static_cast<uint8_t>(Index);
@@ -206,7 +206,7 @@ void TForm2::ShowFrame(int Index, bool DisableCurrent) {
 }
 
 void TForm2::BeginInstallView() {
-  FocusBeforeInstall = GetFocus();
+  focusBeforeInstall_ = GetFocus();
   PanelFrame.SetEnabled(false);
   Frames[CurrentFrame]->SetEnabled(false);
   Frames[2]->SetEnabled(true);
@@ -228,8 +228,8 @@ void TForm2::EndInstallView() {
   ShowFrame(CurrentFrame, true);
   // The focus goes back where it was (the folder entry, or "Instalar"), not to "Salir",
   // which it reached while the controls before it were disabled.
-  HWND focus = FocusBeforeInstall;
-  FocusBeforeInstall = nullptr;
+  HWND focus = focusBeforeInstall_;
+  focusBeforeInstall_ = nullptr;
   if (focus && IsWindow(focus) && IsWindowEnabled(focus) && IsWindowVisible(focus) && GetFocus() != focus &&
       GetActiveWindow() == Handle())
     ::SetFocus(focus);
@@ -323,7 +323,7 @@ void TForm2::Install() {
   steps.BeforeExtraction = [this](const std::string& packagePath, const app::DestinationFolderSet&) {
     ShowInstalling(packagePath);
   };
-  switch (Installation.Install(TypedFolder(FramePrograma().eDirPrograma), steps)) {
+  switch (installation_.Install(TypedFolder(FramePrograma().eDirPrograma), steps)) {
     case archive::orCompleted: Ask(Es("Instalación Finalizada"), mtConfirmation, {mbOK}); break;
     case archive::orFailed: Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK}); break;
   }
@@ -334,11 +334,11 @@ void TForm2::ShowInstalling(const std::string& packagePath) {
   Installing = true;
   ui::TLabel& stDe = FrameInstalar().stDe;
   stDe.SetCaption(Es("Extrayendo de: ") + PathForLabel(stDe, packagePath, ui::Scale(kShownSourceWidth)));
-  Pace.Restart();
-  BarPace.Restart();
-  MessagesPace.Restart();
-  HeldBackFile.reset();
-  ShownProgress = -1;
+  pace_.Restart();
+  barPace_.Restart();
+  messagesPace_.Restart();
+  heldBackFile_.reset();
+  shownProgress_ = -1;
   ui::Application().ProcessMessages();
   Installing = true;
   ui::Application().ProcessMessages();
@@ -349,7 +349,7 @@ void TForm2::ShowInstalling(const std::string& packagePath) {
 // ---- the extractor's events ------------------------------------------------------------
 
 void TForm2::Extractor1AfterOpen(archive::TObject*) {
-  const app::PackageAnnouncement* a = Installation.AfterOpen();
+  const app::PackageAnnouncement* a = installation_.AfterOpen();
   if (!a) return;
   LabelFecha.SetCaption(a->Fecha);
   LabelVersion.SetCaption(a->Version);
@@ -360,7 +360,7 @@ void TForm2::Extractor1ExtractFile(archive::TObject*, const archive::TFileEntry&
                                    bool& Accept) {
   app::RoutedFile routed;
   try {
-    routed = Installation.Route(FileEntry, DestPath, Accept);
+    routed = installation_.Route(FileEntry, DestPath, Accept);
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& e) {
@@ -371,27 +371,27 @@ void TForm2::Extractor1ExtractFile(archive::TObject*, const archive::TFileEntry&
   }
   DestPath = routed.DestPath;
   Accept = routed.Accept;
-  HeldBackFile = routed.ShownPath;
+  heldBackFile_ = routed.ShownPath;
   const uint32_t now = os::TickCount();
-  if (Pace.Due(now)) ShowHeldBackFile();
+  if (pace_.Due(now)) ShowHeldBackFile();
   // The messages run at their own pace: "Cancelar", the painting, and what other programs
   // ask the window (they wait until its messages run).
-  if (MessagesPace.Due(now)) ui::Application().ProcessMessages();
+  if (messagesPace_.Due(now)) ui::Application().ProcessMessages();
 }
 
 // The file held back, if any, in the label (painted with the next messages that run).
 void TForm2::ShowHeldBackFile() {
-  if (!HeldBackFile) return;
+  if (!heldBackFile_) return;
   ui::TLabel& stText = FrameInstalar().stText;
-  stText.SetCaption(PathForLabel(stText, *HeldBackFile, stText.ClientWidth()));
-  HeldBackFile.reset();
+  stText.SetCaption(PathForLabel(stText, *heldBackFile_, stText.ClientWidth()));
+  heldBackFile_.reset();
 }
 
 // The bar at the operation's percentage, unless it is there already.
 void TForm2::ShowProgress() {
-  if (Extractor1.Progress() == ShownProgress) return;
-  ShownProgress = Extractor1.Progress();
-  FrameInstalar().ProgressBar1.SetPosition(ShownProgress);
+  if (Extractor1.Progress() == shownProgress_) return;
+  shownProgress_ = Extractor1.Progress();
+  FrameInstalar().ProgressBar1.SetPosition(shownProgress_);
 }
 
 // What the paces held back, shown before a message or at an operation's end.
@@ -403,7 +403,7 @@ void TForm2::ShowHeldBackFeedback() {
 // The bar moves when its percentage does (a step per file would repaint it for nothing),
 // at the bar's pace; a percentage held back is shown by the next step due or at the end.
 void TForm2::Extractor1FileProgress(archive::TObject*, int) {
-  if (Extractor1.Progress() != ShownProgress && BarPace.Due(os::TickCount())) ShowProgress();
+  if (Extractor1.Progress() != shownProgress_ && barPace_.Due(os::TickCount())) ShowProgress();
 }
 
 void TForm2::Extractor1Error(archive::TObject*, const Exception& E, const archive::TFileEntry&,
@@ -417,7 +417,7 @@ void TForm2::Extractor1FinishOperation(archive::TObject*) {
   ShowProgress();  // every operation ends with the bar where it stopped
   // Opening a solid package unpacks it in an operation of its own, before the extraction:
   // the installation goes on after it, so the flag stays set and a cancel still aborts.
-  if (!Installation.Extracting()) return;
+  if (!installation_.Extracting()) return;
   ShowHeldBackFile();  // the last file written is the one left shown
   Installing = false;
   if (Extractor1.OperationResult() == archive::orFailed) Ask(Es("Instalación Incorrecta"), mtConfirmation, {mbOK});

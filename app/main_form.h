@@ -33,7 +33,7 @@ class TForm2 : public ui::TForm {
   // OwnPath is the installer file whose appended archive is the package: the program's
   // own executable, or a package a test names.
   // Folder, when not empty, replaces the proposed folder (the /D= argument).
-  explicit TForm2(const std::string& OwnPath = OwnExecutablePath(), const std::string& Folder = "");
+  explicit TForm2(const std::string& ownPath = OwnExecutablePath(), const std::string& folder = "");
   ~TForm2() override;
 
   ui::TPanel Panel1;  // fills the window
@@ -53,8 +53,8 @@ class TForm2 : public ui::TForm {
   // Frames[1] is the program frame, Frames[2] the install frame.
   std::array<TFFrameBase*, 3> Frames{};
   uint8_t CurrentFrame = 1;
-  TFFramePrograma& FramePrograma() const { return *Programa; }
-  TFFrameInstalar& FrameInstalar() const { return *Instalar; }
+  TFFramePrograma& FramePrograma() const { return *programa_; }
+  TFFrameInstalar& FrameInstalar() const { return *instalar_; }
 
   int PlatformCode = 0;
   bool Installing = false;
@@ -63,7 +63,7 @@ class TForm2 : public ui::TForm {
   // Set once start-up has completed: only then does the message loop run.
   bool RunFlag = false;
 
-  void ShowFrame(int Index, bool DisableCurrent);
+  void ShowFrame(int Index, bool disableCurrent);
   void BeginInstallView();
   void EndInstallView();
 
@@ -100,22 +100,22 @@ class TForm2 : public ui::TForm {
   void RequestAbort();
   void FadeOut();
 
-  std::string OwnPath;
-  std::string GivenFolder;
-  HWND FocusBeforeInstall = nullptr;
-  app::InstallerEnvironment Environment;
+  std::string ownPath_;
+  std::string givenFolder_;
+  HWND focusBeforeInstall_ = nullptr;
+  app::InstallerEnvironment environment_;
   // The package and installation state (own folder, package file name, the announced
   // header values, the install folder and the configured folders) and the decisions the
   // unattended installer shares with the window.
-  app::InstallationLogic Installation;
+  app::InstallationLogic installation_;
   // The file being written is shown at this pace; one not yet shown is held back.
-  app::FeedbackPace Pace;
+  app::FeedbackPace pace_;
   // The bar's position is set at this pace; one not yet set waits for the next.
-  app::FeedbackPace BarPace;
+  app::FeedbackPace barPace_;
   // The window's messages run at this pace while files are written.
-  app::FeedbackPace MessagesPace;
-  std::optional<std::string> HeldBackFile;
-  int ShownProgress = -1;  // the bar's position as last set during this installation
-  std::unique_ptr<TFFramePrograma> Programa;
-  std::unique_ptr<TFFrameInstalar> Instalar;
+  app::FeedbackPace messagesPace_;
+  std::optional<std::string> heldBackFile_;
+  int shownProgress_ = -1;  // the bar's position as last set during this installation
+  std::unique_ptr<TFFramePrograma> programa_;
+  std::unique_ptr<TFFrameInstalar> instalar_;
 };

@@ -295,16 +295,16 @@ bool Folder::Replace(const std::string& from, const std::string& to) const {
 
 bool Folder::Rename(const std::string& from, const std::string& to) const {
   if (!IsOpen() || !LevelName(from) || !LevelName(to)) return false;
-  // Through a handle of its own, as CloseAndReplace renames: no length limit of a path.
-  const HANDLE h = CreateFileW(win32::Wide(path_ + from).c_str(), DELETE | SYNCHRONIZE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  const bool renamed = RenameOpenFile(h, win32::Wide(path_ + to), false);
-  const DWORD error = GetLastError();
-  CloseHandle(h);
-  SetLastError(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
-  return renamed;
+  const HANDLE folder = H(handles_.back());
+  Handle h = OpenAt(folder, from, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN,
+                    FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!h || !Inspect(folder, h.Get(), info)) return false;
+  // Wine renames by the name the handle was opened on: a link's target. Never that.
+  if (IsLink(info.dwFileAttributes)) return Refuse(kErrorStoppedOnSymlink);
+  if (RenameAt(h.Get(), folder, to, false)) return true;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) SetLastError(ERROR_FILE_EXISTS);
+  return false;
 }
 
 bool Folder::Flush() const { return IsOpen(); }
