@@ -30,7 +30,7 @@ std::string OwnExecutablePath();
 
 class TForm2 : public ui::TForm {
  public:
-  // OwnPath is the installer file whose appended archive is the package: the program's
+  // ownPath is the installer file whose appended archive is the package: the program's
   // own executable, or a package a test names.
   // Folder, when not empty, replaces the proposed folder (the /D= argument).
   explicit TForm2(const std::string& ownPath = OwnExecutablePath(), const std::string& folder = "");
