@@ -336,6 +336,13 @@ void TCustomExtractor::WriteTarget(const std::shared_ptr<const os::Folder>& held
   // A name no file system holds (over 255 characters) fails now, not at the commit: the
   // temporary name it is staged under is short.
   if (name.size() > kMaxNameLength) throw refusal;
+  // A read-only file is replaced only when its aside name can be cleared and deleted after
+  // the commit, which the folder does only through a checked handle of a file of one name
+  // that is no link: setting the attributes it has proves that and changes nothing. One
+  // of several names of a read-only file is a file not replaced.
+  const uint32_t attributes = exists ? folder.GetAttributes(name) : os::kInvalidAttributes;
+  if (attributes != os::kInvalidAttributes && (attributes & os::faReadOnly) && !folder.SetAttributes(name, attributes))
+    throw refusal;
 
   staging_->UseFolder(held);
   PendingFile pending(folder);

@@ -7,6 +7,7 @@
 #include "archive/messages.h"
 #include "archive/pending_file.h"
 #include "os/fs.h"
+#include "os/random.h"
 #include "os/system.h"
 #include "os/text.h"
 
@@ -112,13 +113,13 @@ void StagedInstallation::Commit(const std::function<void(const std::string&)>& l
 
 void StagedInstallation::ChooseAsideNames() {
   std::set<std::string> chosen;  // in every folder: names are unique enough for that
-  uint32_t tick = os::TickCount();
   for (StagedFile& f : files_) {
     const os::EntryKind kind = f.Folder->Kind(f.Name);
     if (kind == os::EntryKind::None) continue;
     if (kind != os::EntryKind::File) Fail(f.EntryName, f.ShownPath);
     for (uint32_t i = 0; i < kAsideNameAttempts && f.AsideName.empty(); ++i) {
-      const std::string name = FormatText("~Quor-%x.old", {int64_t{++tick}});
+      // From the system's random source, as the staged names: nobody reserves them ahead.
+      const std::string name = FormatText("~Quor-%x.old", {static_cast<int64_t>(os::Random64())});
       if (!chosen.count(name) && f.Folder->Kind(name) == os::EntryKind::None) f.AsideName = name;
     }
     if (f.AsideName.empty()) Fail(f.EntryName, f.ShownPath);

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace quorpack;
+
 // Keeps one input's work small: every code pattern is matched against every path.
 constexpr size_t kMaxPaths = 32;
 

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // How much a cut-off package lacks, from the header the trailer names or the first one
   // after the stub: never negative, never past what a 32-bit archive size allows.
-  const int64_t missing = MissingBytes(scratch.PathOf(fuzz::PackageFileName(0)));
+  const int64_t missing = quorpack::MissingBytes(scratch.PathOf(fuzz::PackageFileName(0)));
   FUZZ_CHECK(missing >= 0 && missing <= int64_t{INT32_MAX} * 2 + 8);
   return 0;
 }

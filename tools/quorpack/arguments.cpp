@@ -2,6 +2,8 @@
 
 #include "os/text.h"
 
+namespace quorpack {
+
 CommandArguments::CommandArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
                                    const std::set<std::string>& flags) {
   bool onlyPositionals = false;
@@ -42,3 +44,5 @@ std::string CommandArguments::Value(const std::string& option, const std::string
   auto it = values_.find(option);
   return it == values_.end() ? fallback : it->second;
 }
+
+}  // namespace quorpack

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quorpack {
+
 class CommandArguments {
  public:
   // ValueOptions take the next word ("--out FILE" or "--out=FILE"); Flags take none.
@@ -27,3 +29,5 @@ class CommandArguments {
 struct BadUsage {
   std::string Message;
 };
+
+}  // namespace quorpack

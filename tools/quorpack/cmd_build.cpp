@@ -23,6 +23,8 @@
 #include "tools/quorpack/progress_bar.h"
 #include "tools/quorpack/segment_files.h"
 
+namespace quorpack {
+
 namespace {
 
 const char* const kUsage =
@@ -370,3 +372,5 @@ int RunBuild(const std::vector<std::string>& args, CommandIO& io) {
     return kExitGood;
   });
 }
+
+}  // namespace quorpack

@@ -13,6 +13,8 @@
 #include "tools/quorpack/package_reader.h"
 #include "tools/quorpack/progress_bar.h"
 
+namespace quorpack {
+
 namespace {
 
 const char* const kUsage =
@@ -118,3 +120,5 @@ int RunExtract(const std::vector<std::string>& args, CommandIO& io) {
     return kExitGood;
   });
 }
+
+}  // namespace quorpack

@@ -10,6 +10,8 @@
 #include "tools/quorpack/json.h"
 #include "tools/quorpack/package_reader.h"
 
+namespace quorpack {
+
 namespace {
 
 const char* const kUsage =
@@ -165,3 +167,5 @@ int RunInfo(const std::vector<std::string>& args, CommandIO& io) {
     return kExitGood;
   });
 }
+
+}  // namespace quorpack

@@ -8,6 +8,8 @@
 #include "tools/quorpack/json.h"
 #include "tools/quorpack/package_reader.h"
 
+namespace quorpack {
+
 namespace {
 
 const char* const kUsage =
@@ -109,3 +111,5 @@ int RunList(const std::vector<std::string>& args, CommandIO& io) {
     return kExitGood;
   });
 }
+
+}  // namespace quorpack

@@ -4,6 +4,8 @@
 #include "tools/quorpack/package_reader.h"
 #include "tools/quorpack/progress_bar.h"
 
+namespace quorpack {
+
 namespace {
 
 const char* const kUsage =
@@ -64,3 +66,5 @@ int RunTest(const std::vector<std::string>& args, CommandIO& io) {
     return kExitGood;
   });
 }
+
+}  // namespace quorpack

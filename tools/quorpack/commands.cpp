@@ -18,6 +18,8 @@
 #include "tools/quorpack/package_reader.h"
 #include "tools/quorpack/printable.h"
 
+namespace quorpack {
+
 namespace {
 
 const char* const kUsage =
@@ -221,3 +223,5 @@ std::string PackageArgument(const std::vector<std::string>& positionals) {
 void StopWhenInterrupted(archive::TArchiverRoot& component) {
   if (Interrupted()) component.RequestAbort();
 }
+
+}  // namespace quorpack

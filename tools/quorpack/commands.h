@@ -11,6 +11,8 @@
 #include "tools/quorpack/arguments.h"
 #include "tools/quorpack/terminal_dialogs.h"
 
+namespace quorpack {
+
 struct CommandIO {
   std::ostream& Out;  // results (UTF-8)
   std::ostream& Err;  // errors, warnings, progress and prompts (UTF-8)
@@ -71,3 +73,5 @@ void StopWhenInterrupted(archive::TArchiverRoot& component);
 // The package named by the one positional word (exit 2 otherwise); a missing file or a
 // folder is refused with its own text.
 std::string PackageArgument(const std::vector<std::string>& positionals);
+
+}  // namespace quorpack

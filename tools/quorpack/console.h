@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quorpack {
+
 // The words after the program name in UTF-8. POSIX: the arguments as they are; Windows:
 // the wide command line.
 std::vector<std::string> CommandLineWords(int argc, char** argv);
@@ -16,3 +18,5 @@ bool StderrIsTerminal();
 // One line typed at the terminal, without its line break, in UTF-8; nothing is echoed when
 // Masked. False at the end of the input, or when a signal interrupted the wait.
 bool ReadTerminalLine(std::string& line, bool masked);
+
+}  // namespace quorpack

@@ -6,6 +6,8 @@
 
 #include "tools/quorpack/console.h"
 
+namespace quorpack {
+
 std::vector<std::string> CommandLineWords(int argc, char** argv) {
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) words.push_back(argv[i]);
@@ -35,3 +37,5 @@ bool ReadTerminalLine(std::string& line, bool masked) {
   line = utf8;
   return ok;
 }
+
+}  // namespace quorpack

@@ -4,6 +4,8 @@
 #include "os/text.h"
 #include "tools/quorpack/console.h"
 
+namespace quorpack {
+
 namespace {
 
 bool IsConsole(DWORD which) {
@@ -63,3 +65,5 @@ bool ReadTerminalLine(std::string& line, bool masked) {
   line = os::Utf8FromUtf16(text);
   return ok || !text.empty();
 }
+
+}  // namespace quorpack

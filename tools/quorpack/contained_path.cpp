@@ -9,6 +9,8 @@
 #include "os/path.h"
 #include "os/text.h"
 
+namespace quorpack {
+
 namespace {
 
 constexpr char kSeparators[] = "\\/";
@@ -35,3 +37,5 @@ std::string ContainedFolder(const std::string& root, const std::string& name) {
   for (const std::string& part : os::PathComponents(os::ExtractFilePath(rest), kSeparators)) folder += part + "\\";
   return folder;
 }
+
+}  // namespace quorpack

@@ -9,6 +9,8 @@
 
 #include "os/errors.h"
 
+namespace quorpack {
+
 // A refused stored name; its text shows the name as the package stores it.
 class EUnsafeName : public Exception {
  public:
@@ -18,3 +20,5 @@ class EUnsafeName : public Exception {
 // The destination folder (with its trailing backslash) of the entry Name below Root.
 // Throws EUnsafeName with the refusal text.
 std::string ContainedFolder(const std::string& root, const std::string& name);
+
+}  // namespace quorpack

@@ -14,6 +14,8 @@
 #include "tools/quorpack/printable.h"
 #include "tools/quorpack/source_entry.h"
 
+namespace quorpack {
+
 namespace {
 
 constexpr int kMaxDepth = 64;
@@ -136,3 +138,5 @@ std::vector<SourceItem> ScanFolder(const std::string& root, bool followLinks) {
   Scan(folder, std::string(), 0, state);
   return std::move(state.Items);
 }
+
+}  // namespace quorpack

@@ -10,6 +10,8 @@
 #include "os/datetime.h"
 #include "os/folder.h"
 
+namespace quorpack {
+
 struct SourceItem {
   std::string StoredName;     // "Programa\Ayuda\LEEME.TXT"; a folder without its backslash
   std::string Path;           // where it is read from (a followed link's target)
@@ -28,3 +30,5 @@ struct SourceItem {
 // a folder inside the source folder; a broken link, a link leaving the folder, one to
 // anything else and one to a folder it lies in (a loop) are still refused.
 std::vector<SourceItem> ScanFolder(const std::string& root, bool followLinks = false);
+
+}  // namespace quorpack

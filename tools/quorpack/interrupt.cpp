@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace quorpack {
+
 namespace {
 // Written by a signal handler (POSIX) or the console's handler thread (Windows).
 std::atomic<bool> interrupted{false};
@@ -14,3 +16,5 @@ void NoteInterrupt() { interrupted.store(true); }
 void ClearInterrupted() { interrupted.store(false); }
 void CommandEnded() { ended.store(true); }
 bool CommandHasEnded() { return ended.load(); }
+
+}  // namespace quorpack

@@ -5,6 +5,8 @@
 // exits with kExitInterrupted. A second interrupt ends the process at once.
 #pragma once
 
+namespace quorpack {
+
 // Installs the handlers; once, before a command runs.
 void CatchInterrupts();
 // Whether an interrupt has arrived.
@@ -17,3 +19,5 @@ void ClearInterrupted();
 // For the handlers.
 void NoteInterrupt();
 bool CommandHasEnded();
+
+}  // namespace quorpack

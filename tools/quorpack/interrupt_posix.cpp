@@ -2,6 +2,8 @@
 
 #include "tools/quorpack/interrupt.h"
 
+namespace quorpack {
+
 namespace {
 void OnSignal(int) { NoteInterrupt(); }
 }  // namespace
@@ -16,3 +18,5 @@ void CatchInterrupts() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
+
+}  // namespace quorpack

@@ -2,6 +2,8 @@
 
 #include "tools/quorpack/interrupt.h"
 
+namespace quorpack {
+
 namespace {
 
 constexpr DWORD kCloseWaitMs = 4000;  // the system ends the process after about five seconds
@@ -22,3 +24,5 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }  // namespace
 
 void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+
+}  // namespace quorpack

@@ -6,6 +6,8 @@
 
 #include "os/text.h"
 
+namespace quorpack {
+
 void JsonWriter::Separate() {
   if (needComma_) out_ += ',';
   needComma_ = false;
@@ -103,3 +105,5 @@ JsonWriter& JsonWriter::Number(double value) {
   needComma_ = true;
   return *this;
 }
+
+}  // namespace quorpack

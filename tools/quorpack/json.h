@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorpack {
+
 // Whole numbers of a smaller magnitude are exact in a double (2^53).
 constexpr double kExactWholeLimit = 9007199254740992.0;
 
@@ -29,3 +31,5 @@ class JsonWriter {
   std::string out_;
   bool needComma_ = false;
 };
+
+}  // namespace quorpack

@@ -6,6 +6,7 @@
 #include "tools/quorpack/interrupt.h"
 
 int main(int argc, char** argv) {
+  using namespace quorpack;
   PrepareConsole();
   CatchInterrupts();
   ConsoleTerminal terminal;

@@ -16,6 +16,8 @@
 #include "os/text.h"
 #include "tools/quorpack/printable.h"
 
+namespace quorpack {
+
 namespace {
 
 using archive::kUpdatePackageMarker;
@@ -225,3 +227,5 @@ PackageManifest ParseManifest(const std::string& utf8Text) {
   }
   return m;
 }
+
+}  // namespace quorpack

@@ -29,6 +29,8 @@
 
 #include "archive/install_codes.h"
 
+namespace quorpack {
+
 struct PackageManifest {
   std::string ProgramCode;
   double ProgramVersion = 0;
@@ -64,3 +66,5 @@ std::vector<std::string> ManifestWarnings(const PackageManifest& manifest, const
 
 // Windows-style wildcard match (* and ?), case-insensitive on ASCII letters.
 bool WildcardMatch(const std::string& pattern, const std::string& text);
+
+}  // namespace quorpack

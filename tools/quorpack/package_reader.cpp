@@ -11,6 +11,8 @@
 #include "tools/quorpack/commands.h"
 #include "tools/quorpack/json.h"
 
+namespace quorpack {
+
 namespace {
 
 // A header is looked for this far into a file without a trailer: past any stub.
@@ -126,3 +128,5 @@ void ExplainIncomplete(const std::string& package, const std::function<void()>& 
                                             Es(" (una copia o una construcción interrumpida)"));
   }
 }
+
+}  // namespace quorpack

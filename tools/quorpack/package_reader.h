@@ -10,6 +10,8 @@
 #include "archive/extractor.h"
 #include "archive/trailer.h"
 
+namespace quorpack {
+
 class PackageReader : public archive::TExtractor {
  public:
   // Reads Path's trailer (a file that cannot be opened raises the system's text).
@@ -72,3 +74,5 @@ SegmentCoverage PromisedCoverage(const archive::TArchiveHeader& firstHeader);
 // and "certificateTable" ({"offset", "size"} or null).
 std::string SignatureText(const archive::TrailerLocation& trailer, const SegmentCoverage& segments = {});
 void SignatureJson(JsonWriter& json, const archive::TrailerLocation& trailer);
+
+}  // namespace quorpack

@@ -4,6 +4,8 @@
 
 #include "os/text.h"
 
+namespace quorpack {
+
 namespace {
 
 void AppendEscaped(std::string& out, unsigned char c) {
@@ -46,3 +48,5 @@ std::string CharacterName(char32_t c) {
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
   return Es("el carácter ") + text;
 }
+
+}  // namespace quorpack

@@ -5,6 +5,8 @@
 #include "os/text.h"
 #include "tools/quorpack/printable.h"
 
+namespace quorpack {
+
 namespace {
 constexpr int kWidth = 30;
 constexpr size_t kLabelWidth = 40;
@@ -33,3 +35,5 @@ void ConsoleProgressBar::Finish() {
   lastPercent_ = -1;
   lastLabel_.clear();
 }
+
+}  // namespace quorpack

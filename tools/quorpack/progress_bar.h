@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace quorpack {
+
 class ConsoleProgressBar {
  public:
   ConsoleProgressBar(std::ostream& out, bool active) : out_(out), active_(active) {}
@@ -23,3 +25,5 @@ class ConsoleProgressBar {
   std::string lastLabel_;
   bool drawn_ = false;
 };
+
+}  // namespace quorpack

@@ -9,6 +9,8 @@
 #include "os/text.h"
 #include "tools/quorpack/package_reader.h"
 
+namespace quorpack {
+
 namespace {
 
 constexpr size_t kNamesShown = 5;
@@ -66,3 +68,5 @@ std::vector<std::string> RemoveStaleSegments(const std::vector<SegmentFile>& seg
   }
   return removed;
 }
+
+}  // namespace quorpack

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quorpack {
+
 struct SegmentFile {
   int Number = 0;  // 2 for RURAR.001
   std::string Path;
@@ -22,3 +24,5 @@ void RefuseForeignSegments(const std::vector<SegmentFile>& segments);
 // Deletes the segments of the replaced archive numbered above Count (the new package's
 // number of files); returns their paths.
 std::vector<std::string> RemoveStaleSegments(const std::vector<SegmentFile>& segments, size_t count);
+
+}  // namespace quorpack

@@ -5,6 +5,8 @@
 
 #include "os/folder.h"
 
+namespace quorpack {
+
 enum class SourceKind {
   Missing,  // nothing there (gone since it was listed), or it cannot be looked at
   File,     // a regular file
@@ -26,3 +28,5 @@ SourceEntry InspectSourceEntry(const std::string& path);
 // The full path of Path with every link on the way resolved (backslashes, no trailing
 // one); empty when it cannot be resolved.
 std::string ResolvedSourcePath(const std::string& path);
+
+}  // namespace quorpack

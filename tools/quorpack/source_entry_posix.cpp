@@ -7,6 +7,8 @@
 #include "os/text.h"
 #include "tools/quorpack/source_entry.h"
 
+namespace quorpack {
+
 namespace {
 
 // The system's form of a program path (code page 1252, backslashes) and back.
@@ -55,3 +57,5 @@ SourceEntry InspectSourceEntry(const std::string& path) {
   entry.Identity = IdentityOf(target);
   return entry;
 }
+
+}  // namespace quorpack

@@ -5,6 +5,8 @@
 #include "os/win32/wide.h"
 #include "tools/quorpack/source_entry.h"
 
+namespace quorpack {
+
 namespace {
 
 // Opens Path for its attributes only, shared with everyone; the reparse point itself
@@ -73,3 +75,5 @@ SourceEntry InspectSourceEntry(const std::string& path) {
   if (entry.Target.empty()) entry.TargetKind = SourceKind::Missing;
   return entry;
 }
+
+}  // namespace quorpack

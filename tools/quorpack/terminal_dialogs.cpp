@@ -9,6 +9,8 @@
 #include "tools/quorpack/interrupt.h"
 #include "tools/quorpack/printable.h"
 
+namespace quorpack {
+
 namespace {
 
 // "&Si" -> the button text without the ampersand and its accelerator letter.
@@ -139,3 +141,5 @@ void TerminalDialogs::ShowMessageBox(const std::string& text, archive::MessageKi
 void AttachDialogs(archive::TArchiverRoot& component, TerminalDialogs& dialogs, TerminalDevice& terminal) {
   component.SetDialogs(terminal.Interactive() ? &dialogs : nullptr);
 }
+
+}  // namespace quorpack

@@ -10,6 +10,8 @@
 #include "archive/archiver_root.h"
 #include "archive/engine_dialogs.h"
 
+namespace quorpack {
+
 // What the dialogs need of a terminal; tests provide a scripted one.
 class TerminalDevice {
  public:
@@ -64,3 +66,5 @@ class TerminalDialogs : public archive::EngineDialogsBase {
 
 // Gives Component the dialogs when the terminal is interactive, none otherwise.
 void AttachDialogs(archive::TArchiverRoot& component, TerminalDialogs& dialogs, TerminalDevice& terminal);
+
+}  // namespace quorpack

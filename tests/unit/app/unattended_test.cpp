@@ -537,7 +537,7 @@ TEST_F(Unattended, DamagedForeignAndEncipheredPackagesAndFailedWrites) {
       // refused or wrong key, an unsafe name or a file that cannot be written leave the
       // installation untouched (the folders it created removed again).
       EXPECT_FALSE(os::EntryExists(target + "\\" + first));
-      if (c.Package != blocked) {
+      if (c.Package != blocked && c.Package != blockedLevel) {  // their Programa was there before
         EXPECT_FALSE(os::EntryExists(target + "\\Programa"));
       }
     }

@@ -161,7 +161,9 @@ TEST(TempNames, PlantedClockNamesDoNotStopTheExtraction) {
   EXPECT_EQ(run.Result, 1);
   EXPECT_EQ(ReadFile(dir / "dest\\a.txt"), "uno");
   EXPECT_EQ(ReadFile(dir / "dest\\b.txt"), "dos");
-  EXPECT_EQ(ListTree(dir / "dest").size(), kWindow + 3) << "the two files and the planted names, nothing else";
+  // Names of the product's own temporary pattern in the destination are what a killed run
+  // leaves: the extraction removes them before it stages anything.
+  EXPECT_EQ(ListTree(dir / "dest").size(), 2u) << "the two files, nothing else";
   EXPECT_EQ(ListTree(dir / "temp").size(), kWindow + 1) << "the solid archive's temporary file is gone";
 }
 

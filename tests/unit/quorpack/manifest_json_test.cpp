@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace quorpack;
+
 // The refusal of a manifest text (UTF-8), or "accepted".
 std::string RefusalOf(const std::string& text) {
   try {

@@ -17,6 +17,7 @@
 namespace quorpack_test {
 
 using namespace archive_test;
+using namespace quorpack;
 
 // Answers prompts from a script; shows nothing, records what was asked.
 class ScriptedTerminal : public TerminalDevice {
