@@ -86,6 +86,8 @@ int64_t DriveSize(const std::string& drive);  // -1 when not ready
 // The bytes this user may still write on the volume that holds Path (its nearest existing
 // folder when Path itself is missing); -1 when it cannot be learnt.
 int64_t FreeSpace(const std::string& path);
+// Path made absolute, or its nearest folder on the way up that exists (the root at worst).
+std::string NearestExistingFolder(const std::string& path);
 
 // Find first/next with a mask ("C:\DIR\*.tmp"); RAII. "*" and "?" match as on Windows,
 // without regard to case ("*.*" matches every name). Nothing found, or a missing

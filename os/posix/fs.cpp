@@ -146,13 +146,7 @@ std::string ExpandFileName(const std::string& path) {
 bool IsRemovableDrive(const std::string&) { return false; }
 
 int64_t FreeSpace(const std::string& path) {
-  std::string folder = ExpandFileName(path);
-  while (!DirectoryExists(folder)) {
-    const std::string parent =
-        ExtractFilePath(folder.size() > 1 && folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder);
-    if (parent.empty() || parent == folder) break;
-    folder = parent;
-  }
+  const std::string folder = NearestExistingFolder(path);
   struct statvfs vfs {};
   if (statvfs(posix::NativePath(folder).c_str(), &vfs) != 0) {
     posix::SetLastErrorFromErrno(errno);

@@ -162,6 +162,15 @@ bool RenameOver(HANDLE h, HANDLE root, const std::string& to) {
   return RenameAt(h, root, to, false) || (!RefusedAsReadOnly(root, to) && RenameAt(h, root, to, true));
 }
 
+// Name opened to change its attributes or times, and looked at through that handle (a
+// link is not followed, and shows as one); empty on failure, its code in LastError.
+Handle OpenToChange(HANDLE folder, const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+  Handle h =
+      OpenAt(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
+  if (h && !Inspect(folder, h.Get(), info)) h.Reset();
+  return h;
+}
+
 bool Refuse(uint32_t code) {
   SetLastError(code);
   return false;
@@ -352,11 +361,9 @@ uint32_t Folder::GetAttributes(const std::string& name) const {
 
 bool Folder::SetAttributes(const std::string& name, uint32_t attributes) const {
   if (!IsOpen() || !LevelName(name)) return false;
-  const HANDLE folder = H(handles_.back());
-  Handle h =
-      OpenAt(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!h || !Inspect(folder, h.Get(), info)) return false;
+  Handle h = OpenToChange(H(handles_.back()), name, info);
+  if (!h) return false;
   // Set through the handle just looked at, never on a link or a file with other names.
   if (IsLink(info.dwFileAttributes) || (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE))
     return Refuse(kErrorStoppedOnSymlink);
@@ -368,12 +375,10 @@ bool Folder::SetAttributes(const std::string& name, uint32_t attributes) const {
 
 bool Folder::SetLastWriteTime(const std::string& name, int64_t fileTimeUtc) const {
   if (!IsOpen() || !LevelName(name)) return false;
-  const HANDLE folder = H(handles_.back());
   // The name itself is opened (a link there is not followed) and then refused.
-  Handle h =
-      OpenAt(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!h || !Inspect(folder, h.Get(), info)) return false;
+  Handle h = OpenToChange(H(handles_.back()), name, info);
+  if (!h) return false;
   if (IsLink(info.dwFileAttributes) || (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE))
     return Refuse(kErrorAccessDenied);
   FILETIME ft;

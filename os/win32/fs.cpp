@@ -88,13 +88,7 @@ bool IsRemovableDrive(const std::string& drive) {
 }
 
 int64_t FreeSpace(const std::string& path) {
-  std::string folder = ExpandFileName(path);
-  while (!DirectoryExists(folder)) {
-    const std::string parent =
-        ExtractFilePath(folder.size() > 1 && folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder);
-    if (parent.empty() || parent == folder) break;
-    folder = parent;
-  }
+  const std::string folder = NearestExistingFolder(path);
   win32::CriticalErrorsSuppressed quiet;
   ULARGE_INTEGER available{};
   if (!GetDiskFreeSpaceExW(win32::Wide(AddBackslash(folder)).c_str(), &available, nullptr, nullptr)) return -1;
