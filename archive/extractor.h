@@ -69,7 +69,7 @@ class TCustomExtractor : public TArchiverRoot {
   // What an extraction did beside its files, in Spanish, for the application's log: an
   // interrupted extraction found in ExtractPath and finished or undone, a replaced file
   // left to be deleted at the next start.
-  std::function<void(TObject* Sender, const std::string& Note)> OnStagingNote;
+  std::function<void(TObject* Sender, const std::string& note)> OnStagingNote;
   std::function<void(TObject* Sender, const Exception& E, const TFileEntry& FileEntry, TErrorAction& ErrorAction)>
       OnError;
   // Replaces the inflate of a compressed block: DestSize comes in as the capacity and goes
