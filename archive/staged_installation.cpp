@@ -130,7 +130,9 @@ void StagedInstallation::ChooseAsideNames() {
 void StagedInstallation::FlushVolumes() {
   if (!os::Folder::kFlushesVolumes) return;  // each file was flushed as it was staged
   std::set<uint64_t> flushed;
+  std::set<const os::Folder*> seen;  // a folder is looked at once, however many files it holds
   for (const StagedFile& f : files_) {
+    if (!seen.insert(f.Folder.get()).second) continue;
     os::FileIdentity folder;
     if (os::GetFileIdentity(f.Folder->Path(), folder) && flushed.count(folder.Volume)) continue;
     if (!f.Folder->FlushVolume()) Fail(f.EntryName, f.ShownPath);
