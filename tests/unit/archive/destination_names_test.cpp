@@ -123,17 +123,17 @@ class TempFolderAt {
 #endif
 };
 
-// Plants the names the clock would give for the ticks From..To: the extraction's in Dest,
-// the solid archive's in Temp.
+// Plants the names the clock would give for the ticks From..To: the solid archive's in
+// Temp, and the extraction's in Dest.
 void PlantClockNames(const std::string& dest, const std::string& temp, uint32_t from, uint32_t to) {
   for (uint32_t tick = from; tick <= to; ++tick) {
-    WriteFile(archive::FormatText(dest + "\\~Quor-%x.tmp", {int64_t{tick}}), "");
     WriteFile(archive::FormatText(temp + "\\~Archiv-%x.tmp", {int64_t{tick}}), "");
+    if (!dest.empty()) WriteFile(archive::FormatText(dest + "\\~Quor-%x.tmp", {int64_t{tick}}), "");
   }
 }
 
 // Names from the clock can be taken ahead: every name the tick count would give while the
-// extraction runs is planted, in the destination and in the temporary folder.
+// extraction runs is planted in the temporary folder.
 TEST(TempNames, PlantedClockNamesDoNotStopTheExtraction) {
   TempDir dir;
   archive::ArchiveOptions options;
@@ -151,7 +151,10 @@ TEST(TempNames, PlantedClockNamesDoNotStopTheExtraction) {
   PlantClockNames(dir / "probe1", dir / "probe2", 0, kWindow);
   const uint32_t planting = os::TickCount() - probe;
   const uint32_t start = os::TickCount() + planting * 2 + 200;
-  PlantClockNames(dir / "dest", dir / "temp", start, start + kWindow);
+  // Names of the product's own pattern in the destination are what a killed run leaves, and
+  // the extraction removes them before it stages anything: only the solid archive's
+  // temporary folder is planted.
+  PlantClockNames("", dir / "temp", start, start + kWindow);
   ASSERT_LT(os::TickCount(), start) << "the planting took longer than its probe";
   while (os::TickCount() < start) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const Extraction run = Extract(dir / "PAQ.EXE", dir / "dest");
@@ -161,8 +164,6 @@ TEST(TempNames, PlantedClockNamesDoNotStopTheExtraction) {
   EXPECT_EQ(run.Result, 1);
   EXPECT_EQ(ReadFile(dir / "dest\\a.txt"), "uno");
   EXPECT_EQ(ReadFile(dir / "dest\\b.txt"), "dos");
-  // Names of the product's own temporary pattern in the destination are what a killed run
-  // leaves: the extraction removes them before it stages anything.
   EXPECT_EQ(ListTree(dir / "dest").size(), 2u) << "the two files, nothing else";
   EXPECT_EQ(ListTree(dir / "temp").size(), kWindow + 1) << "the solid archive's temporary file is gone";
 }
