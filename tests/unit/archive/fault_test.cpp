@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #ifdef __linux__
-#include <dirent.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #endif
@@ -17,6 +16,7 @@
 #include "os/system.h"
 #include "os/text.h"
 #include "tests/unit/archive/hostile_fixture.h"
+#include "tests/unit/archive/open_descriptors.h"
 
 namespace {
 
@@ -347,15 +347,6 @@ TEST(SegmentFaults, SegmentVanishesBetweenTwoReads) {
 }
 
 #ifdef __linux__
-size_t OpenDescriptors() {
-  size_t count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir)) ++count;
-    closedir(dir);
-  }
-  return count;
-}
-
 // No file stays open after a failed operation (LeakSanitizer covers memory in the
 // sanitizer build; Windows handles are counted by the Windows tests).
 TEST_F(Faults, NoDescriptorOutlivesAFailure) {

@@ -11,7 +11,6 @@
 #include <random>
 
 #ifdef __linux__
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -23,6 +22,7 @@
 #include "os/system.h"
 #include "os/text.h"
 #include "tests/unit/archive/hostile_fixture.h"
+#include "tests/unit/archive/open_descriptors.h"
 
 namespace {
 
@@ -287,15 +287,6 @@ TEST_F(AllOrNothing, OnlyTheFoldersItCreatedAreRemoved) {
 }
 
 #ifdef __linux__
-size_t OpenDescriptors() {
-  size_t count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir)) ++count;
-    closedir(dir);
-  }
-  return count;
-}
-
 // Staged files keep their folders held until the commit: entries that alternate between
 // two folders hold two, not one a file.
 TEST_F(AllOrNothing, AlternatingFoldersAreHeldOnceEach) {

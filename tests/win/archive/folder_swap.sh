@@ -5,9 +5,7 @@
 # and writes "hecho". Usage: folder_swap.sh <cmake folder> <win_archive.exe> <scratch>
 set -euo pipefail
 cmake_dir=$1 exe=$2 scratch=$3
-if [ -z "${WINEPREFIX:-}" ]; then WINEPREFIX="$(cd "$(dirname "$exe")/.." && pwd)/wineprefix"; fi
-export WINEPREFIX
-"$cmake_dir/wine-prefix" >/dev/null
+. "$(dirname "$0")/wine_prefix.sh"
 
 rm -rf "$scratch"
 mkdir -p "$scratch/fuera" "$scratch/dest"
