@@ -5,7 +5,9 @@
 # (exit 77) with the reason. Usage: disk_full.sh <cmake folder> <win_archive.exe> <scratch>
 set -euo pipefail
 cmake_dir=$1 exe=$2 scratch=$3
-. "$(dirname "$0")/wine_prefix.sh"
+if [ -z "${WINEPREFIX:-}" ]; then WINEPREFIX="$(cd "$(dirname "$exe")/.." && pwd)/wineprefix"; fi
+export WINEPREFIX
+"$cmake_dir/wine-prefix" >/dev/null
 
 mkdir -p "$scratch"
 if mountpoint -q "$scratch"; then umount -l "$scratch"; fi

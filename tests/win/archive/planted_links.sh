@@ -4,7 +4,9 @@
 # links test of win_archive against it. Usage: planted_links.sh <cmake folder> <win_archive.exe> <scratch>
 set -euo pipefail
 cmake_dir=$1 exe=$2 scratch=$3
-. "$(dirname "$0")/wine_prefix.sh"
+if [ -z "${WINEPREFIX:-}" ]; then WINEPREFIX="$(cd "$(dirname "$exe")/.." && pwd)/wineprefix"; fi
+export WINEPREFIX
+"$cmake_dir/wine-prefix" >/dev/null
 
 rm -rf "$scratch"
 mkdir -p "$scratch/victim" "$scratch/dest"
