@@ -364,10 +364,10 @@ void TCustomExtractor::WriteTarget(const std::shared_ptr<const os::Folder>& held
   if (!StagingStepAllowed("write", target)) os::RaiseLastOsError<EWriteError>(target);
   // Durable before its commit, so that a power cut never leaves a short file in place:
   // here, where the volume cannot be flushed at once at the commit.
-  if (!os::Folder::kFlushesVolumes) out.Flush();
+  if (staging_->FlushesEachFileIn(folder)) out.Flush();
   if (!StagingStepAllowed("close", target)) os::RaiseLastOsError<EWriteError>(target);
-  out.Close();
-  staging_->Add(held, pending.Name(), name, entry.Name, target);
+  if (!os::Folder::kHoldsFilesToRename) out.Close();
+  staging_->Add(held, std::move(out), pending.Name(), name, entry.Name, target, exists);
   pending.Renamed();  // the staging's now
 }
 

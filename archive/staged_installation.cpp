@@ -58,8 +58,23 @@ void StagedInstallation::FolderCreating(const std::string& path) {
 }
 
 void StagedInstallation::UseFolder(const std::shared_ptr<const os::Folder>& folder) {
-  if (usedFolders_.insert(folder->Path()).second)
-    AppendStageRecord(JournalLine({JournalRecord::Kind::Folder, folder->Path()}));
+  if (usedFolders_.count(folder->Path())) return;
+  AppendStageRecord(JournalLine({JournalRecord::Kind::Folder, folder->Path()}));
+  // A volume is looked at once, before any file of this run is written on it. One whose
+  // identity cannot be read gets its files flushed one by one.
+  os::FileIdentity identity;
+  bool eachFile = true;
+  if (os::GetFileIdentity(folder->Path(), identity)) {
+    auto [at, added] = volumes_.emplace(identity.Volume, nullptr);
+    if (added && folder->CanFlushVolume()) at->second = folder;
+    eachFile = at->second == nullptr;
+  }
+  usedFolders_.emplace(folder->Path(), eachFile);
+}
+
+bool StagedInstallation::FlushesEachFileIn(const os::Folder& folder) const {
+  const auto at = usedFolders_.find(folder.Path());
+  return at == usedFolders_.end() || at->second;
 }
 
 std::shared_ptr<const os::Folder> StagedInstallation::HeldFolder(const std::string& key) const {
@@ -71,18 +86,20 @@ void StagedInstallation::KeepFolder(const std::string& key, std::shared_ptr<cons
   heldFolders_[key] = std::move(folder);
 }
 
-void StagedInstallation::Add(const std::shared_ptr<const os::Folder>& folder, const std::string& tempName,
-                             const std::string& name, const std::string& entryName, const std::string& shownPath) {
-  StagedFile file{folder, tempName, name, entryName, shownPath, ""};
+void StagedInstallation::Add(const std::shared_ptr<const os::Folder>& folder, os::File file,
+                             const std::string& tempName, const std::string& name, const std::string& entryName,
+                             const std::string& shownPath, bool replaces) {
+  StagedFile staged{folder, std::move(file), tempName, name, entryName, shownPath, replaces, ""};
   const auto [at, added] = index_.emplace(os::CaseFoldedName(folder->Path() + name), files_.size());
   if (added) {
-    files_.push_back(std::move(file));
+    files_.push_back(std::move(staged));
     return;
   }
   StagedFile& earlier = files_[at->second];
+  earlier.Held = os::File();  // closed before it is deleted
   earlier.Folder->SetAttributes(earlier.TempName, os::faNormal);
   earlier.Folder->Delete(earlier.TempName);
-  earlier = std::move(file);
+  earlier = std::move(staged);
 }
 
 void StagedInstallation::Commit(const std::function<void(const std::string&)>& log) {
@@ -112,32 +129,24 @@ void StagedInstallation::Commit(const std::function<void(const std::string&)>& l
 }
 
 void StagedInstallation::ChooseAsideNames() {
+  // The targets as staging saw them, not looked at again: a file that came or went since
+  // makes its rename fail (neither replaces), and the commit is undone. The names come
+  // from the system's random source, as the staged ones: nobody reserves them ahead, and
+  // one that happens to be taken fails the same way.
   std::set<std::string> chosen;  // in every folder: names are unique enough for that
   for (StagedFile& f : files_) {
-    const os::EntryKind kind = f.Folder->Kind(f.Name);
-    if (kind == os::EntryKind::None) continue;
-    if (kind != os::EntryKind::File) Fail(f.EntryName, f.ShownPath);
+    if (!f.Replaces) continue;
     for (uint32_t i = 0; i < kAsideNameAttempts && f.AsideName.empty(); ++i) {
-      // From the system's random source, as the staged names: nobody reserves them ahead.
       const std::string name = FormatText("~Quor-%x.old", {static_cast<int64_t>(os::Random64())});
-      if (!chosen.count(name) && f.Folder->Kind(name) == os::EntryKind::None) f.AsideName = name;
+      if (chosen.insert(name).second) f.AsideName = name;
     }
     if (f.AsideName.empty()) Fail(f.EntryName, f.ShownPath);
-    chosen.insert(f.AsideName);
   }
 }
 
 void StagedInstallation::FlushVolumes() {
-  if (!os::Folder::kFlushesVolumes) return;  // each file was flushed as it was staged
-  std::set<uint64_t> flushed;
-  std::set<const os::Folder*> seen;  // a folder is looked at once, however many files it holds
-  for (const StagedFile& f : files_) {
-    if (!seen.insert(f.Folder.get()).second) continue;
-    os::FileIdentity folder;
-    if (os::GetFileIdentity(f.Folder->Path(), folder) && flushed.count(folder.Volume)) continue;
-    if (!f.Folder->FlushVolume()) Fail(f.EntryName, f.ShownPath);
-    flushed.insert(folder.Volume);
-  }
+  for (const auto& [volume, folder] : volumes_)
+    if (folder && !folder->FlushVolume()) Fail("", folder->Path());
 }
 
 void StagedInstallation::WriteCommitJournal() {
@@ -160,12 +169,12 @@ void StagedInstallation::WriteCommitJournal() {
 
 size_t StagedInstallation::TakeSteps(std::vector<Step>& done) {
   for (size_t i = 0; i < files_.size(); ++i) {
-    const StagedFile& f = files_[i];
+    StagedFile& f = files_[i];
     if (!f.AsideName.empty()) {
       if (!StagingStepAllowed("aside", f.ShownPath) || !f.Folder->Rename(f.Name, f.AsideName)) return i;
       done.push_back({i, true});
     }
-    if (!StagingStepAllowed("place", f.ShownPath) || !f.Folder->Rename(f.TempName, f.Name)) return i;
+    if (!StagingStepAllowed("place", f.ShownPath) || !f.Folder->CloseAndRename(f.Held, f.TempName, f.Name)) return i;
     done.push_back({i, false});
   }
   return files_.size();
@@ -212,7 +221,8 @@ void StagedInstallation::Finish() {
 
 void StagedInstallation::Discard() {
   if (committed_) return;
-  for (const StagedFile& f : files_) {
+  for (StagedFile& f : files_) {
+    f.Held = os::File();  // closed before it is deleted
     f.Folder->SetAttributes(f.TempName, os::faNormal);
     f.Folder->Delete(f.TempName);
   }
@@ -221,6 +231,7 @@ void StagedInstallation::Discard() {
   for (auto path = created_.rbegin(); path != created_.rend(); ++path) os::RemoveDir(*path);
   created_.clear();
   usedFolders_.clear();
+  volumes_.clear();
 }
 
 void StagedInstallation::Fail(std::string entryName, std::string shownPath, bool keep) {

@@ -46,15 +46,20 @@ class StagedInstallation {
   void FolderCreating(const std::string& path);
   // A folder about to receive a staged file.
   void UseFolder(const std::shared_ptr<const os::Folder>& folder);
+  // Whether a file staged in Folder (once used) must be flushed as it is closed: its
+  // volume cannot be flushed at once at the commit.
+  bool FlushesEachFileIn(const os::Folder& folder) const;
   // The folders held for the run by the name they were asked for (Key), so that a folder
   // met again is the one held (one handle a folder, however the entries alternate),
   // never walked to anew; nullptr for a name not held.
   std::shared_ptr<const os::Folder> HeldFolder(const std::string& key) const;
   void KeepFolder(const std::string& key, std::shared_ptr<const os::Folder> folder);
-  // A complete, closed file under TempName in Folder, for Name there. A file already
-  // staged for the same name is deleted: the later entry wins, as it would written over.
-  void Add(const std::shared_ptr<const os::Folder>& folder, const std::string& tempName, const std::string& name,
-           const std::string& entryName, const std::string& shownPath);
+  // A complete file under TempName in Folder, for Name there: File holds it where the
+  // system holds files to rename (os::Folder::kHoldsFilesToRename), else it is closed.
+  // Replaces: a file of that name was there when it was staged. A file already staged
+  // for the same name is deleted: the later entry wins, as it would written over.
+  void Add(const std::shared_ptr<const os::Folder>& folder, os::File file, const std::string& tempName,
+           const std::string& name, const std::string& entryName, const std::string& shownPath, bool replaces);
   size_t Count() const { return files_.size(); }
 
   // Puts every staged file in place (see above). On failure everything is as before the
@@ -70,7 +75,10 @@ class StagedInstallation {
  private:
   struct StagedFile {
     std::shared_ptr<const os::Folder> Folder;
-    std::string TempName, Name, EntryName, ShownPath, AsideName;
+    os::File Held;  // open until it is put in place, where the system holds such files
+    std::string TempName, Name, EntryName, ShownPath;
+    bool Replaces = false;
+    std::string AsideName;
   };
   struct Step {
     size_t File;
@@ -79,7 +87,7 @@ class StagedInstallation {
   void AppendStageRecord(const std::string& line);
   void ChooseAsideNames();
   // Every staged file durable before the journal names it: one flush per volume where the
-  // system offers it, else each file was flushed as it was staged.
+  // system allows it, else each file there was flushed as it was staged.
   void FlushVolumes();
   void WriteCommitJournal();
   // The renames in order; the index of the file whose step failed, else Count().
@@ -93,8 +101,10 @@ class StagedInstallation {
   std::string cannotCreateFile_;
   std::shared_ptr<const os::Folder> root_;
   os::File stageJournal_;
-  std::vector<std::string> created_;   // folders made by this run, in order
-  std::set<std::string> usedFolders_;  // folders that hold staged files
+  std::vector<std::string> created_;         // folders made by this run, in order
+  std::map<std::string, bool> usedFolders_;  // folders that hold staged files: FlushesEachFileIn
+  // Each volume staged on, with a folder there whose FlushVolume works (null where none).
+  std::map<uint64_t, std::shared_ptr<const os::Folder>> volumes_;
   std::map<std::string, std::shared_ptr<const os::Folder>> heldFolders_;
   std::vector<StagedFile> files_;
   std::map<std::string, size_t> index_;  // a target's folded path: its file

@@ -98,21 +98,31 @@ class Folder {
   // there may report written data lost, which must never reach To.
   bool CloseAndReplace(File& file, const std::string& from, const std::string& to) const;
   // Renames the file From to the free name To (both in this folder): never replaces an
-  // entry (80 when To exists). A read-only From is renamed as any other.
+  // entry (80 when To exists). A read-only From is renamed as any other; a folder (5), a
+  // link (681) or anything else that is not a file is not.
   bool Rename(const std::string& from, const std::string& to) const;
+  // Files written now and renamed later (CloseAndRename) stay open on Windows until then,
+  // without delete sharing: nobody can move, replace or delete one meanwhile, and it is
+  // renamed through its own handle, never looked up again. POSIX closes them at once
+  // (descriptors are few) and renames by name.
+#ifdef _WIN32
+  static constexpr bool kHoldsFilesToRename = true;
+#else
+  static constexpr bool kHoldsFilesToRename = false;
+#endif
+  // Rename for a file that File may still hold, as CreateNew opened it (see above). File
+  // is closed when this returns, renamed or not.
+  bool CloseAndRename(File& file, const std::string& from, const std::string& to) const;
   // Makes the names changed in this folder so far durable (POSIX: fsync of the folder;
   // Windows keeps its own journal of names: nothing to do there).
   bool Flush() const;
-  // Makes everything written on this folder's volume so far durable, in one call (POSIX:
-  // syncfs). Windows flushes a volume only for an administrator holding the volume
-  // itself: there it is not done (false, 50), and files are flushed one by one
-  // (File::Flush) instead; kFlushesVolumes tells which.
+  // Makes everything written on this folder's volume so far durable, in one call: POSIX
+  // syncfs; Windows FlushFileBuffers on the volume itself, which only an administrator
+  // may open for writing and not every file system flushes (false then).
   bool FlushVolume() const;
-#ifdef _WIN32
-  static constexpr bool kFlushesVolumes = false;
-#else
-  static constexpr bool kFlushesVolumes = true;
-#endif
+  // Whether FlushVolume works here; where it does not, files are flushed one by one
+  // (File::Flush). Always on POSIX; Windows finds out by flushing the volume once.
+  bool CanFlushVolume() const;
   // Deletes the file Name; a read-only file fails (5) as on Windows. Windows deletes
   // through the handle and refuses a name that leads elsewhere (681).
   bool Delete(const std::string& name) const;

@@ -174,9 +174,20 @@ bool Folder::Rename(const std::string& from, const std::string& to) const {
   std::string nativeFrom, nativeTo;
   if (!IsOpen() || !LevelName(from, nativeFrom) || !LevelName(to, nativeTo)) return false;
   const int dir = static_cast<int>(handles_.front());
+  struct stat st {};
+  if (fstatat(dir, nativeFrom.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
+  if (!S_ISREG(st.st_mode)) {
+    SetLastError(S_ISLNK(st.st_mode) ? kErrorStoppedOnSymlink : kErrorAccessDenied);
+    return false;
+  }
   if (renameat2(dir, nativeFrom.c_str(), dir, nativeTo.c_str(), RENAME_NOREPLACE) != 0)
     return Fail(errno, kErrorFileExists);
   return true;
+}
+
+bool Folder::CloseAndRename(File& file, const std::string& from, const std::string& to) const {
+  file.Close();
+  return Rename(from, to);
 }
 
 bool Folder::Flush() const {
@@ -202,6 +213,8 @@ bool Folder::FlushVolume() const {
   ::close(fd);
   return result == 0 || Fail(error);
 }
+
+bool Folder::CanFlushVolume() const { return IsOpen(); }
 
 bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
   file.Close();

@@ -316,12 +316,38 @@ bool Folder::Rename(const std::string& from, const std::string& to) const {
   return false;
 }
 
+bool Folder::CloseAndRename(File& file, const std::string& from, const std::string& to) const {
+  if (!file.IsOpen()) return Rename(from, to);
+  bool renamed = false;
+  // The handle CreateNew opened: the file it names is the one written, no link.
+  if (IsOpen() && LevelName(from) && LevelName(to)) {
+    renamed = RenameAt(H(file.handle_), H(handles_.back()), to, false);
+    if (!renamed && GetLastError() == ERROR_ALREADY_EXISTS) SetLastError(ERROR_FILE_EXISTS);
+  }
+  const DWORD error = GetLastError();
+  file.Close();
+  SetLastError(error);
+  return renamed;
+}
+
 bool Folder::Flush() const { return IsOpen(); }
 
 bool Folder::FlushVolume() const {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return false;
+  if (!IsOpen()) return false;
+  // The volume itself ("\\?\Volume{...}" without its trailing backslash), found by the
+  // folder's path: nothing is written through the name, it only says which disk to flush.
+  wchar_t mount[MAX_PATH + 1], volume[64];
+  if (!GetVolumePathNameW(win32::Wide(path_).c_str(), mount, MAX_PATH + 1) ||
+      !GetVolumeNameForVolumeMountPointW(mount, volume, 64))
+    return false;
+  const size_t length = std::wcslen(volume);
+  if (length > 0 && volume[length - 1] == L'\\') volume[length - 1] = L'\0';
+  const win32::KernelHandle h = win32::Kernel(CreateFileW(
+      volume, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  return h && FlushFileBuffers(h.Get());
 }
+
+bool Folder::CanFlushVolume() const { return FlushVolume(); }
 
 bool Folder::CloseAndReplace(File& file, const std::string& from, const std::string& to) const {
   bool renamed = false;

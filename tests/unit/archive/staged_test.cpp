@@ -266,6 +266,46 @@ TEST_F(AllOrNothing, AReplacedFileThatCannotGoIsSaid) {
   EXPECT_EQ(tree, NewTree());
 }
 
+// The commit trusts what staging saw of each target, and its renames never replace: a
+// target that came, went or turned into a folder since then makes it fail and undo.
+TEST_F(AllOrNothing, ATargetChangedBeforeTheCommitUndoesIt) {
+  struct Case {
+    const char* Name;
+    std::function<void(const std::string& dest)> Change;
+    Tree Expected;
+  };
+  Tree came = OldTree(), went = OldTree(), folder = OldTree();
+  came["informes\\nuevo.rpt"] = "de otro|ro=0";
+  went.erase("programa.exe");
+  folder.erase("programa.exe");
+  folder["programa.exe\\"] = "<carpeta>";
+  const Case cases[] = {
+      {"came", [](const std::string& d) { WriteFile(d + "\\informes\\nuevo.rpt", "de otro"); }, came},
+      {"went", [](const std::string& d) { ASSERT_TRUE(os::DeleteFile(d + "\\programa.exe")); }, went},
+      {"folder",
+       [](const std::string& d) {
+         ASSERT_TRUE(os::DeleteFile(d + "\\programa.exe"));
+         ASSERT_TRUE(os::CreateDir(d + "\\programa.exe"));
+       },
+       folder},
+  };
+  WritePackage("plain");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeOldTree();
+    archive::SetStagingFaultHook([&](const std::string& step, const std::string&) {
+      if (step == "journal") c.Change(Dest());
+      return true;
+    });
+    const Outcome outcome = Extract();
+    archive::SetStagingFaultHook(nullptr);
+    EXPECT_EQ(outcome.Result, -1);
+    ASSERT_EQ(outcome.Errors.size(), 1u);
+    EXPECT_EQ(outcome.Errors[0].rfind(CannotCreate(Dest() + "\\"), 0), 0u) << outcome.Errors[0];
+    EXPECT_EQ(Snapshot(Dest()), c.Expected);
+  }
+}
+
 // A folder of the extraction that it did not create is never removed, even empty; the
 // ones it created are, and only those.
 TEST_F(AllOrNothing, OnlyTheFoldersItCreatedAreRemoved) {
