@@ -363,8 +363,9 @@ void TCustomExtractor::WriteTarget(const std::shared_ptr<const os::Folder>& held
   out.SetLastWriteTimeAndAttributes(date, static_cast<uint32_t>(entry.Attributes));
   if (!StagingStepAllowed("write", target)) os::RaiseLastOsError<EWriteError>(target);
   // Durable before its commit, so that a power cut never leaves a short file in place:
-  // here, where the volume cannot be flushed at once at the commit.
-  if (staging_->FlushesEachFileIn(folder)) out.Flush();
+  // here, where the volume cannot be flushed at once at the commit nor the file held
+  // until then.
+  if (!os::Folder::kHoldsFilesToRename && staging_->FlushesEachFileIn(folder)) out.Flush();
   if (!StagingStepAllowed("close", target)) os::RaiseLastOsError<EWriteError>(target);
   if (!os::Folder::kHoldsFilesToRename) out.Close();
   staging_->Add(held, std::move(out), pending.Name(), name, entry.Name, target, exists);

@@ -107,7 +107,7 @@ void StagedInstallation::Commit(const std::function<void(const std::string&)>& l
     // An extraction root that could not be held: the journal goes with the first file.
     if (!root_) root_ = files_.front().Folder;
     ChooseAsideNames();
-    FlushVolumes();
+    FlushStagedFiles();
     WriteCommitJournal();
     std::vector<Step> done;
     const size_t failed = TakeSteps(done);
@@ -144,9 +144,19 @@ void StagedInstallation::ChooseAsideNames() {
   }
 }
 
-void StagedInstallation::FlushVolumes() {
+void StagedInstallation::FlushStagedFiles() {
   for (const auto& [volume, folder] : volumes_)
     if (folder && !folder->FlushVolume()) Fail("", folder->Path());
+  // On a volume that cannot be flushed at once: the files held since staging, together.
+  std::vector<os::File*> held;
+  std::vector<size_t> which;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (!files_[i].Held.IsOpen() || !FlushesEachFileIn(*files_[i].Folder)) continue;
+    held.push_back(&files_[i].Held);
+    which.push_back(i);
+  }
+  const size_t failed = os::File::FlushAll(held);
+  if (failed < held.size()) Fail(files_[which[failed]].EntryName, files_[which[failed]].ShownPath);
 }
 
 void StagedInstallation::WriteCommitJournal() {

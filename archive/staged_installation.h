@@ -87,8 +87,8 @@ class StagedInstallation {
   void AppendStageRecord(const std::string& line);
   void ChooseAsideNames();
   // Every staged file durable before the journal names it: one flush per volume where the
-  // system allows it, else each file there was flushed as it was staged.
-  void FlushVolumes();
+  // system allows it; elsewhere each file, held ones together, others as they were staged.
+  void FlushStagedFiles();
   void WriteCommitJournal();
   // The renames in order; the index of the file whose step failed, else Count().
   size_t TakeSteps(std::vector<Step>& done);

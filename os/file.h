@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "os/errors.h"
 
@@ -65,6 +66,11 @@ class File {
   // Makes the data written so far durable (fsync, FlushFileBuffers): a power cut after it
   // returns cannot leave the file shorter or emptier than it is. Throws EWriteError.
   void Flush();
+  // Flush for many files together (the open ones): Windows flushes them side by side on
+  // the system's thread pool, so that the disk takes many in one write of its journal;
+  // POSIX one after another. Returns the index of a file whose flush failed, with
+  // LastError set, else the number of files.
+  static size_t FlushAll(const std::vector<File*>& files);
 
   // Reads up to Count bytes; returns the number read (0 at end of file). Throws
   // EReadError on error.

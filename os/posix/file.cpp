@@ -195,6 +195,20 @@ void File::Flush() {
   }
 }
 
+size_t File::FlushAll(const std::vector<File*>& files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]->IsOpen()) continue;
+    int result;
+    do result = ::fsync(static_cast<int>(files[i]->handle_));
+    while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      posix::SetLastErrorFromErrno(errno);
+      return i;
+    }
+  }
+  return files.size();
+}
+
 size_t File::Read(void* buffer, size_t count) {
   if (!IsOpen()) {
     SetLastError(kErrorInvalidHandle);

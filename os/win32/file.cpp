@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <utility>
+#include <vector>
 
 #include "os/file.h"
 #include "os/folder.h"
@@ -166,6 +167,49 @@ void File::Close() {
 
 void File::Flush() {
   if (!FlushFileBuffers(H(handle_))) RaiseLastOsError<EWriteError>(path_);
+}
+
+namespace {
+
+// A few workers on the thread pool take the handles in turn; the last one out signals.
+struct FlushBatch {
+  static constexpr LONG kWorkers = 8;
+  std::vector<HANDLE> Handles;  // null for a file not open
+  LONG Next = 0;
+  LONG Running = kWorkers;
+  LONG Failed = -1;  // the first failure's index, and its error
+  DWORD Error = 0;
+  HANDLE Done = nullptr;
+
+  void Work() {
+    for (LONG i; (i = InterlockedIncrement(&Next) - 1) < static_cast<LONG>(Handles.size());) {
+      if (!Handles[i] || FlushFileBuffers(Handles[i])) continue;
+      const DWORD error = GetLastError();
+      if (InterlockedCompareExchange(&Failed, i, -1) == -1) Error = error;
+    }
+    if (InterlockedDecrement(&Running) == 0 && Done) SetEvent(Done);
+  }
+  static void CALLBACK Run(PTP_CALLBACK_INSTANCE, void* batch) { static_cast<FlushBatch*>(batch)->Work(); }
+};
+
+}  // namespace
+
+size_t File::FlushAll(const std::vector<File*>& files) {
+  FlushBatch batch;
+  for (const File* file : files) batch.Handles.push_back(file->IsOpen() ? H(file->handle_) : nullptr);
+  batch.Done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  LONG submitted = 0;
+  for (LONG w = 0; w < FlushBatch::kWorkers; ++w) {
+    if (batch.Done && TrySubmitThreadpoolCallback(FlushBatch::Run, &batch, nullptr))
+      ++submitted;
+    else
+      batch.Work();  // a worker the pool does not take runs here
+  }
+  if (submitted > 0) WaitForSingleObject(batch.Done, INFINITE);
+  if (batch.Done) CloseHandle(batch.Done);
+  if (batch.Failed < 0) return files.size();
+  SetLastError(batch.Error);
+  return static_cast<size_t>(batch.Failed);
 }
 
 size_t File::Read(void* buffer, size_t count) {

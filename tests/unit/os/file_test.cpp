@@ -287,6 +287,30 @@ TEST(File, ADuplicateReadsTheFileItWasMadeFrom) {
   EXPECT_EQ(text, "primero");
 }
 
+// Many files flushed together: every open one, closed ones passed over, and a failure
+// told by its file (Windows refuses to flush a handle opened for reading only).
+TEST(File, FlushAllFlushesEachAndNamesAFailure) {
+  TempDir dir;
+  std::vector<os::File> files(20);
+  std::vector<os::File*> all;
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string path = dir / "f";
+    path += std::to_string(i);
+    ASSERT_TRUE(files[i].Open(path, os::Access::ReadWrite, os::Share::Read, os::Disposition::CreateAlways));
+    files[i].Write("datos", 5);
+    all.push_back(&files[i]);
+  }
+  files[3].Close();
+  EXPECT_EQ(os::File::FlushAll(all), files.size());
+  EXPECT_EQ(os::File::FlushAll({}), 0u);
+#ifdef _WIN32
+  files[7].Close();
+  ASSERT_TRUE(files[7].Open(dir / "f7", os::Access::Read, os::Share::ReadWrite, os::Disposition::OpenExisting));
+  EXPECT_EQ(os::File::FlushAll(all), 7u);
+  EXPECT_EQ(os::LastError(), os::kErrorAccessDenied);
+#endif
+}
+
 #ifdef _WIN32
 // Share modes are the system's own rule on Windows: a second open must allow what the
 // first one does and be allowed by what the first one shares.
