@@ -21,6 +21,7 @@
 //   quor_bench --quorpack PATH --work FOLDER [--megabytes N] [--repetitions R]
 //              [--many-files N] [--stub INSTALAR.EXE] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -275,7 +276,13 @@ void Floor(benchmark::State& state, const PackageBlocks& package) {
 void Register(const Settings& s, const Workspace& w) {
   const int64_t big = w.Blocks.DataBytes;
   const int64_t small = w.Small.Bytes;
-  auto clean = [&w] { fs::remove_all(w.Output); };
+  // The output of the run before removed, and the disk given what is still to be written
+  // (untimed): the extraction flushes its volume before its commit, and must not be
+  // charged for the earlier steps' writes and deletes.
+  auto clean = [&w] {
+    fs::remove_all(w.Output);
+    sync();
+  };
   auto child = [&](const char* name, std::vector<std::string> argv, int64_t bytes, std::function<void()> before) {
     benchmark::RegisterBenchmark(
         name, [argv, bytes, before, &w](benchmark::State& state) { ChildBenchmark(state, argv, w, bytes, before); })

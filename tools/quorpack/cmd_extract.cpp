@@ -28,13 +28,14 @@ const char* const kUsage =
     "escribir nada se comprueba la suma de control de todos los bloques: un paquete\n"
     "dañado no escribe ningún archivo. Un paquete de varios segmentos se comprueba\n"
     "segmento a segmento, cada uno antes de escribir los archivos que empiezan en él.\n"
-    "Cada archivo se escribe con un nombre temporal y recibe el suyo cuando está\n"
-    "completo: una extracción interrumpida no deja archivos a medias.\n"
+    "Cada archivo se escribe con un nombre temporal, y todos reciben el suyo juntos al\n"
+    "final: una extracción que no termina (un error, Ctrl-C, el proceso muerto) no\n"
+    "cambia nada en CARPETA, y la siguiente deshace o completa lo que quedó.\n"
     "\n"
     "  -o, --out CARPETA  carpeta de destino (se crea si falta)\n"
     "  --key CLAVE        clave de las entradas cifradas (sin ella se pide en el terminal)\n"
-    "  --no-verify        sin la comprobación previa (lo que precede a un bloque dañado\n"
-    "                     queda extraído)\n";
+    "  --no-verify        sin la comprobación previa (un bloque dañado se descubre al\n"
+    "                     escribir; tampoco entonces cambia nada)\n";
 
 std::string WithoutTrailingSeparator(std::string folder) {
   while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/') && folder[folder.size() - 2] != ':')
