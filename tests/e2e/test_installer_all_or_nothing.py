@@ -19,7 +19,7 @@ PBM_GETPOS = 0x408
 OWN_NAME = re.compile(r"^~Quor-[0-9A-Fa-f]+\.(tmp|old)$")
 JOURNALS = ("~Quor-stage.journal", "~Quor-commit.journal")
 UNDONE = re.compile(r"Se deshizo una instalación interrumpida: (\d+) archivos temporales y (\d+) carpetas borrados$")
-FOLDERS, FILES_PER_FOLDER = 40, 75
+FOLDERS, FILES_PER_FOLDER = 40, 50
 
 
 def tree(version):
@@ -164,32 +164,58 @@ class AllOrNothingTest(e2e.InstallerTestCase):
         self.assertEqual(self.install_silently(2, folder, log), INSTALLED)
         self.assert_tree(folder, 2)
 
-    def test_a_run_killed_half_way_is_undone_by_the_next(self):
-        folder = self.installed_version_1("killed")
-        log = os.path.join(self.work, "killed.log")
-        output = os.path.join(self.work, "killed.txt")
-        pid = self.driver.start(self.packages[2], f"/S /D={windows_path(folder)}", "", output, detached=True)
+    def killed_update(self, folder, log, reached, what):
+        """A /S run of version 2 killed (as taskkill /F does) once reached(folder) holds; what
+        it left of its own."""
+        pid = self.driver.start(self.packages[2], f"/S /LOG={windows_path(log)} /D={windows_path(folder)}", "",
+                                os.path.join(self.work, "killed.txt"), detached=True)
         self.addCleanup(lambda: self.driver.running(pid) and self.driver.kill(pid))
-        self.wait_until(lambda: any(p.endswith(".tmp") for p in leftovers(folder)), "files are staged", timeout=60)
+        self.wait_until(lambda: reached(folder), what, timeout=120)
         self.driver.kill(pid)
         self.assertFalse(self.driver.running(pid))
+        return leftovers(folder)
 
-        # Killed before its commit: the earlier files are untouched; the staged ones, the
-        # stage journal and the folders the run created are what is left.
-        staged = leftovers(folder)
-        self.assertIn("~Quor-stage.journal", staged)
-        self.assertNotIn("~Quor-commit.journal", staged, "killed before the commit")
-        temporary = [p for p in staged if p.endswith(".tmp")]
-        self.assertEqual(len(temporary) + 1, len(staged), staged[:5])
+    def test_runs_killed_half_way_are_undone_or_finished_by_the_next(self):
+        folder = self.installed_version_1("killed")
+        log = os.path.join(self.work, "killed.log")
+
+        # Killed while staging: the earlier files are untouched; the staged ones, the stage
+        # journal and the folders the run created are all that is left.
+        left = self.killed_update(folder, log, lambda f: any(p.endswith(".tmp") for p in leftovers(f)),
+                                  "files are staged")
+        self.assertIn("~Quor-stage.journal", left)
+        self.assertNotIn("~Quor-commit.journal", left, "killed before the commit")
+        staged = [p for p in left if p.endswith(".tmp")]
+        self.assertEqual(len(staged) + 1, len(left), left[:5])
         created = new_folders(folder)
-        self.assert_tree(folder, 1, ignore=staged + created)
+        self.assert_tree(folder, 1, ignore=left + created)
 
+        # The next run undoes that first (its log says so), and is killed in its own commit:
+        # each file is then whole, the old or the new one, or between the two (moved aside,
+        # the new one not yet in its place); the new ones not yet placed are still staged.
+        left = self.killed_update(folder, log, lambda f: os.path.exists(os.path.join(f, "~Quor-commit.journal")),
+                                  "the commit has started")
+        undone = [m for m in map(UNDONE.match, self.log_lines(log)) if m]
+        self.assertEqual([(int(m[1]), int(m[2])) for m in undone], [(len(staged), len(created))])
+        self.assertIn("~Quor-commit.journal", left)
+        files, _ = scan(folder)
+        states = {}
+        for path, data in self.trees[2].items():
+            path, old = os.path.normpath(path), self.trees[1].get(path)
+            states[path] = ("new" if files.get(path) == digest(data) else
+                            "old" if old is not None and files.get(path) == digest(old) else
+                            "none" if path not in files else "damaged")
+        self.assertNotIn("damaged", states.values())
+        self.assertIn("new", states.values(), "killed once the commit had begun")
+        staged = [p for p in left if p.endswith(".tmp")]
+        self.assertEqual(len(staged), sum(state != "new" for state in states.values()))
+
+        # A third run finishes that commit, and version 2 is there whole.
         self.assertEqual(self.install_silently(2, folder, log), INSTALLED)
         self.assert_tree(folder, 2)
-        undone = [m for m in map(UNDONE.match, self.log_lines(log)) if m]
-        self.assertEqual([(int(m[1]), int(m[2])) for m in undone], [(len(temporary), len(created))],
-                         "the log says once what was undone")
-
+        lines = self.log_lines(log)
+        self.assertIn(f"Se terminó una instalación interrumpida: {len(staged)} archivos puestos en su sitio", lines)
+        self.assertEqual(len([m for m in map(UNDONE.match, lines) if m]), 1, "nothing more to undo")
 
 if __name__ == "__main__":
     quor_e2e.main()
