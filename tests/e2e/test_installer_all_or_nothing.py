@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """All or nothing under Wine: an installed program of a few thousand files is updated by a
 package whose every file differs, and the update is cancelled in the window, refused by a
-file another program holds open, or killed half-way. Each time the folder is the earlier
-installation byte for byte until a run completes, and a later run leaves exactly the new
+file another program holds open, or killed while it stages its files or while it puts them
+in place. Until a run completes the folder is the earlier installation byte for byte (or,
+killed in the commit, each file whole, old or new), and the next run leaves exactly the new
 one, with no temporary name or journal behind."""
 import hashlib
 import os
@@ -121,7 +122,7 @@ class AllOrNothingTest(e2e.InstallerTestCase):
     def log_lines(self, log):
         return [line[21:] for line in e2e.read_file(log).decode("utf-8").split("\r\n") if line]
 
-    def test_cancel_half_way_in_the_window_leaves_version_1(self):
+    def test_a_cancel_half_way_in_the_window_leaves_version_1_until_it_installs_again(self):
         folder = self.installed_version_1("cancel")
         pid, window = self.start_package(self.packages[2])
         self.set_folder(window, windows_path(folder))
@@ -143,6 +144,10 @@ class AllOrNothingTest(e2e.InstallerTestCase):
         self.expect_idle(window)
         self.no_message(pid)
         self.assert_tree(folder, 1)
+        # The same window installs again, with nothing of the cancelled run in the way.
+        self.press(window, e2e.B_INSTALAR)
+        self.expect_message(pid, window, "Instalación Finalizada", answer="Vale")
+        self.assert_tree(folder, 2)
 
     def test_a_file_held_open_elsewhere_fails_the_update_until_it_is_let_go(self):
         folder = self.installed_version_1("held")
