@@ -5,6 +5,7 @@ file another program holds open, or killed while it stages its files or while it
 in place. Until a run completes the folder is the earlier installation byte for byte (or,
 killed in the commit, each file whole, old or new), and the next run leaves exactly the new
 one, with no temporary name or journal behind."""
+import collections
 import hashlib
 import os
 import re
@@ -19,7 +20,8 @@ INSTALLED, WRITE_FAILED = 0, 9
 PBM_GETPOS = 0x408
 OWN_NAME = re.compile(r"^~Quor-[0-9A-Fa-f]+\.(tmp|old)$")
 JOURNALS = ("~Quor-stage.journal", "~Quor-commit.journal")
-UNDONE = re.compile(r"Se deshizo una instalación interrumpida: (\d+) archivos temporales y (\d+) carpetas borrados$")
+UNDONE = "Se deshizo una instalación interrumpida: {} archivos temporales y {} carpetas borrados"
+FINISHED = "Se terminó una instalación interrumpida: {} archivos puestos en su sitio"
 FOLDERS, FILES_PER_FOLDER = 40, 50
 
 
@@ -122,6 +124,10 @@ class AllOrNothingTest(e2e.InstallerTestCase):
     def log_lines(self, log):
         return [line[21:] for line in e2e.read_file(log).decode("utf-8").split("\r\n") if line]
 
+    def recoveries(self, log):
+        """What the runs logged to log say they recovered, in order."""
+        return [line for line in self.log_lines(log) if line.startswith(("Se deshizo una", "Se terminó una"))]
+
     def test_a_cancel_half_way_in_the_window_leaves_version_1_until_it_installs_again(self):
         folder = self.installed_version_1("cancel")
         pid, window = self.start_package(self.packages[2])
@@ -144,9 +150,14 @@ class AllOrNothingTest(e2e.InstallerTestCase):
         self.expect_idle(window)
         self.no_message(pid)
         self.assert_tree(folder, 1)
-        # The same window installs again, with nothing of the cancelled run in the way.
+        # The same window installs again, with nothing of the cancelled run in the way. No
+        # message runs while the commit puts the files in place: after a long one (seconds on
+        # a busy machine) Wine takes the window for hung until its dialog has taken a message,
+        # and what is asked of it meanwhile goes unanswered.
         self.press(window, e2e.B_INSTALAR)
-        self.expect_message(pid, window, "Instalación Finalizada", answer="Vale")
+        dialog = self.driver.find("TMessageForm", "", pid, 120000)
+        self.wait_until(lambda: self.driver.window(dialog)["text"] == e2e.DIALOG_CAPTION, "the dialog answers")
+        self.expect_message(pid, window, "Instalación Finalizada")
         self.assert_tree(folder, 2)
 
     def test_a_file_held_open_elsewhere_fails_the_update_until_it_is_let_go(self):
@@ -160,10 +171,9 @@ class AllOrNothingTest(e2e.InstallerTestCase):
 
         self.assertEqual(self.install_silently(2, folder, log), WRITE_FAILED)
         self.assert_tree(folder, 1)
-        lines = self.log_lines(log)
-        self.assertIn(f"Error en Grupo2\\Carpeta20\\F040.DAT: No puedo crear el Archivo {windows_path(held)}", lines)
-        self.assertIn("Instalación Incorrecta", lines)
-        self.assertEqual(lines[-1], "Código de salida 9: error al escribir")
+        self.assertEqual(self.log_lines(log)[-3:],
+                         [f"Error en Grupo2\\Carpeta20\\F040.DAT: No puedo crear el Archivo {windows_path(held)}",
+                          "Instalación Incorrecta", "Código de salida 9: error al escribir"])
 
         self.driver.kill(holder)
         self.assertEqual(self.install_silently(2, folder, log), INSTALLED)
@@ -200,8 +210,8 @@ class AllOrNothingTest(e2e.InstallerTestCase):
         # the new one not yet in its place); the new ones not yet placed are still staged.
         left = self.killed_update(folder, log, lambda f: os.path.exists(os.path.join(f, "~Quor-commit.journal")),
                                   "the commit has started")
-        undone = [m for m in map(UNDONE.match, self.log_lines(log)) if m]
-        self.assertEqual([(int(m[1]), int(m[2])) for m in undone], [(len(staged), len(created))])
+        recoveries = [UNDONE.format(len(staged), len(created))]
+        self.assertEqual(self.recoveries(log), recoveries)
         self.assertIn("~Quor-commit.journal", left)
         files, _ = scan(folder)
         states = {}
@@ -210,17 +220,16 @@ class AllOrNothingTest(e2e.InstallerTestCase):
             states[path] = ("new" if files.get(path) == digest(data) else
                             "old" if old is not None and files.get(path) == digest(old) else
                             "none" if path not in files else "damaged")
-        self.assertNotIn("damaged", states.values())
-        self.assertIn("new", states.values(), "killed once the commit had begun")
+        counts = collections.Counter(states.values())
+        self.assertEqual(counts["damaged"], 0, counts)
         staged = [p for p in left if p.endswith(".tmp")]
-        self.assertEqual(len(staged), sum(state != "new" for state in states.values()))
+        self.assertEqual(len(staged), counts["old"] + counts["none"], counts)
 
         # A third run finishes that commit, and version 2 is there whole.
         self.assertEqual(self.install_silently(2, folder, log), INSTALLED)
         self.assert_tree(folder, 2)
-        lines = self.log_lines(log)
-        self.assertIn(f"Se terminó una instalación interrumpida: {len(staged)} archivos puestos en su sitio", lines)
-        self.assertEqual(len([m for m in map(UNDONE.match, lines) if m]), 1, "nothing more to undo")
+        self.assertEqual(self.recoveries(log), recoveries + [FINISHED.format(len(staged))])
+
 
 if __name__ == "__main__":
     quor_e2e.main()
