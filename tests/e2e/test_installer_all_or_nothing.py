@@ -151,12 +151,13 @@ class AllOrNothingTest(e2e.InstallerTestCase):
         self.no_message(pid)
         self.assert_tree(folder, 1)
         # The same window installs again, with nothing of the cancelled run in the way. No
-        # message runs while the commit puts the files in place: after a long one (seconds on
-        # a busy machine) Wine takes the window for hung until its dialog has taken a message,
-        # and what is asked of it meanwhile goes unanswered.
+        # message runs while the commit puts the files in place, and on a busy machine the
+        # dialog that follows has been seen not to answer the driver at first (its caption
+        # read as empty): it is read once it answers.
         self.press(window, e2e.B_INSTALAR)
         dialog = self.driver.find("TMessageForm", "", pid, 120000)
-        self.wait_until(lambda: self.driver.window(dialog)["text"] == e2e.DIALOG_CAPTION, "the dialog answers")
+        self.wait_until(lambda: self.driver.window(dialog)["text"] == e2e.DIALOG_CAPTION, "the dialog answers",
+                        timeout=30)
         self.expect_message(pid, window, "Instalación Finalizada")
         self.assert_tree(folder, 2)
 
