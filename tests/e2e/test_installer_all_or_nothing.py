@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""All or nothing under Wine: an installed program of a few thousand files is updated by a
+"""All or nothing under Wine: an installed program of two thousand files is updated by a
 package whose every file differs, and the update is cancelled in the window, refused by a
 file another program holds open, or killed while it stages its files or while it puts them
 in place. Until a run completes the folder is the earlier installation byte for byte (or,
