@@ -146,6 +146,7 @@ void TForm2::SetUpExtractor() {
   Extractor1.OnFileProgress = [this](archive::TObject* sender, int percent) {
     Extractor1FileProgress(sender, percent);
   };
+  Extractor1.OnCommitting = [this](archive::TObject* sender) { Extractor1Committing(sender); };
   Extractor1.OnError = [this](archive::TObject* sender, const Exception& e, const archive::TFileEntry& entry,
                               archive::TErrorAction& action) { Extractor1Error(sender, e, entry, action); };
   Extractor1.OnFinishOperation = [this](archive::TObject* sender) { Extractor1FinishOperation(sender); };
@@ -220,6 +221,8 @@ void TForm2::BeginInstallView() {
 
 void TForm2::EndInstallView() {
   Installing = false;
+  Committing = false;
+  bCancelar.SetEnabled(true);
   bInstalar.SetEnabled(true);
   bInstalar.SetDefault(true);
   bCancelar.SetDefault(false);
@@ -278,6 +281,10 @@ void TForm2::FadeOut() {
 
 void TForm2::FormCloseQuery(ui::TControl&, bool& CanClose) {
   if (Installing) {
+    if (Committing) {  // too late to cancel: the files are being put in place
+      CanClose = false;
+      return;
+    }
     if (Confirm(Es("Cancelar Instalación")))
       RequestAbort();  // the window closes once the install command has returned
     else
@@ -377,6 +384,16 @@ void TForm2::Extractor1ExtractFile(archive::TObject*, const archive::TFileEntry&
   // The messages run at their own pace: "Cancelar", the painting, and what other programs
   // ask the window (they wait until its messages run).
   if (messagesPace_.Due(now)) ui::Application().ProcessMessages();
+}
+
+// The files are being put in place: "Cancelar" could stop nothing now, so it is disabled,
+// and the window goes on painting and answering at its pace.
+void TForm2::Extractor1Committing(archive::TObject*) {
+  if (!Committing) {
+    Committing = true;
+    bCancelar.SetEnabled(false);
+  }
+  if (messagesPace_.Due(os::TickCount())) ui::Application().ProcessMessages();
 }
 
 // The file held back, if any, in the label (painted with the next messages that run).

@@ -58,6 +58,8 @@ class TForm2 : public ui::TForm {
 
   int PlatformCode = 0;
   bool Installing = false;
+  // The staged files being put in place: nothing can cancel that.
+  bool Committing = false;
   // Set by a confirmed cancel; reset when the install command starts.
   bool AbortRequested = false;
   // Set once start-up has completed: only then does the message loop run.
@@ -82,6 +84,7 @@ class TForm2 : public ui::TForm {
   void Extractor1ExtractFile(archive::TObject* Sender, const archive::TFileEntry& FileEntry, std::string& DestPath,
                              bool& Accept);
   void Extractor1FileProgress(archive::TObject* Sender, int Percent);
+  void Extractor1Committing(archive::TObject* Sender);
   void Extractor1Error(archive::TObject* Sender, const Exception& E, const archive::TFileEntry& FileEntry,
                        archive::TErrorAction& ErrorAction);
   void Extractor1FinishOperation(archive::TObject* Sender);

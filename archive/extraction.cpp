@@ -138,9 +138,13 @@ void TCustomExtractor::CheckFreeSpace() {
 void TCustomExtractor::CommitStaged() {
   heldFolder_.Release();
   try {
-    staging_->Commit([this](const std::string& line) {
-      if (OnStagingNote) OnStagingNote(this, line);
-    });
+    std::function<void()> committing;
+    if (OnCommitting) committing = [this] { OnCommitting(this); };
+    staging_->Commit(
+        [this](const std::string& line) {
+          if (OnStagingNote) OnStagingNote(this, line);
+        },
+        committing);
   } catch (const EArchiver& error) {
     // Everything is as it was: the failure is told and ends the extraction whatever the
     // answer (there is nothing left to go on with).

@@ -70,6 +70,10 @@ class TCustomExtractor : public TArchiverRoot {
   // interrupted extraction found in ExtractPath and finished or undone, a replaced file
   // left to be deleted at the next start.
   std::function<void(TObject* Sender, const std::string& note)> OnStagingNote;
+  // Called now and then while the staged files are put in place, which for thousands of
+  // files takes seconds: a window goes on painting and answering. Nothing cancels the
+  // commit, and what the handler throws is ignored.
+  std::function<void(TObject* Sender)> OnCommitting;
   std::function<void(TObject* Sender, const Exception& E, const TFileEntry& FileEntry, TErrorAction& ErrorAction)>
       OnError;
   // Replaces the inflate of a compressed block: DestSize comes in as the capacity and goes

@@ -21,6 +21,7 @@ StagingFaultHook& FaultHook() {
 }
 
 constexpr uint32_t kAsideNameAttempts = 1000;
+constexpr size_t kStepsBetweenCalls = 32;  // of Committing: a few milliseconds
 
 }  // namespace
 
@@ -102,7 +103,17 @@ void StagedInstallation::Add(const std::shared_ptr<const os::Folder>& folder, os
   earlier = std::move(staged);
 }
 
-void StagedInstallation::Commit(const std::function<void(const std::string&)>& log) {
+void StagedInstallation::Tick(size_t step) {
+  if (!committing_ || step % kStepsBetweenCalls != 0) return;
+  // Nothing may stop the commit half-way: what the call throws is not its business.
+  try {
+    committing_();
+  } catch (...) {
+  }
+}
+
+void StagedInstallation::Commit(const std::function<void(const std::string&)>& log, std::function<void()> committing) {
+  committing_ = std::move(committing);
   if (!files_.empty()) {
     // An extraction root that could not be held: the journal goes with the first file.
     if (!root_) root_ = files_.front().Folder;
@@ -155,7 +166,7 @@ void StagedInstallation::FlushStagedFiles() {
     held.push_back(&files_[i].Held);
     which.push_back(i);
   }
-  const size_t failed = os::File::FlushAll(held);
+  const size_t failed = os::File::FlushAll(held, [this] { Tick(0); });
   if (failed < held.size()) Fail(files_[which[failed]].EntryName, files_[which[failed]].ShownPath);
 }
 
@@ -179,6 +190,7 @@ void StagedInstallation::WriteCommitJournal() {
 
 size_t StagedInstallation::TakeSteps(std::vector<Step>& done) {
   for (size_t i = 0; i < files_.size(); ++i) {
+    Tick(i);
     StagedFile& f = files_[i];
     if (!f.AsideName.empty()) {
       if (!StagingStepAllowed("aside", f.ShownPath) || !f.Folder->Rename(f.Name, f.AsideName)) return i;
@@ -203,7 +215,9 @@ bool StagedInstallation::Undo(const std::vector<Step>& done) {
 }
 
 void StagedInstallation::DeleteAsides(const std::function<void(const std::string&)>& log) {
-  for (const StagedFile& f : files_) {
+  for (size_t i = 0; i < files_.size(); ++i) {
+    Tick(i);
+    const StagedFile& f = files_[i];
     if (f.AsideName.empty()) continue;
     f.Folder->SetAttributes(f.AsideName, os::faNormal);
     if (StagingStepAllowed("delete", f.ShownPath) && f.Folder->Delete(f.AsideName)) continue;
@@ -219,6 +233,7 @@ void StagedInstallation::DeleteAsides(const std::function<void(const std::string
 }
 
 void StagedInstallation::Finish() {
+  committing_ = nullptr;
   files_.clear();
   heldFolders_.clear();
   index_.clear();

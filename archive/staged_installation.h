@@ -65,8 +65,9 @@ class StagedInstallation {
   // Puts every staged file in place (see above). On failure everything is as before the
   // run, and EArchiver is thrown with CannotCreateFile for the file whose step failed;
   // FailedEntry is then its entry name. Replaced files that cannot be deleted are left
-  // for the next start and said to Log.
-  void Commit(const std::function<void(const std::string&)>& log);
+  // for the next start and said to Log. Committing is called now and then on the way (a
+  // window keeps answering); whatever it does or throws, the commit goes on.
+  void Commit(const std::function<void(const std::string&)>& log, std::function<void()> committing = nullptr);
   const std::string& FailedEntry() const { return failedEntry_; }
   // Deletes the staged files and the folders this run created (only when empty); never
   // throws.
@@ -95,6 +96,8 @@ class StagedInstallation {
   bool Undo(const std::vector<Step>& done);
   void DeleteAsides(const std::function<void(const std::string&)>& log);
   void Finish();
+  // Committing, every kStepsBetweenCalls steps (Step counts them).
+  void Tick(size_t step);
   // Discards the run (unless Keep) and throws the failure of the file ShownPath.
   [[noreturn]] void Fail(std::string entryName, std::string shownPath, bool keep = false);
 
@@ -110,6 +113,7 @@ class StagedInstallation {
   std::map<std::string, size_t> index_;  // a target's folded path: its file
   bool committed_ = false;               // or left to the next run's recovery
   std::string failedEntry_;
+  std::function<void()> committing_;
 };
 
 }  // namespace archive

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,9 +69,9 @@ class File {
   void Flush();
   // Flush for many files together (the open ones): Windows flushes them side by side on
   // the system's thread pool, so that the disk takes many in one write of its journal;
-  // POSIX one after another. Returns the index of a file whose flush failed, with
-  // LastError set, else the number of files.
-  static size_t FlushAll(const std::vector<File*>& files);
+  // POSIX one after another. Waiting is called now and then until they are done. Returns
+  // the index of a file whose flush failed, with LastError set, else the number of files.
+  static size_t FlushAll(const std::vector<File*>& files, const std::function<void()>& waiting = nullptr);
 
   // Reads up to Count bytes; returns the number read (0 at end of file). Throws
   // EReadError on error.

@@ -195,8 +195,13 @@ void File::Flush() {
   }
 }
 
-size_t File::FlushAll(const std::vector<File*>& files) {
+namespace {
+constexpr size_t kFlushesBetweenWaits = 16;
+}  // namespace
+
+size_t File::FlushAll(const std::vector<File*>& files, const std::function<void()>& waiting) {
   for (size_t i = 0; i < files.size(); ++i) {
+    if (waiting && i % kFlushesBetweenWaits == kFlushesBetweenWaits - 1) waiting();
     if (!files[i]->IsOpen()) continue;
     int result;
     do result = ::fsync(static_cast<int>(files[i]->handle_));

@@ -194,7 +194,7 @@ struct FlushBatch {
 
 }  // namespace
 
-size_t File::FlushAll(const std::vector<File*>& files) {
+size_t File::FlushAll(const std::vector<File*>& files, const std::function<void()>& waiting) {
   FlushBatch batch;
   for (const File* file : files) batch.Handles.push_back(file->IsOpen() ? H(file->handle_) : nullptr);
   batch.Done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -205,7 +205,10 @@ size_t File::FlushAll(const std::vector<File*>& files) {
     else
       batch.Work();  // a worker the pool does not take runs here
   }
-  if (submitted > 0) WaitForSingleObject(batch.Done, INFINITE);
+  constexpr DWORD kWaitingInterval = 50;  // milliseconds between calls of Waiting
+  if (submitted > 0) {
+    while (WaitForSingleObject(batch.Done, waiting ? kWaitingInterval : INFINITE) == WAIT_TIMEOUT) waiting();
+  }
   if (batch.Done) CloseHandle(batch.Done);
   if (batch.Failed < 0) return files.size();
   SetLastError(batch.Error);

@@ -9,6 +9,7 @@ import collections
 import hashlib
 import os
 import re
+import time
 
 import installer_e2e as e2e
 import quor_e2e
@@ -150,12 +151,23 @@ class AllOrNothingTest(e2e.InstallerTestCase):
         self.expect_idle(window)
         self.no_message(pid)
         self.assert_tree(folder, 1)
-        # The same window installs again, with nothing of the cancelled run in the way. No
-        # message runs while the commit puts the files in place, and on a busy machine the
-        # dialog that follows has been seen not to answer the driver at first (its caption
-        # read as empty): it is read once it answers.
+        # The same window installs again, with nothing of the cancelled run in the way. While
+        # the commit puts the files in place (its journal is there) the window answers (a
+        # control's text is read within the driver's 3 s) and "Cancelar" is disabled.
         self.press(window, e2e.B_INSTALAR)
-        dialog = self.driver.find("TMessageForm", "", pid, 120000)
+        journal = os.path.join(folder, "~Quor-commit.journal")
+        during, dialog, deadline = [], 0, time.monotonic() + 120
+        while not dialog and time.monotonic() < deadline:
+            if os.path.exists(journal):
+                button = self.controls(window)[e2e.B_CANCELAR]
+                if os.path.exists(journal):
+                    during.append((button["text"], button["enabled"]))
+            dialog = self.driver.try_find("TMessageForm", "", pid, 100)
+        self.assertTrue(dialog, "the installation ends with its message")
+        self.assertTrue(during, "the commit was seen")
+        self.assertEqual(set(during), {("Cancelar", False)})
+        # On a busy machine the dialog has been seen not to answer the driver at first (its
+        # caption read as empty): it is read once it answers.
         self.wait_until(lambda: self.driver.window(dialog)["text"] == e2e.DIALOG_CAPTION, "the dialog answers",
                         timeout=30)
         self.expect_message(pid, window, "Instalación Finalizada")

@@ -124,7 +124,8 @@ class AllOrNothing : public ::testing::Test {
     return tree;
   }
 
-  Outcome Extract(archive::TErrorAction action = archive::eaAbort, int cancelAtStep = -1) {
+  Outcome Extract(archive::TErrorAction action = archive::eaAbort, int cancelAtStep = -1,
+                  std::function<void()> committing = nullptr) {
     Outcome outcome;
     archive::TExtractor x;
     x.SetFileName(package_);
@@ -137,6 +138,7 @@ class AllOrNothing : public ::testing::Test {
       a = action;
     };
     x.OnStagingNote = [&](archive::TObject*, const std::string& line) { outcome.Log.push_back(line); };
+    if (committing) x.OnCommitting = [&](archive::TObject*) { committing(); };
     int steps = 0;
     x.OnFileProgress = [&](archive::TObject*, int) {
       if (steps++ == cancelAtStep) x.RequestAbort();
@@ -304,6 +306,21 @@ TEST_F(AllOrNothing, ATargetChangedBeforeTheCommitUndoesIt) {
     EXPECT_EQ(outcome.Errors[0].rfind(CannotCreate(Dest() + "\\"), 0), 0u) << outcome.Errors[0];
     EXPECT_EQ(Snapshot(Dest()), c.Expected);
   }
+}
+
+// The commit tells its way (a window paints meanwhile), and what the handler throws does
+// not stop it half-way.
+TEST_F(AllOrNothing, TheCommitTellsItsWayAndCannotBeStopped) {
+  WritePackage("plain");
+  MakeOldTree();
+  int calls = 0;
+  const Outcome outcome = Extract(archive::eaAbort, -1, [&] {
+    ++calls;
+    throw EAbort();
+  });
+  EXPECT_EQ(outcome.Result, 1);
+  EXPECT_GE(calls, 2) << "the renames and the deletes of the replaced files";
+  EXPECT_EQ(Snapshot(Dest()), NewTree());
 }
 
 // A folder of the extraction that it did not create is never removed, even empty; the
