@@ -13,13 +13,16 @@
 //  - the peak memory of test and extraction for two package sizes;
 //  - the block compressors (zlib 9, libdeflate 9 to 12, --best) on both contents, stored
 //    size and time against zlib level 9 (bench/compression.h);
+//  - with --baseline, the many small files extracted by this quorpack against an earlier
+//    one (an earlier build's binary), pair by pair, each side in turn first;
 //  - with --stub, the size of the installer stub (instalar.exe of the win64 build) and of
 //    its debug information kept beside it.
 // The content is generated (deterministic): text, executable-like binaries and data that
 // is already compressed. Every measure is the median of its repetitions.
 //
 //   quor_bench --quorpack PATH --work FOLDER [--megabytes N] [--repetitions R]
-//              [--many-files N] [--stub INSTALAR.EXE] [Google Benchmark flags]
+//              [--many-files N] [--stub INSTALAR.EXE] [--baseline QUORPACK]
+//              [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -56,7 +59,8 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 struct Settings {
   std::string Quorpack;
-  std::string Stub;  // the win64 build's instalar.exe, for its size
+  std::string Baseline;  // an earlier quorpack, measured against this one pair by pair
+  std::string Stub;      // the win64 build's instalar.exe, for its size
   std::string Work = "build/bench";
   int64_t Megabytes = 128;
   int Repetitions = 5;
@@ -300,6 +304,17 @@ void Register(const Settings& s, const Workspace& w) {
   // A: extraction as the installer does it (checked first); B: without the check.
   const std::vector<std::string> verified{s.Quorpack, "extract", w.BigPackage, "-o", w.Output};
   const std::vector<std::string> unverified{s.Quorpack, "extract", "--no-verify", w.BigPackage, "-o", w.Output};
+  if (!s.Baseline.empty()) {
+    // The many small files extracted by this quorpack and by the earlier one, in turn.
+    const std::vector<std::string> now{s.Quorpack, "extract", w.ManyPackage, "-o", w.Output};
+    const std::vector<std::string> then{s.Baseline, "extract", w.ManyPackage, "-o", w.Output};
+    benchmark::RegisterBenchmark(
+        "baseline_pair", [now, then, clean, &w](benchmark::State& state) { PairBenchmark(state, now, then, w, clean); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(s.Repetitions)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RegisterBenchmark("extract_pair",
                                [verified, unverified, clean, &w](benchmark::State& state) {
                                  PairBenchmark(state, verified, unverified, w, clean);
@@ -431,6 +446,14 @@ void PrintTable(const Settings& s, const Workspace& w, const Results& r) {
     std::printf("  %-52s %.3fx .. %.3fx (%zu pairs)\n", "  wall ratio of the pairs, lowest .. highest",
                 *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()), wall.size());
   }
+  if (r.Has("baseline_pair")) {
+    const std::vector<double> wall = PairRatios(r, "baseline_pair", "s"), cpu = PairRatios(r, "baseline_pair", "cpu");
+    std::printf("  %-52s\n  %-52s %7s %7s\n", "many small files, this quorpack / --baseline:", s.Baseline.c_str(), "",
+                "");
+    PrintCost("  extract, median of the pairs", Median(wall), Median(cpu), 1.10);
+    std::printf("  %-52s %.3fx .. %.3fx (%zu pairs)\n", "  wall ratio of the pairs, lowest .. highest",
+                *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()), wall.size());
+  }
   if (r.Has("test") && r.Has("test_small") && r.Has("extract_pair") && r.Has("extract_small")) {
     std::printf("\n  %-24s %-24s %-24s %s\n", "peak memory", "big package", "small package", "target");
     const int64_t bigMiB = w.Blocks.DataBytes >> 20, smallMiB = w.Small.Bytes >> 20;
@@ -464,6 +487,8 @@ Settings ParseSettings(int& argc, char** argv) {
       s.Megabytes = std::stoll(value());
     else if (a == "--repetitions")
       s.Repetitions = std::stoi(value());
+    else if (a == "--baseline")
+      s.Baseline = fs::absolute(value()).string();
     else if (a == "--stub")
       s.Stub = value();
     else if (a == "--many-files")
@@ -475,7 +500,7 @@ Settings ParseSettings(int& argc, char** argv) {
   if (s.Quorpack.empty())
     throw std::runtime_error(
         "usage: quor_bench --quorpack PATH [--work FOLDER] "
-        "[--megabytes N] [--repetitions R] [--many-files N]");
+        "[--megabytes N] [--repetitions R] [--many-files N] [--baseline QUORPACK]");
   if (s.Megabytes < 8 || s.Repetitions < 1 || s.ManyFiles < 1)
     throw std::runtime_error("--megabytes 8 or more, --repetitions and --many-files 1 or more");
   s.Quorpack = fs::absolute(s.Quorpack).string();
