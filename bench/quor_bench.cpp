@@ -448,8 +448,7 @@ void PrintTable(const Settings& s, const Workspace& w, const Results& r) {
   }
   if (r.Has("baseline_pair")) {
     const std::vector<double> wall = PairRatios(r, "baseline_pair", "s"), cpu = PairRatios(r, "baseline_pair", "cpu");
-    std::printf("  %-52s\n  %-52s %7s %7s\n", "many small files, this quorpack / --baseline:", s.Baseline.c_str(), "",
-                "");
+    std::printf("  many small files, this quorpack / --baseline %s\n", s.Baseline.c_str());
     PrintCost("  extract, median of the pairs", Median(wall), Median(cpu), 1.10);
     std::printf("  %-52s %.3fx .. %.3fx (%zu pairs)\n", "  wall ratio of the pairs, lowest .. highest",
                 *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()), wall.size());
